@@ -1,0 +1,28 @@
+#include "orvik_kernel/detail/strict_fp.hpp"
+
+#include "orvik_kernel/detail/contract.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvik_kernel::detail {
+
+void pgl4IndexOutOfBounds(std::size_t row, std::size_t col) noexcept {
+    // col·4 + row can wrap for huge arguments; then there is no index to
+    // name and the report falls back to the pair itself.
+    if (col <= (SIZE_MAX - row) / 4) {
+        std::fprintf(stderr,
+                     "orvik_kernel: PGL4 index out of bounds: flat index %zu (row %zu, column %zu) "
+                     "for length 16\n",
+                     col * 4 + row, row, col);
+    } else {
+        std::fprintf(stderr,
+                     "orvik_kernel: PGL4 index out of bounds: row %zu, column %zu (flat index "
+                     "exceeds the size type) for length 16\n",
+                     row, col);
+    }
+    std::abort();
+}
+
+}  // namespace orvik_kernel::detail

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "orvik_kernel/detail/contract.hpp"
+#include "orvik_kernel/hom_vec4.hpp"
+
+namespace orvik_kernel {
+
+/// A projective transformation of RP³: a 4×4 matrix of doubles acting on
+/// column vectors.
+///
+/// Column-major, flat index col·4 + row; rows and columns 0..3 belong to
+/// x, y, z, w. `mul(a, b)` is a·b and applies b first. The translation of an
+/// affine map sits in data[12], data[13], data[14]. Any 16 doubles are a valid
+/// value: singular, zero and non-finite matrices go through plain IEEE
+/// arithmetic. Every sum starts from +0.0 and runs over k = 0, 1, 2, 3 with each
+/// product rounded on its own.
+struct PGL4 {
+    std::array<double, 16> data;
+
+    /// Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere.
+    static constexpr PGL4 identity() noexcept {
+        return PGL4{{1.0, 0.0, 0.0, 0.0,  0.0, 1.0, 0.0, 0.0,
+                     0.0, 0.0, 1.0, 0.0,  0.0, 0.0, 0.0, 1.0}};
+    }
+
+    /// Returns the matrix holding `data` in storage order: the first four
+    /// values are column 0.
+    static constexpr PGL4 init(const std::array<double, 16>& data) noexcept {
+        return PGL4{data};
+    }
+
+    /// Returns the matrix whose entry (row, col) is m[row][col]: a transposing
+    /// copy from a row-major table, with no arithmetic.
+    static constexpr PGL4 fromRowMajor(const double (&m)[4][4]) noexcept {
+        PGL4 r{};
+        for (std::size_t col = 0; col < 4; ++col) {
+            for (std::size_t row = 0; row < 4; ++row) {
+                r.data[col * 4 + row] = m[row][col];
+            }
+        }
+        return r;
+    }
+
+    /// Returns the entry in `row` and `col`, data[col·4 + row].
+    /// A row or column outside 0..3 stops the program with an
+    /// index-out-of-bounds report; it is never undefined behaviour.
+    double get(std::size_t row, std::size_t col) const noexcept {
+        // One test covers both operands and every wrap-around of col·4 + row.
+        if ((row | col) > 3) {
+            detail::pgl4IndexOutOfBounds(row, col);
+        }
+        return data[col * 4 + row];
+    }
+
+    /// Stores `val` at (row, col) and changes nothing else. Bounds as in `get`.
+    void set(std::size_t row, std::size_t col, double val) noexcept {
+        if ((row | col) > 3) {
+            detail::pgl4IndexOutOfBounds(row, col);
+        }
+        data[col * 4 + row] = val;
+    }
+
+    /// Returns M·v without dehomogenising: coordinate r is
+    /// ((m(r,0)·x + m(r,1)·y) + m(r,2)·z) + m(r,3)·w, summed from +0.0.
+    HomVec4 apply(const HomVec4& v) const noexcept;
+
+    /// Returns the product a·b, which applies b first. Entry (row, col) is the
+    /// sum over k = 0..3 of a(row, k)·b(k, col), from +0.0, in that order.
+    static PGL4 mul(const PGL4& a, const PGL4& b) noexcept;
+
+    /// Returns the transpose, an exact copy with each off-diagonal pair swapped.
+    PGL4 transpose() const noexcept;
+
+    /// Returns the determinant by Laplace expansion along row 0,
+    /// ((t0 − t1) + t2) − t3 with t_c = m(0,c)·minor(0,c).
+    double det() const noexcept;
+
+    /// Returns the matrix scaled by |det|^(−1/4), so that its determinant is
+    /// ±1 with the sign kept; unchanged when |det| < 1e-15, all NaN for a NaN
+    /// determinant.
+    PGL4 normalizeDet() const noexcept;
+
+    /// Returns the Newton–Schulz approximation of (M + delta·I)⁻¹ after at most
+    /// `max_iter` steps X ← X·(2I − M_reg·X), starting from M_regᵀ/‖M_reg‖²_F and
+    /// stopping once max|M_reg·X − I| < 1e-12. Never reports non-convergence.
+    PGL4 inverse(double delta, std::uint32_t max_iter) const noexcept;
+
+    friend constexpr bool operator==(const PGL4&, const PGL4&) = default;
+};
+
+/// Same product as PGL4::mul: (a * b).apply(p) applies b first, then a.
+inline PGL4 operator*(const PGL4& a, const PGL4& b) noexcept { return PGL4::mul(a, b); }
+
+/// Same as m.apply(v).
+inline HomVec4 operator*(const PGL4& m, const HomVec4& v) noexcept { return m.apply(v); }
+
+}  // namespace orvik_kernel
