@@ -1,0 +1,36 @@
+// Nothing in the kernel touches the heap: every operation is called under a
+// counter of the test binary's replacement operator new.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "orvik_kernel/orvik_kernel.hpp"
+#include "support/alloc_counter.hpp"
+
+namespace {
+
+using namespace orvik_kernel;
+
+TEST(NoAllocation, KernelPointsMetricAndTransforms) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const HomVec4 pts[] = {{1, 2, 3, 4}, {0, 0, 0, 0}, {nan, 1, 1, 1}, {3, 4, 0, 0}};
+    volatile double sink = 0;
+    orvik_test::AllocationScope scope;
+    for (const HomVec4& p : pts) {
+        sink = sink + p.norm() + p.normalize().w + p.cartesian3()[0] + p.dot(pts[0]);
+        sink = sink + p.isSamePoint(pts[0], 1e-8) + p.isAntipodalTo(pts[0], 1e-8) +
+               static_cast<int>(p.pickBestCard());
+        sink = sink + fsDistance(p, pts[0]);
+    }
+    sink = sink + wFromDistance(1000, 5838400) + sFromW(0.5, 5838400);
+    sink = sink + simdDot4(f32x4(1, 2, 3, 4), f32x4(1, 2, 3, 4)) + simdNormalize3(f32x4(1, 2, 3, 4))[0] +
+           cordicInvSqrt(2.0);
+    PGL4 m = PGL4::mul(pglTranslate(1, 2, 3), PGL4::mul(pglScale(2, 3, 4), pglRotateZ(0.5)));
+    m.set(0, 0, m.get(1, 1));
+    sink = sink + m.apply(pts[0]).w + m.transpose().data[3] + PGL4::fromRowMajor({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}).data[0];
+    EXPECT_EQ(scope.allocations(), 0u);
+    (void)sink;
+}
+
+}  // namespace

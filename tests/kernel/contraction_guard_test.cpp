@@ -1,0 +1,58 @@
+// With a = 1 + 2⁻²⁷, b = 1 − 2⁻²⁷ and c = −1, a·b + c is 0 when the product is
+// rounded on its own (a·b = 1 − 2⁻⁵⁴ rounds to 1) and −2⁻⁵⁴ when it is fused.
+// The library's inline arithmetic is compiled in this translation unit with
+// this build's flags, so these cases show whether it is guarded.
+
+#include <gtest/gtest.h>
+
+#include "orvik_kernel/orvik_kernel.hpp"
+#include "support/bits.hpp"
+
+namespace {
+
+using namespace orvik_kernel;
+
+// Read through volatile so the compiler cannot fold the arithmetic at
+// compile time, where it would never fuse.
+volatile double va = 1.0 + 0x1p-27;
+volatile double vb = 1.0 - 0x1p-27;
+volatile double vc = -1.0;
+volatile float fa = 1.0f + 0x1p-13f;
+volatile float fb = 1.0f - 0x1p-13f;
+
+TEST(ContractionGuard, InlineDotRoundsEveryProduct) {
+    const double a = va, b = vb, c = vc;
+    const double dot = HomVec4{a, 1.0, 0.0, 0.0}.dot(HomVec4{b, c, 0.0, 0.0});
+    EXPECT_EQ(orvik_test::bitsOf(dot), orvik_test::bitsOf(0.0)) << orvik_test::exact(dot);
+}
+
+TEST(ContractionGuard, InlineSimdDotRoundsEveryProduct) {
+    const float a = fa, b = fb;
+    const float dot = simdDot4(f32x4(a, 1.0f, 0.0f, 0.0f), f32x4(b, -1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(orvik_test::bitsOf(dot), orvik_test::bitsOf(0.0f)) << orvik_test::exact(dot);
+}
+
+TEST(ContractionGuard, OutOfLineOperationsRoundEveryProduct) {
+    const double a = va, b = vb, c = vc;
+    const HomVec4 r = PGL4::init({a, 0, 0, 0, c, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).apply({b, 1, 0, 0});
+    EXPECT_EQ(r.x, 0.0);
+    const PGL4 p = PGL4::mul(PGL4::init({a, 0, 0, 0, c, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                             PGL4::init({b, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(p.data[0], 0.0);
+}
+
+// The check above only has teeth in a build that contracts plain code. The
+// consumer-flags CI build (-O3 -march=native -ffp-contract=fast on an FMA
+// machine) says so, and then this test insists that plain code did fuse.
+TEST(ContractionGuard, ThisBuildContractsPlainCode) {
+    const double a = va, b = vb, c = vc;
+    const double plain = a * b + c;
+#if defined(ORVIK_EXPECT_CONTRACTION)
+    EXPECT_EQ(plain, -0x1p-54) << "plain a*b + c was not fused: this build does not exercise the guard";
+#else
+    GTEST_SKIP() << "plain a*b + c gives " << orvik_test::exact(plain)
+                 << "; the guard is exercised by the consumer-flags build";
+#endif
+}
+
+}  // namespace

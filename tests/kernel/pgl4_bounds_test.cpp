@@ -1,0 +1,48 @@
+// Out-of-range entries are a contract violation: the program stops with a
+// report on stderr in every build type, instead of reading past the array.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "orvik_kernel/pgl4.hpp"
+
+namespace {
+
+using orvik_kernel::PGL4;
+
+class Pgl4BoundsDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    PGL4 m = PGL4::identity();
+};
+
+TEST_F(Pgl4BoundsDeathTest, GetPastTheEndAborts) {
+    EXPECT_DEATH((void)m.get(0, 4), "index out of bounds: flat index 16 \\(row 0, column 4\\) for length 16");
+    EXPECT_DEATH((void)m.get(3, 7), "flat index 31 .*length 16");
+}
+
+TEST_F(Pgl4BoundsDeathTest, SetPastTheEndAbortsWithoutWriting) {
+    EXPECT_DEATH(m.set(16, 0, 1.0), "flat index 16 \\(row 16, column 0\\) for length 16");
+}
+
+TEST_F(Pgl4BoundsDeathTest, RowOrColumnOutOfRangeAbortsEvenBelowSixteen) {
+    // (row 4, column 0) would address data[4], an entry of column 1; such a
+    // pair is a caller's mistake and refused like any other.
+    EXPECT_DEATH((void)m.get(4, 0), "flat index 4 \\(row 4, column 0\\) for length 16");
+}
+
+TEST_F(Pgl4BoundsDeathTest, WrappingIndexIsNeverSmall) {
+    // col·4 + row would wrap to a small value; the report names the pair.
+    EXPECT_DEATH((void)m.get(SIZE_MAX, SIZE_MAX), "row [0-9]+, column [0-9]+ \\(flat index exceeds the size type\\) for length 16");
+    EXPECT_DEATH(m.set(0, SIZE_MAX / 4 + 1, 0.0), "exceeds the size type");
+}
+
+TEST(Pgl4Bounds, EveryInRangeEntryIsReachable) {
+    PGL4 m{};
+    for (std::size_t row = 0; row < 4; ++row)
+        for (std::size_t col = 0; col < 4; ++col) m.set(row, col, static_cast<double>(row * 10 + col));
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(m.data[k], static_cast<double>((k % 4) * 10 + k / 4)) << k;
+}
+
+}  // namespace

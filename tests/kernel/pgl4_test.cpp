@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/transforms.hpp"
+#include "support/bits.hpp"
+
+namespace {
+
+using namespace orvik_kernel;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+PGL4 iota() {
+    PGL4 m{};
+    for (std::size_t k = 0; k < 16; ++k) m.data[k] = static_cast<double>(k);
+    return m;
+}
+
+void expectPoint(const HomVec4& p, const HomVec4& e) {
+    EXPECT_EQ(p.x, e.x);
+    EXPECT_EQ(p.y, e.y);
+    EXPECT_EQ(p.z, e.z);
+    EXPECT_EQ(p.w, e.w);
+}
+
+TEST(Pgl4, StorageIsColumnMajor) {
+    const PGL4 m = iota();
+    EXPECT_EQ(m.get(1, 0), 1.0);
+    EXPECT_EQ(m.get(0, 1), 4.0);
+    EXPECT_EQ(m.get(2, 3), 14.0);
+    EXPECT_EQ(m.get(3, 3), 15.0);
+
+    const double rows[4][4] = {{0, 1, 2, 3}, {10, 11, 12, 13}, {20, 21, 22, 23}, {30, 31, 32, 33}};
+    const PGL4 r = PGL4::fromRowMajor(rows);
+    for (std::size_t row = 0; row < 4; ++row)
+        for (std::size_t col = 0; col < 4; ++col) EXPECT_EQ(r.get(row, col), rows[row][col]);
+    EXPECT_EQ(r.data[12], 3.0);   // m[0][3]
+    EXPECT_EQ(r.data[3], 30.0);   // m[3][0]
+
+    const PGL4 id = PGL4::identity();
+    for (std::size_t k = 0; k < 16; ++k) {
+        EXPECT_EQ(orvik_test::bitsOf(id.data[k]), orvik_test::bitsOf(k % 5 == 0 ? 1.0 : 0.0)) << k;
+    }
+}
+
+TEST(Pgl4, SetWritesOneEntry) {
+    PGL4 m = iota();
+    m.set(2, 1, -7.5);
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(m.data[k], k == 6 ? -7.5 : static_cast<double>(k)) << k;
+}
+
+TEST(Pgl4, ApplyNeverDehomogenises) {
+    expectPoint(PGL4::identity().apply({3, 4, 5, 1}), {3, 4, 5, 1});
+    expectPoint(PGL4::identity().apply({2, 4, 6, 2}), {2, 4, 6, 2});
+    expectPoint(PGL4{}.apply({1, -2, 3, 4}), {0, 0, 0, 0});
+    // Every row sum starts at +0.0, so −0 products still give +0.
+    const HomVec4 z = PGL4::identity().apply({-0.0, -0.0, -0.0, -0.0});
+    EXPECT_FALSE(std::signbit(z.x) || std::signbit(z.y) || std::signbit(z.z) || std::signbit(z.w));
+    // Row 0 is 0·x + 4·y + 8·z + 12·w.
+    expectPoint(iota().apply({1, 1, 1, 1}), {24, 28, 32, 36});
+    // A NaN entry spreads only to the outputs whose row uses it.
+    PGL4 n = PGL4::identity();
+    n.set(1, 2, kNaN);
+    const HomVec4 r = n.apply({1, 2, 3, 4});
+    EXPECT_EQ(r.x, 1.0);
+    EXPECT_TRUE(std::isnan(r.y));
+    EXPECT_EQ(r.z, 3.0);
+}
+
+TEST(Pgl4, MulComposesRightToLeft) {
+    const PGL4 T = PGL4::init({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1});
+    const PGL4 S = PGL4::init({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1});
+    expectPoint(PGL4::mul(T, S).apply({1, 2, 3, 1}), {12, 24, 36, 1});
+    expectPoint(PGL4::mul(S, T).apply({1, 2, 3, 1}), {22, 44, 66, 1});
+    expectPoint((T * S * HomVec4{1, 2, 3, 1}), {12, 24, 36, 1});
+    EXPECT_EQ(T * S, PGL4::mul(T, S));
+
+    const PGL4 m = iota();
+    EXPECT_EQ(PGL4::mul(PGL4::identity(), m), m);
+    EXPECT_EQ(PGL4::mul(m, PGL4::identity()), m);
+    // Row 1 of iota times column 2 of iota: 1·8 + 5·9 + 9·10 + 13·11.
+    EXPECT_EQ(PGL4::mul(m, m).get(1, 2), 1.0 * 8 + 5.0 * 9 + 9.0 * 10 + 13.0 * 11);
+}
+
+TEST(Pgl4, MulMatchesSequentialApply) {
+    std::mt19937_64 rng(20261215);
+    std::uniform_real_distribution<double> u(-2, 2);
+    for (int trial = 0; trial < 50; ++trial) {
+        PGL4 a{}, b{};
+        for (auto& v : a.data) v = u(rng);
+        for (auto& v : b.data) v = u(rng);
+        const HomVec4 p{u(rng), u(rng), u(rng), u(rng)};
+        const HomVec4 once = PGL4::mul(a, b).apply(p);
+        const HomVec4 twice = a.apply(b.apply(p));
+        // Entries and coordinates are below 2 in magnitude: each of the two
+        // paths accumulates at most a few dozen roundings of terms below 64.
+        SCOPED_TRACE(trial);
+        EXPECT_NEAR(once.x, twice.x, 1e-12);
+        EXPECT_NEAR(once.y, twice.y, 1e-12);
+        EXPECT_NEAR(once.z, twice.z, 1e-12);
+        EXPECT_NEAR(once.w, twice.w, 1e-12);
+    }
+}
+
+TEST(Pgl4, TransposeSwapsOffDiagonalPairs) {
+    const PGL4 m = iota();
+    const PGL4 t = m.transpose();
+    EXPECT_EQ(t.data[1], 4.0);
+    EXPECT_EQ(t.data[4], 1.0);
+    EXPECT_EQ(t.data[12], 3.0);
+    EXPECT_EQ(t.data[3], 12.0);
+    for (std::size_t k : {0u, 5u, 10u, 15u}) EXPECT_EQ(t.data[k], m.data[k]);
+    EXPECT_EQ(t.transpose(), m);
+    // Exact copy: NaN payloads and signed zeros survive.
+    PGL4 odd = m;
+    odd.data[1] = -0.0;
+    odd.data[2] = orvik_test::fromBits(0x7ff4000000000abcull);
+    const PGL4 back = odd.transpose().transpose();
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(orvik_test::bitsOf(back.data[k]), orvik_test::bitsOf(odd.data[k]));
+}
+
+}  // namespace

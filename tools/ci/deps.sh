@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the builds, tests, GPU runs and benchmarks
+# need. Idempotent: does nothing when everything is present.
+set -euo pipefail
+
+packages=(
+  cmake g++ clang lld libclang-rt-14-dev binutils python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libeigen3-dev libglm-dev gnuplot-nox
+  libegl1 libegl-mesa0 libegl-dev libgl1-mesa-dri
+  libvulkan1 mesa-vulkan-drivers
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "installing: ${missing[*]}"
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then
+        command -v sudo >/dev/null || { echo "deps: need root (or sudo) to install ${missing[*]}" >&2; exit 1; }
+        sudo_cmd=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+command -v node >/dev/null || { echo "deps: Node.js 20 is required for the GPU tests" >&2; exit 1; }
