@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "data/kernel2_reference.inc"
+#include "orvik_kernel/hom_vec4.hpp"
+#include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/transforms.hpp"
+#include "support/bits.hpp"
+
+namespace {
+
+using namespace orvik_kernel;
+using orvik_test::fromBits;
+using orvik_test::sameBits;
+using orvik_test::withinUlps;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+PGL4 diag(double a, double b, double c, double d) {
+    return PGL4::init({a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, d});
+}
+
+PGL4 sequence1To16() {
+    PGL4 m{};
+    for (std::size_t k = 0; k < 16; ++k) m.data[k] = static_cast<double>(k + 1);
+    return m;
+}
+
+PGL4 matrixOf(const std::uint64_t (&m)[16]) {
+    PGL4 r{};
+    for (std::size_t k = 0; k < 16; ++k) r.data[k] = fromBits(m[k]);
+    return r;
+}
+
+struct DetRow {
+    const char* name;
+    PGL4 m;
+    double expected;
+    double tol;
+};
+
+TEST(Pgl4Det, KnownDeterminants) {
+    const DetRow rows[] = {
+        // Exact rows: small integers, so every product and sum is exact.
+        {"identity", PGL4::identity(), 1.0, 0.0},
+        {"scale_2_3_4", pglScale(2, 3, 4), 24.0, 0.0},
+        {"diag_2_3_4_5", diag(2, 3, 4, 5), 120.0, 0.0},
+        {"translation", pglTranslate(10, 20, 30), 1.0, 0.0},
+        {"zero", PGL4{}, 0.0, 0.0},
+        {"rank2_1_to_16", sequence1To16(), 0.0, 0.0},
+        // Each cofactor sign in turn: row 0's only nonzero entry sits in
+        // column 1 (a swap, −1), column 2 (a double swap, +1) or column 3
+        // (a swap or a 4-cycle, −1), so t1, t2, t3 are exercised one at a time.
+        {"cycle", PGL4::fromRowMajor({{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}), -1.0, 0.0},
+        {"swap_x_w", PGL4::fromRowMajor({{0, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}}), -1.0, 0.0},
+        {"swap_x_y", PGL4::fromRowMajor({{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), -1.0, 0.0},
+        {"swap_x_z_y_w", PGL4::fromRowMajor({{0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}}), 1.0, 0.0},
+        {"upper_triangular",
+         PGL4::fromRowMajor({{2, 7, -1, 3}, {0, -3, 5, 8}, {0, 0, 0.5, 9}, {0, 0, 0, 4}}), -12.0, 0.0},
+        // Tolerance rows.
+        {"rotate_z_0.3", pglRotateZ(0.3), 1.0, 1e-15},
+        {"scaled_rotation", PGL4::mul(pglScale(2, 3, 4), pglRotateZ(1.1)), 24.0, 1e-13},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.tol == 0.0) {
+            EXPECT_EQ(row.m.det(), row.expected);
+        } else {
+            EXPECT_NEAR(row.m.det(), row.expected, row.tol);
+        }
+    }
+}
+
+TEST(Pgl4Det, NonFiniteEntriesPropagate) {
+    PGL4 m = PGL4::identity();
+    m.set(2, 1, kNaN);
+    EXPECT_TRUE(std::isnan(m.det()));
+    EXPECT_EQ(diag(-kInf, 1, 1, 1).det(), -kInf);
+    // inf·0 inside the minors gives NaN rather than a signed infinity.
+    EXPECT_TRUE(std::isnan(pglTranslate(kInf, 0, 0).det()));
+}
+
+struct NormalizeRow {
+    const char* name;
+    PGL4 m;
+    PGL4 expected;
+    double tol;
+};
+
+TEST(Pgl4NormalizeDet, ScalesToUnitMagnitudeKeepingTheSign) {
+    const double s = std::pow(24.0, -0.25);  // ≈ 0.4518
+    const NormalizeRow rows[] = {
+        // 16^(−1/4) = 1/2 exactly.
+        {"neg_det_keeps_sign", diag(-2, 2, 2, 2), diag(-1, 1, 1, 1), 0.0},
+        {"diag_16_1_1_1", diag(16, 1, 1, 1), diag(8, 0.5, 0.5, 0.5), 0.0},
+        {"scale_2_3_4", pglScale(2, 3, 4), diag(2 * s, 3 * s, 4 * s, s), 1e-15},
+        // det 1e-12 is above the cut-off: scaled by 1000, to I up to rounding.
+        {"diag_1e-3", diag(1e-3, 1e-3, 1e-3, 1e-3), PGL4::identity(), 1e-15},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PGL4 r = row.m.normalizeDet();
+        for (std::size_t k = 0; k < 16; ++k) {
+            if (row.tol == 0.0) {
+                EXPECT_EQ(r.data[k], row.expected.data[k]) << "entry " << k;
+            } else {
+                EXPECT_NEAR(r.data[k], row.expected.data[k], row.tol) << "entry " << k;
+            }
+        }
+        EXPECT_NEAR(std::fabs(r.det()), 1.0, W_EPS);
+        EXPECT_EQ(std::signbit(r.det()), std::signbit(row.m.det()));
+    }
+}
+
+TEST(Pgl4NormalizeDet, SmallDeterminantLeavesTheMatrixUnchanged) {
+    PGL4 signed_zeros{};
+    for (double& v : signed_zeros.data) v = -0.0;
+    const double cut = 1e-15;
+    const struct {
+        const char* name;
+        PGL4 m;
+        bool unchanged;
+    } rows[] = {
+        {"zero", PGL4{}, true},
+        {"negative_zeros", signed_zeros, true},
+        {"diag_1e-4_det_1e-16", diag(1e-4, 1e-4, 1e-4, 1e-4), true},
+        {"rank2_1_to_16", sequence1To16(), true},
+        // The cut-off is strict: det exactly 1e-15 is scaled, the double
+        // just below it is not.
+        {"det_just_below_cut", diag(std::nextafter(cut, 0.0), 1, 1, 1), true},
+        {"det_at_cut", diag(cut, 1, 1, 1), false},
+        {"det_minus_cut", diag(-cut, 1, 1, 1), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PGL4 r = row.m.normalizeDet();
+        bool same = true;
+        for (std::size_t k = 0; k < 16; ++k) {
+            same = same && orvik_test::bitsOf(r.data[k]) == orvik_test::bitsOf(row.m.data[k]);
+        }
+        EXPECT_EQ(same, row.unchanged) << ::testing::PrintToString(r);
+        if (!row.unchanged) {
+            EXPECT_NEAR(std::fabs(r.det()), 1.0, W_EPS);
+        }
+    }
+}
+
+TEST(Pgl4NormalizeDet, NaNDeterminantGivesNaNEverywhere) {
+    PGL4 m = pglScale(2, 3, 4);
+    m.set(3, 0, kNaN);
+    const PGL4 r = m.normalizeDet();
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(r.data[k])) << "entry " << k;
+}
+
+// Bit-exact comparison with tools/refvec/kernel2.py. det is built from + − ×
+// only and must match to the bit; normalizeDet multiplies by a pow result,
+// whose last bit may differ between C libraries, so it is allowed 2 ulp.
+TEST(Pgl4Det, MatchesReferenceVectors) {
+    constexpr std::int64_t kPowUlps = 2;
+    for (const auto& ref : kDetRefs) {
+        const auto& input = kKernel2Matrices[ref.matrix];
+        SCOPED_TRACE(input.name);
+        const PGL4 m = matrixOf(input.m);
+        EXPECT_TRUE(sameBits(m.det(), ref.det));
+        const PGL4 n = m.normalizeDet();
+        for (std::size_t k = 0; k < 16; ++k) {
+            EXPECT_TRUE(withinUlps(n.data[k], ref.normalized_pow[k], kPowUlps)) << "entry " << k;
+        }
+    }
+}
+
+}  // namespace
