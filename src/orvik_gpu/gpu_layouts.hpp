@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <type_traits>
+
+#include "orvik_kernel/hom_vec4.hpp"
+#include "orvik_kernel/pgl4.hpp"
+
+namespace orvik_gpu {
+
+// Single-precision mirrors of the kernel values, byte for byte what the GPU
+// buffers hold and what the WGSL structs of <orvik_gpu/wgsl.hpp> read:
+// little-endian f32 in declared order, no gaps. The layouts are fixed by the
+// shaders, so they are asserted below rather than left to the compiler.
+
+/// A homogeneous point in single precision, the WGSL struct `HomVec4`.
+/// 16 bytes, aligned to 16 so that an array of points has the 16-byte stride
+/// of a WGSL `array<HomVec4>`. The coordinates stay homogeneous: nothing is
+/// normalised or dehomogenised on the way to the GPU.
+struct GpuHomVec4 {
+    alignas(16) float x;
+    float y, z, w;
+};
+
+/// A 4×4 projective transformation in single precision, the WGSL struct `PGL4`.
+/// Column-major, flat index col·4 + row, exactly as `PGL4::data`: column j
+/// occupies bytes 16·j to 16·j + 15, which is the WGSL `array<vec4<f32>, 4>`.
+struct GpuPGL4 {
+    alignas(16) std::array<float, 16> data;
+};
+
+/// Position q on S³ and tangent velocity v at q, the WGSL struct
+/// `GeodesicState`; 32 bytes. The host fills it member by member.
+struct GpuGeodesicState {
+    float qx, qy, qz, qw, vx, vy, vz, vw;
+};
+
+/// The uniform block of the geodesic step: the time step `dt` and three pads
+/// that bring it to the 16 bytes a WGSL uniform struct occupies. The shader
+/// never reads the pads; any value will do.
+struct RK4Params {
+    float dt, _pad0, _pad1, _pad2;
+};
+
+/// The model-view-projection uniform of the vertex shader: 16 f32,
+/// column-major, the layout `pgl4ToGpu` produces.
+using GpuMvpUniform = GpuPGL4;
+
+static_assert(sizeof(GpuHomVec4) == 16 && alignof(GpuHomVec4) == 16);
+static_assert(offsetof(GpuHomVec4, x) == 0 && offsetof(GpuHomVec4, y) == 4 &&
+              offsetof(GpuHomVec4, z) == 8 && offsetof(GpuHomVec4, w) == 12);
+static_assert(sizeof(GpuPGL4) == 64 && alignof(GpuPGL4) == 16);
+static_assert(offsetof(GpuPGL4, data) == 0 && sizeof(GpuPGL4::data) == 64);
+static_assert(sizeof(GpuGeodesicState) == 32 && alignof(GpuGeodesicState) == 4);
+static_assert(offsetof(GpuGeodesicState, qx) == 0 && offsetof(GpuGeodesicState, qy) == 4 &&
+              offsetof(GpuGeodesicState, qz) == 8 && offsetof(GpuGeodesicState, qw) == 12 &&
+              offsetof(GpuGeodesicState, vx) == 16 && offsetof(GpuGeodesicState, vy) == 20 &&
+              offsetof(GpuGeodesicState, vz) == 24 && offsetof(GpuGeodesicState, vw) == 28);
+static_assert(sizeof(RK4Params) == 16);
+static_assert(offsetof(RK4Params, dt) == 0 && offsetof(RK4Params, _pad0) == 4 &&
+              offsetof(RK4Params, _pad1) == 8 && offsetof(RK4Params, _pad2) == 12);
+static_assert(sizeof(GpuMvpUniform) == 64 && sizeof(GpuMvpUniform) % 16 == 0);
+// Buffers are filled by copying these structs' bytes; that is only sound for
+// trivially copyable, standard-layout types.
+static_assert(std::is_trivially_copyable_v<GpuHomVec4> && std::is_standard_layout_v<GpuHomVec4>);
+static_assert(std::is_trivially_copyable_v<GpuPGL4> && std::is_standard_layout_v<GpuPGL4>);
+static_assert(std::is_trivially_copyable_v<GpuGeodesicState> &&
+              std::is_standard_layout_v<GpuGeodesicState>);
+static_assert(std::is_trivially_copyable_v<RK4Params> && std::is_standard_layout_v<RK4Params>);
+
+/// Returns the point with each coordinate converted to f32, rounded to
+/// nearest with ties to even. Magnitudes above the largest f32 become an
+/// infinity of the same sign, magnitudes below the smallest subnormal a zero
+/// of the same sign, and NaN stays NaN.
+GpuHomVec4 homVec4ToGpu(const orvik_kernel::HomVec4& p) noexcept;
+
+/// Returns the matrix with element k of `m.data` converted to f32 as element
+/// k of the result, for k = 0..15: no transposition, no scaling. Rounding as
+/// in `homVec4ToGpu`.
+GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept;
+
+/// Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
+/// n − 1 in ascending order, n being the smaller of the two lengths. Elements
+/// of `output` from n on are left as they were; points from n on are ignored.
+void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept;
+
+}  // namespace orvik_gpu

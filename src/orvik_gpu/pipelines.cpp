@@ -1,0 +1,17 @@
+#include "orvik_kernel/detail/strict_fp.hpp"
+
+#include "orvik_gpu/pipelines.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orvik_gpu::detail {
+
+void invalidPipelineKind(ComputePipelineKind kind) noexcept {
+    // fprintf, not iostreams: no allocation on the way to the abort.
+    std::fprintf(stderr, "orvik_gpu: ComputePipelineKind %u is not one of the four pipeline kinds\n",
+                 static_cast<unsigned>(kind));
+    std::abort();
+}
+
+}  // namespace orvik_gpu::detail
