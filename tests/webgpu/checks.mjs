@@ -1,0 +1,570 @@
+// The WebGPU checks of the library's WGSL, shared by every runtime: run-dawn.mjs
+// (Dawn in Node) and run-deno.mjs (wgpu in Deno) call runChecks with their own
+// GPU object and file reader. Everything that belongs to the library (the
+// texts, the catalogue, the input bytes and the CPU batches' results) is read
+// from the directory that orvik_wgsl_export wrote; nothing of it is retyped
+// here. What is written here: the independent references of references.mjs,
+// the documented results of a few named inputs, and a test-only fragment
+// stage that writes the vertex shader's outputs to float render targets.
+
+import {
+  bufferWithData, captureErrors, compilationMessages, computePipeline, dispatch, readBuffer,
+} from './gpu.mjs';
+import {
+  U, distanceTolerance, geodesicRk4, geodesicTolerance, matVecTolerance, newtonStep,
+} from './references.mjs';
+
+/// A value no shader computes from the fixtures; output slots that must stay
+/// untouched are filled with it. Exactly representable in f32.
+const SENTINEL = -7777.25;
+
+/// Thrown when the runtime offers no adapter; the runners turn it into a
+/// message that says what is missing.
+export class NoAdapterError extends Error {}
+
+class CheckFailure extends Error {}
+
+function fail(message) {
+  throw new CheckFailure(message);
+}
+
+function assert(condition, message) {
+  if (!condition) fail(message);
+}
+
+/// Compares actual[i] with expected[i] within tol(i) and fails with the first
+/// few mismatches; returns the largest error and the largest error/tolerance.
+function compareArrays(label, actual, expected, tol, describe = (i) => `[${i}]`) {
+  assert(actual.length >= expected.length, `${label}: ${actual.length} values, expected ${expected.length}`);
+  const bad = [];
+  let maxErr = 0;
+  let maxRatio = 0;
+  for (let i = 0; i < expected.length; i++) {
+    const t = tol(i);
+    const err = Math.abs(actual[i] - expected[i]);
+    if (!(err <= t)) {
+      bad.push(`${describe(i)}: got ${actual[i]}, expected ${expected[i]} (|diff| ${err.toExponential(3)} > tol ${t.toExponential(3)})`);
+    }
+    if (err > maxErr) maxErr = err;
+    if (t > 0 && err / t > maxRatio) maxRatio = err / t;
+  }
+  if (bad.length > 0) {
+    fail(`${label}: ${bad.length} of ${expected.length} values off\n      ${bad.slice(0, 6).join('\n      ')}`);
+  }
+  return { maxErr, maxRatio };
+}
+
+function assertSentinels(label, values, from) {
+  for (let i = from; i < values.length; i++) {
+    if (values[i] !== SENTINEL) {
+      fail(`${label}: element ${i} past the end was written (${values[i]}), the guard let an invocation through`);
+    }
+  }
+}
+
+const f32 = (buf) => new Float32Array(buf);
+const f64 = (buf) => new Float64Array(buf);
+
+/// Returns a Float32Array of `count` sentinels.
+function sentinels(count) {
+  return new Float32Array(count).fill(SENTINEL);
+}
+
+/// Runs every check and returns { passed, failed, results }.
+/// env: { gpu, adapterOptions, deviceLimits, readText(rel), readBytes(rel), log(line) }.
+export async function runChecks(env) {
+  const { gpu, log } = env;
+  const adapter = await gpu.requestAdapter(env.adapterOptions ?? {});
+  if (!adapter) throw new NoAdapterError('requestAdapter returned null');
+  const info = adapter.info ?? {};
+  // Three rgba32float targets (48 bytes per sample) hold every vertex output.
+  const wantBytes = Math.min(64, adapter.limits.maxColorAttachmentBytesPerSample);
+  const device = await adapter.requestDevice({ requiredLimits: { maxColorAttachmentBytesPerSample: wantBytes } });
+  device.addEventListener?.('uncapturederror', (e) => log(`  (uncaptured GPU error: ${e.error.message})`));
+  log(`adapter: ${[info.vendor, info.architecture, info.device, info.description].filter(Boolean).join(' / ') || 'unnamed'}`);
+
+  const catalogue = JSON.parse(await env.readText('catalogue.json'));
+  const fixtures = JSON.parse(await env.readText('fixtures.json'));
+  const text = {};
+  for (const t of catalogue.texts) text[t.name.replace(/^wgsl_/, '')] = await env.readText(t.file);
+  const moduleText = await env.readText(catalogue.module_file);
+  const bytes = async (rel) => env.readBytes(rel);
+  const kinds = Object.fromEntries(catalogue.compute.map((c) => [c.kind, c]));
+
+  const checks = [];
+  const check = (name, fn) => checks.push({ name, fn });
+
+  // ------------------------------------------------------------ compilation
+
+  const compile = async (code) => {
+    const { value: module, error } = await captureErrors(device, () => device.createShaderModule({ code }));
+    const msgs = module ? await compilationMessages(module) : { errors: [], warnings: [] };
+    if (error && msgs.errors.length === 0) msgs.errors.push(error);
+    return { module, ...msgs };
+  };
+  const expectClean = (what, r) => {
+    assert(r.errors.length === 0, `${what} does not compile:\n      ${r.errors.join('\n      ')}`);
+    assert(r.warnings.length === 0, `${what} compiles with warnings:\n      ${r.warnings.join('\n      ')}`);
+  };
+
+  let computeModule = null;
+  check('the compute module compiles with no error and no warning', async () => {
+    const r = await compile(moduleText);
+    // Kept even when the text only draws warnings, so that the pipeline
+    // checks below still report on their own.
+    computeModule = r.errors.length === 0 ? r.module : null;
+    expectClean('the compute module', r);
+    return `${moduleText.length} bytes`;
+  });
+
+  const vertexText = `${text.hom_vec4}\n${text.dehomogenize_vertex}`;
+  check('the vertex shader compiles after wgsl_hom_vec4 with no error and no warning', async () => {
+    expectClean('wgsl_hom_vec4 + wgsl_dehomogenize_vertex', await compile(vertexText));
+  });
+
+  check('texts that use preludes fail alone and compile after exactly their preludes', async () => {
+    const notes = [];
+    for (const t of catalogue.texts) {
+      const name = t.name.replace(/^wgsl_/, '');
+      const alone = await compile(text[name]);
+      if (t.preludes.length > 0) {
+        assert(alone.errors.length > 0, `${t.name} compiles alone although it uses ${t.preludes.join(', ')}`);
+        const withPreludes = [...t.preludes.map((p) => text[p]), text[name]].join('\n');
+        expectClean(`${t.name} after ${t.preludes.join(', ')}`, await compile(withPreludes));
+        notes.push(`${name}: alone fails`);
+      } else {
+        expectClean(`${t.name} alone`, alone);
+      }
+    }
+    return notes.join('; ');
+  });
+
+  // ---------------------------------------------------------- the catalogue
+
+  const pipelines = {};
+  check('a pipeline per catalogue entry with explicit group-0 layouts', async () => {
+    assert(catalogue.compute.length === 4, `${catalogue.compute.length} catalogue entries, expected 4`);
+    catalogue.compute.forEach((c, k) => assert(c.value === k, `entry ${k} has kind value ${c.value}`));
+    const sizes = [];
+    for (const entry of catalogue.compute) {
+      assert(entry.workgroup_size > 0, `${entry.kind}: workgroup size ${entry.workgroup_size}`);
+      const pipe = await computePipeline(device, computeModule, entry);
+      assert(!pipe.error, `${entry.kind}: pipeline for entry point ${entry.entry_point} refused: ${pipe.error}`);
+      pipelines[entry.kind] = { ...pipe, entry };
+      sizes.push(`${entry.entry_point}@${entry.workgroup_size}`);
+    }
+    return sizes.join(', ');
+  });
+
+  check('a layout whose access mode disagrees with the shader is refused', async () => {
+    // Proves that the explicit layouts above are really checked against the
+    // shader: declaring the read_write output read-only must be an error.
+    const entry = kinds.pgl_action_batch;
+    const wrong = { ...entry, bindings: entry.bindings.map((b) => (b.binding === 1 ? { ...b, type: 'read-only-storage' } : b)) };
+    const pipe = await computePipeline(device, computeModule, wrong);
+    assert(pipe.error, 'a read-only layout for output_points was accepted');
+  });
+
+  /// Runs one compute kind on the given buffers: `inputs` maps binding
+  /// numbers to bytes; the storage binding that is written gets `out`
+  /// floats of sentinels. Returns the output as a Float32Array.
+  const runKind = async (kind, inputs, out, count, { minWorkgroups = 0 } = {}) => {
+    const pipe = pipelines[kind];
+    assert(pipe, `no pipeline for ${kind}`);
+    const buffers = {};
+    let outBuffer = null;
+    for (const b of pipe.entry.bindings) {
+      if (b.binding in inputs) {
+        const usage = b.type === 'uniform' ? GPUBufferUsage.UNIFORM : GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC;
+        buffers[b.binding] = bufferWithData(device, inputs[b.binding], usage);
+        if (b.type === 'storage') outBuffer = buffers[b.binding];
+      } else {
+        assert(b.type === 'storage', `${kind}: nothing to bind at ${b.binding}`);
+        outBuffer = bufferWithData(device, sentinels(out), GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC);
+        buffers[b.binding] = outBuffer;
+      }
+    }
+    const workgroups = Math.max(minWorkgroups, Math.ceil(count / pipe.entry.workgroup_size));
+    const error = await dispatch(device, pipe, buffers, workgroups);
+    assert(!error, `${kind}: dispatch failed: ${error}`);
+    const result = f32(await readBuffer(device, outBuffer, outBuffer.size));
+    for (const b of Object.values(buffers)) b.destroy();
+    return result;
+  };
+
+  // Room past the end of every output, filled with sentinels: a guard that
+  // let invocations past n through would write there.
+  const PAST = 70;
+
+  // ------------------------------------------------------ fs_distance_batch
+
+  // Documented distances of the first rows of the "edges" fixture
+  // (reference (1, 0, 0, 0)): itself, its antipode, an orthogonal point, zero.
+  const documentedDistances = [0, 0, Math.PI / 2, 0];
+
+  for (const c of fixtures.fs_distance_batch) {
+    check(`fs_distance_batch: ${c.name} (${c.count} points)`, async () => {
+      const positions = await bytes(c.positions);
+      const expected = f64(await bytes(c.expected));
+      const out = await runKind('fs_distance_batch', { 0: positions, 2: await bytes(c.reference) }, c.count + PAST, c.count);
+      const label = (i) => (c.labels ? c.labels[i] : `point ${i}`);
+      const { maxErr, maxRatio } = compareArrays(`distances vs cpuFSDistanceBatch`, out, expected,
+        (i) => distanceTolerance(expected[i]), label);
+      for (let i = 0; i < c.count; i++) {
+        assert(out[i] >= 0 && out[i] <= Math.fround(Math.PI / 2), `${label(i)}: distance ${out[i]} outside [0, pi/2]`);
+        // A zero reference, a zero point or a norm below 1e-15 gives exactly 0.
+        if (expected[i] === 0 && c.name !== 'random') assert(out[i] === 0, `${label(i)}: ${out[i]} instead of exactly 0`);
+      }
+      if (c.name === 'edges') {
+        compareArrays('documented distances', out, documentedDistances, () => distanceTolerance(0), label);
+        compareArrays('cpuFSDistanceBatch vs documented', expected, documentedDistances, () => 1e-12, label);
+      }
+      assertSentinels('distances', out, c.count);
+      return `max |gpu - cpu| ${maxErr.toExponential(2)} rad, ${(100 * maxRatio).toFixed(0)}% of tolerance`;
+    });
+  }
+
+  // ------------------------------------------------------- pgl_action_batch
+
+  const documentedActions = { translate: [[1, 0, 0, 1], [2, 0, 0, 1]] };
+
+  for (const c of fixtures.pgl_action_batch) {
+    check(`pgl_action_batch: ${c.name} (${c.count} points)`, async () => {
+      const input = await bytes(c.input);
+      const transform = await bytes(c.transform);
+      const expected = f64(await bytes(c.expected));
+      const out = await runKind('pgl_action_batch', { 0: input, 2: transform }, 4 * (c.count + PAST), c.count);
+      const p = f32(input);
+      const m = f32(transform);
+      // Bound per component from the magnitudes of its four terms.
+      const tol = (i) => {
+        const pt = Math.floor(i / 4);
+        const r = i % 4;
+        let mag = 0;
+        for (let j = 0; j < 4; j++) mag += Math.abs(m[j * 4 + r] * p[pt * 4 + j]);
+        return matVecTolerance(mag);
+      };
+      const name = (i) => `${c.labels ? c.labels[Math.floor(i / 4)] : `point ${Math.floor(i / 4)}`}.${'xyzw'[i % 4]}`;
+      const { maxErr, maxRatio } = compareArrays('points vs cpuPGLActionBatch', out, expected, tol, name);
+      if (documentedActions[c.name]) {
+        // Small integers: every f32 operation is exact, so equality is required.
+        compareArrays('documented points', out, documentedActions[c.name].flat(), () => 0, name);
+      }
+      assertSentinels('output_points', out, 4 * c.count);
+      return `max |gpu - cpu| ${maxErr.toExponential(2)}, ${(100 * maxRatio).toFixed(0)}% of tolerance`;
+    });
+  }
+
+  // ------------------------------------------------------ geodesic_rk4_step
+
+  for (const c of fixtures.geodesic_rk4_step) {
+    check(`geodesic_rk4_step: ${c.name} (${c.count} states, dt ${c.dt})`, async () => {
+      const states = await bytes(c.states);
+      const params = await bytes(c.params);
+      const out = await runKind('geodesic_rk4_step', { 0: states, 2: params }, 8 * (c.count + PAST), c.count);
+      const y = f32(states);
+      const h = f32(params)[0];
+      assert(h === Math.fround(c.dt), `params.dt reads ${h}, manifest says ${c.dt}`);
+      const expected = [];
+      const tols = [];
+      for (let s = 0; s < c.count; s++) {
+        const ys = Array.from(y.subarray(8 * s, 8 * s + 8));
+        const { out: ref, kMax } = geodesicRk4(ys, h);
+        expected.push(...ref);
+        const t = geodesicTolerance(ys, h, kMax);
+        for (let k = 0; k < 8; k++) tols.push(t);
+      }
+      const member = (i) => `state ${Math.floor(i / 8)}.${['qx', 'qy', 'qz', 'qw', 'vx', 'vy', 'vz', 'vw'][i % 8]}`;
+      const { maxErr, maxRatio } = compareArrays('states vs double-precision RK4', out, expected, (i) => tols[i], member);
+      if (h === 0 || c.name === 'at_rest') {
+        // A zero step, or a state at rest, adds only zeros: exactly unchanged.
+        compareArrays('unchanged states', out, y, () => 0, member);
+      }
+      if (c.name === 'great_circle') {
+        // The exact flow from q = e0, v = e1 is the great circle
+        // q(t) = cos t e0 + sin t e1, v(t) = -sin t e0 + cos t e1.
+        const t = c.dt;
+        const exact = [Math.cos(t), Math.sin(t), 0, 0, -Math.sin(t), Math.cos(t), 0, 0];
+        compareArrays('great circle', out, exact, () => 1e-5, member);
+      }
+      assertSentinels('states_out', out, 8 * c.count);
+      return `max |gpu - f64 RK4| ${maxErr.toExponential(2)}, ${(100 * maxRatio).toFixed(0)}% of tolerance`;
+    });
+  }
+
+  // ------------------------------------------------------- idempotent_newton
+
+  for (const c of fixtures.idempotent_newton) {
+    const whole = Math.floor(c.floats / 16);
+    check(`idempotent_newton_step: ${c.name} (${c.floats} floats, ${whole} matrices)`, async () => {
+      const input = f32(await bytes(c.matrices));
+      // At least one workgroup even without a whole matrix, so that the
+      // guard on a trailing group is exercised rather than never reached.
+      const runOnce = async (data) => runKind('idempotent_newton', { 0: data }, 0, whole, { minWorkgroups: 1 });
+      const out = await runOnce(input);
+      const expected = [];
+      const tols = [];
+      for (let k = 0; k < whole; k++) {
+        const { out: ref, tol } = newtonStep(Array.from(input.subarray(16 * k, 16 * k + 16)));
+        expected.push(...ref);
+        tols.push(...tol);
+      }
+      const element = (i) => `matrix ${Math.floor(i / 16)} [row ${i % 4}, col ${Math.floor((i % 16) / 4)}]`;
+      const { maxErr, maxRatio } = compareArrays('matrices vs double 3P^2 - 2P^3', out, expected, (i) => tols[i], element);
+      for (let i = 16 * whole; i < c.floats; i++) {
+        assert(Object.is(out[i], input[i]), `float ${i} of a trailing group of ${c.floats - 16 * whole} changed: ${input[i]} -> ${out[i]}`);
+      }
+      let note = `max |gpu - f64| ${maxErr.toExponential(2)}, ${(100 * maxRatio).toFixed(0)}% of tolerance`;
+      if (c.name === 'edges') {
+        // identity and zero are fixed points; diag(0.9, 0.1, 1, 0) maps to
+        // diag(0.972, 0.028, 1, 0).
+        const identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+        const diag = [0.972, 0, 0, 0, 0, 0.028, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0];
+        compareArrays('identity and zero unchanged', out, [...identity, ...new Array(16).fill(0)], () => 0, element);
+        compareArrays('diag(0.9, 0.1, 1, 0)', out.subarray(32, 48), diag, () => 1e-6, (i) => element(32 + i));
+      }
+      if (c.name === 'random') {
+        // Repeated dispatches iterate the purification: after five more the
+        // eigenvalues (within 0.08 of 0 or 1) have converged quadratically,
+        // so every matrix is idempotent to single precision.
+        let data = out;
+        for (let step = 0; step < 5; step++) data = await runOnce(data.subarray(0, c.floats));
+        let worst = 0;
+        for (let k = 0; k < whole; k++) {
+          const p = Array.from(data.subarray(16 * k, 16 * k + 16));
+          // 3P^2 - 2P^3 = P exactly when P^2 = P; measure |step(P) - P|.
+          const next = newtonStep(p).out;
+          for (let e = 0; e < 16; e++) worst = Math.max(worst, Math.abs(next[e] - p[e]));
+        }
+        assert(worst < 1e-5, `after six steps a matrix is still ${worst.toExponential(2)} from idempotent`);
+        note += `; after six steps |3P^2 - 2P^3 - P| <= ${worst.toExponential(1)}`;
+      }
+      return note;
+    });
+  }
+
+  // ----------------------------------------------------- dehomogenize_vertex
+
+  const v = fixtures.dehomogenize_vertex;
+  const vertexData = {
+    positions: await bytes(v.positions),
+    normals: await bytes(v.normals),
+    uvs: await bytes(v.uvs),
+    worldPosition: f64(await bytes(v.world_position)),
+    worldNormal: f64(await bytes(v.world_normal)),
+  };
+  const captureFragment = `
+// Test-only fragment stage: writes every output of dehomogenize_vertex to
+// three rgba32float targets, so that the host can read them back.
+struct CapturedVaryings {
+    @location(0) position_card: vec4<f32>,
+    @location(1) normal_u: vec4<f32>,
+    @location(2) v_depth_inv_w: vec4<f32>,
+}
+
+@fragment
+fn capture_varyings(v: VertexOutput) -> CapturedVaryings {
+    var out: CapturedVaryings;
+    out.position_card = vec4<f32>(v.world_position, v.card_index);
+    out.normal_u = vec4<f32>(v.world_normal, v.uv.x);
+    // In the fragment stage the position builtin holds z/w and 1/w of the clip position.
+    out.v_depth_inv_w = vec4<f32>(v.uv.y, v.clip_position.z, v.clip_position.w, 1.0);
+    return out;
+}`;
+  const WIDTH = 64;
+  const uvs = f32(vertexData.uvs);
+
+  let renderPipeline = null;
+  const renderSetup = async () => {
+    if (renderPipeline) return renderPipeline;
+    const r = await compile(`${vertexText}\n${captureFragment}`);
+    assert(r.errors.length === 0, `vertex + capture module does not compile: ${r.errors.join('; ')}`);
+    const { value, error } = await captureErrors(device, () => {
+      const layout = device.createBindGroupLayout({
+        entries: catalogue.vertex.bindings.map((b) => ({ binding: b.binding, visibility: GPUShaderStage.VERTEX, buffer: { type: b.type } })),
+      });
+      const strides = { float32x4: 16, float32x2: 8 };
+      const pipeline = device.createRenderPipeline({
+        layout: device.createPipelineLayout({ bindGroupLayouts: [layout] }),
+        vertex: {
+          module: r.module,
+          entryPoint: catalogue.vertex.entry_point,
+          buffers: catalogue.vertex.attributes.map((a) => ({
+            arrayStride: strides[a.format],
+            attributes: [{ shaderLocation: a.location, offset: 0, format: a.format }],
+          })),
+        },
+        fragment: { module: r.module, entryPoint: 'capture_varyings', targets: [0, 1, 2].map(() => ({ format: 'rgba32float' })) },
+        primitive: { topology: 'point-list' },
+      });
+      return { pipeline, layout };
+    });
+    assert(!error, `render pipeline refused: ${error}`);
+    renderPipeline = value;
+    return value;
+  };
+
+  /// Draws the listed vertices one by one, each into its own pixel through a
+  /// 1x1 viewport, and returns the three targets as Float32Arrays.
+  const renderVaryings = async (mvpBytes, list) => {
+    const { pipeline, layout } = await renderSetup();
+    const height = Math.ceil(v.count / WIDTH);
+    const size = { width: WIDTH, height };
+    const targets = [0, 1, 2].map(() => device.createTexture({
+      size, format: 'rgba32float', usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC,
+    }));
+    const vbufs = [vertexData.positions, vertexData.normals, vertexData.uvs].map((b) => bufferWithData(device, b, GPUBufferUsage.VERTEX));
+    const uniform = bufferWithData(device, mvpBytes, GPUBufferUsage.UNIFORM);
+    const bytesPerRow = WIDTH * 16;
+    const readbacks = targets.map(() => device.createBuffer({ size: bytesPerRow * height, usage: GPUBufferUsage.COPY_DST | GPUBufferUsage.COPY_SRC }));
+    const { error } = await captureErrors(device, () => {
+      const bindGroup = device.createBindGroup({ layout, entries: [{ binding: 0, resource: { buffer: uniform } }] });
+      const enc = device.createCommandEncoder();
+      const pass = enc.beginRenderPass({
+        colorAttachments: targets.map((t) => ({
+          view: t.createView(), loadOp: 'clear', storeOp: 'store',
+          clearValue: { r: SENTINEL, g: SENTINEL, b: SENTINEL, a: SENTINEL },
+        })),
+      });
+      pass.setPipeline(pipeline);
+      pass.setBindGroup(0, bindGroup);
+      vbufs.forEach((b, slot) => pass.setVertexBuffer(slot, b));
+      for (const k of list) {
+        pass.setViewport(k % WIDTH, Math.floor(k / WIDTH), 1, 1, 0, 1);
+        pass.draw(1, 1, k, 0);
+      }
+      pass.end();
+      targets.forEach((t, n) => enc.copyTextureToBuffer({ texture: t }, { buffer: readbacks[n], bytesPerRow }, size));
+      device.queue.submit([enc.finish()]);
+    });
+    assert(!error, `drawing failed: ${error}`);
+    const images = [];
+    for (const rb of readbacks) images.push(f32(await readBuffer(device, rb, rb.size)));
+    for (const x of [...targets, ...vbufs, uniform, ...readbacks]) x.destroy();
+    return images;
+  };
+
+  const nameOfVertex = (k) => (k < v.documented_rows ? `vertex ${v.labels[k]}` : `vertex ${k}`);
+
+  for (const mvp of v.mvps) {
+    check(`dehomogenize_vertex: ${mvp.name} MVP`, async () => {
+      const mvpBytes = await bytes(mvp.uniform);
+      const m = f32(mvpBytes);
+      const clip = f64(await bytes(mvp.clip));
+      // Only vertices safely inside the clip volume can be read back: a
+      // point outside it is discarded, one on its boundary may or may not be.
+      const list = [];
+      for (let k = 0; k < v.count; k++) {
+        const [x, y, z, w] = clip.subarray(4 * k, 4 * k + 4);
+        if (w > 0 && Math.abs(x / w) < 0.98 && Math.abs(y / w) < 0.98 && z / w > 0.02 && z / w < 0.98) list.push(k);
+      }
+      assert(list.length > 0, 'no vertex lies inside the clip volume');
+      const [t0, t1, t2] = await renderVaryings(mvpBytes, list);
+      const drawn = new Set(list);
+      for (let k = 0; k < t0.length / 4; k++) {
+        const lit = t2[4 * k + 3] !== SENTINEL;
+        if (drawn.has(k)) {
+          assert(lit && t2[4 * k + 3] === 1, `${nameOfVertex(k)} lit no fragment in its pixel`);
+        } else {
+          assert(!lit && t0[4 * k] === SENTINEL, `pixel ${k} was written although no vertex was drawn there`);
+        }
+      }
+      let worst = 0;
+      const rel = (e, units) => units * U * Math.abs(e);
+      for (const k of list) {
+        const at = (img, c) => img[4 * k + c];
+        const who = nameOfVertex(k);
+        for (let c = 0; c < 3; c++) {
+          // A WGSL f32 division is good to 2.5 ulp; 2 ulp = 4 U relative.
+          const ep = vertexData.worldPosition[3 * k + c];
+          const en = vertexData.worldNormal[3 * k + c];
+          assert(Math.abs(at(t0, c) - ep) <= rel(ep, 6), `${who}: world_position.${'xyz'[c]} ${at(t0, c)}, expected ${ep}`);
+          assert(Math.abs(at(t1, c) - en) <= rel(en, 6), `${who}: world_normal.${'xyz'[c]} ${at(t1, c)}, expected ${en}`);
+        }
+        assert(at(t0, 3) === 0, `${who}: card_index ${at(t0, 3)}, expected 0`);
+        const [eu, ev] = [uvs[2 * k], uvs[2 * k + 1]];
+        assert(Math.abs(at(t1, 3) - eu) <= rel(eu, 4) && Math.abs(at(t2, 0) - ev) <= rel(ev, 4),
+          `${who}: uv (${at(t1, 3)}, ${at(t2, 0)}), expected (${eu}, ${ev})`);
+
+        // Clip position from the rasteriser: z/w and 1/w.
+        const [, , cz, cw] = clip.subarray(4 * k, 4 * k + 4);
+        const p4 = [vertexData.worldPosition[3 * k], vertexData.worldPosition[3 * k + 1], vertexData.worldPosition[3 * k + 2], 1];
+        const rowErr = (r) => {
+          let mag = 0;
+          for (let j = 0; j < 4; j++) mag += Math.abs(m[j * 4 + r] * p4[j]);
+          // The chart coordinates carry up to 3 U of their own (division).
+          return matVecTolerance(mag, 3);
+        };
+        const ez = rowErr(2);
+        const ew = rowErr(3);
+        const depth = cz / cw;
+        // z/w passes the backend's depth mapping (GL maps [0,1] through
+        // [-1,1] and back), a few roundings of size U on top of the quotient.
+        const tolDepth = (ez + Math.abs(depth) * ew) / Math.abs(cw) + 8 * U;
+        const tolInvW = ew / (cw * cw) + 4 * U / Math.abs(cw);
+        const dz = Math.abs(at(t2, 1) - depth);
+        const dw = Math.abs(at(t2, 2) - 1 / cw);
+        assert(dz <= tolDepth, `${who}: fragment depth ${at(t2, 1)}, expected z/w = ${depth} (tol ${tolDepth.toExponential(2)})`);
+        assert(dw <= tolInvW, `${who}: fragment 1/w ${at(t2, 2)}, expected ${1 / cw} (tol ${tolInvW.toExponential(2)})`);
+        worst = Math.max(worst, dz / tolDepth, dw / tolInvW);
+      }
+      return `${list.length} of ${v.count} vertices drawn, depth and 1/w within ${(100 * worst).toFixed(0)}% of tolerance`;
+    });
+  }
+
+  check('dehomogenize_vertex: documented rows and ties that tell >= from >', async () => {
+    // Affine coordinates of the documented inputs; the mixed-sign ties
+    // (1, 1, 1, -1) and (3, -3, 1, 1) land elsewhere if a >= became >.
+    const documented = [
+      [0.25, 0.5, 0.75], [0.25, 0.25, 0.5], [1 / 6, 1 / 6, 1 / 6], [1 / 7, 1 / 7, 1 / 7],
+      [1, 1, 1], [1, 1 / 3, 1 / 3], [0.5, 1, 0.5], [-1, -1, -1], [-1, 1 / 3, 1 / 3],
+      [-0.5, -1, -0.5], [0, -1, -0.5], [-1, 0, 0], [0.25, 0.5, 0.75],
+    ];
+    assert(v.documented_rows === documented.length, `fixture has ${v.documented_rows} documented rows, the table ${documented.length}`);
+    const projective = v.mvps.find((m) => m.name === 'projective');
+    const [t0] = await renderVaryings(await bytes(projective.uniform), documented.map((_, k) => k));
+    for (let k = 0; k < documented.length; k++) {
+      for (let c = 0; c < 3; c++) {
+        assert(Math.abs(t0[4 * k + c] - documented[k][c]) <= 1e-6,
+          `${nameOfVertex(k)}: world_position (${Array.from(t0.subarray(4 * k, 4 * k + 3)).join(', ')}), expected (${documented[k].map((x) => x.toPrecision(6)).join(', ')})`);
+      }
+    }
+    // (1, 2, 3, 4) under the identity: clip position (0.25, 0.5, 0.75, 1),
+    // seen as depth 0.75 and 1/w = 1, and through the probes that move clip
+    // x and y into the depth, 0.5 x + 0.5 = 0.625 and 0.5 y + 0.5 = 0.75.
+    const probe = async (name) => {
+      const mvp = v.mvps.find((m) => m.name === name);
+      const [, , t2] = await renderVaryings(await bytes(mvp.uniform), [0]);
+      return [t2[1], t2[2]];
+    };
+    const [z, invW] = await probe('identity');
+    const [zx] = await probe('identity_x_to_depth');
+    const [zy] = await probe('identity_y_to_depth');
+    const got = [zx, zy, z, invW];
+    const want = [0.625, 0.75, 0.75, 1];
+    got.forEach((g, i) => assert(Math.abs(g - want[i]) <= 1e-6,
+      `vertex (1, 2, 3, 4) under the identity: clip (${got.join(', ')}) read as (0.5x+0.5, 0.5y+0.5, z/w, 1/w), expected (${want.join(', ')})`));
+    return `${documented.length} rows`;
+  });
+
+  // ------------------------------------------------------------------ run
+
+  const results = [];
+  for (const { name, fn } of checks) {
+    const start = performance.now();
+    let status = 'ok';
+    let detail = '';
+    try {
+      detail = (await fn()) ?? '';
+    } catch (e) {
+      status = 'FAIL';
+      detail = e instanceof CheckFailure ? e.message : `${e?.stack ?? e}`;
+    }
+    const ms = performance.now() - start;
+    results.push({ name, status, detail, ms });
+    log(`${status === 'ok' ? 'ok  ' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''} (${ms.toFixed(0)} ms)`);
+  }
+  device.destroy();
+  const failed = results.filter((r) => r.status !== 'ok').length;
+  return { passed: results.length - failed, failed, results };
+}
