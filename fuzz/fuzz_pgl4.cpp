@@ -1,0 +1,178 @@
+// The 4×4 transformation core and the standard transforms under arbitrary
+// doubles: storage order, element access, apply, mul, transpose and the three
+// builders, with the exact identities that hold between them.
+
+#include "fuzz_input.hpp"
+
+#include <cmath>
+#include <limits>
+
+using namespace orvik_kernel;
+using namespace orvik_fuzz;
+
+namespace {
+
+constexpr double kU = 0x1p-53;
+
+HomVec4 column(const PGL4& m, std::size_t col) {
+    return HomVec4::init(m.data[col * 4 + 0], m.data[col * 4 + 1], m.data[col * 4 + 2], m.data[col * 4 + 3]);
+}
+
+PGL4 negated(const PGL4& m) {
+    PGL4 r = m;
+    for (double& v : r.data) v = -v;
+    return r;
+}
+
+bool equalValues(const HomVec4& a, const HomVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+bool equalValues(const PGL4& a, const PGL4& b) {
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (!(a.data[k] == b.data[k])) return false;
+    }
+    return true;
+}
+
+void checkStorage(Input& in, const PGL4& m) {
+    ORVIK_FUZZ_CHECK(sameMatrixBits(PGL4::init(m.data), m));
+    double rows[4][4];
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) rows[r][c] = m.data[r * 4 + c];
+    }
+    const PGL4 f = PGL4::fromRowMajor(rows);
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            ORVIK_FUZZ_CHECK(sameBits(f.get(r, c), rows[r][c]));
+            ORVIK_FUZZ_CHECK(sameBits(f.data[c * 4 + r], rows[r][c]));
+            ORVIK_FUZZ_CHECK(sameBits(m.get(r, c), m.data[c * 4 + r]));
+        }
+    }
+    // Read as row-major, the data are the transpose.
+    ORVIK_FUZZ_CHECK(sameMatrixBits(f, m.transpose()));
+
+    const std::size_t row = in.byte() & 3;
+    const std::size_t col = in.byte() & 3;
+    const double val = in.f64();
+    PGL4 s = m;
+    s.set(row, col, val);
+    ORVIK_FUZZ_CHECK(sameBits(s.get(row, col), val));
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (k != col * 4 + row) ORVIK_FUZZ_CHECK(sameBits(s.data[k], m.data[k]));
+    }
+}
+
+void checkTranspose(const PGL4& m) {
+    const PGL4 t = m.transpose();
+    ORVIK_FUZZ_CHECK(sameMatrixBits(t.transpose(), m));
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) ORVIK_FUZZ_CHECK(sameBits(t.get(r, c), m.get(c, r)));
+    }
+}
+
+void checkApply(const PGL4& m, const HomVec4& p) {
+    const HomVec4 q = m.apply(p);
+    ORVIK_FUZZ_CHECK(samePoint(q, m * p));
+    // Negating every entry is exact and negates every sum.
+    const HomVec4 qn = negated(m).apply(p);
+    const double qa[4] = {q.x, q.y, q.z, q.w};
+    const double qb[4] = {qn.x, qn.y, qn.z, qn.w};
+    for (std::size_t k = 0; k < 4; ++k) {
+        ORVIK_FUZZ_CHECK((std::isnan(qa[k]) && std::isnan(qb[k])) || qb[k] == -qa[k]);
+    }
+    if (allFinite(p)) {
+        // No division by w, no normalisation: the identity returns the point.
+        ORVIK_FUZZ_CHECK(equalValues(PGL4::identity().apply(p), p));
+        // Sums start from +0.0, so the zero matrix gives +0.0 everywhere.
+        const HomVec4 z = PGL4{}.apply(p);
+        ORVIK_FUZZ_CHECK(sameBits(z.x, 0.0) && sameBits(z.y, 0.0) && sameBits(z.z, 0.0) && sameBits(z.w, 0.0));
+    }
+}
+
+void checkMul(const PGL4& a, const PGL4& b, const HomVec4& p) {
+    const PGL4 ab = PGL4::mul(a, b);
+    ORVIK_FUZZ_CHECK(sameMatrixResult(ab, a * b));
+    // Column j of a·b is a applied to column j of b: the same products,
+    // summed in the same order from +0.0, so the bits agree.
+    for (std::size_t j = 0; j < 4; ++j) {
+        ORVIK_FUZZ_CHECK(samePoint(column(ab, j), a.apply(column(b, j))));
+    }
+    // (a·b)ᵀ = bᵀ·aᵀ term for term.
+    ORVIK_FUZZ_CHECK(sameMatrixResult(ab.transpose(), PGL4::mul(b.transpose(), a.transpose())));
+    if (allFinite(a)) {
+        ORVIK_FUZZ_CHECK(equalValues(PGL4::mul(PGL4::identity(), a), a));
+        ORVIK_FUZZ_CHECK(equalValues(PGL4::mul(a, PGL4::identity()), a));
+    }
+    // mul(a, b) applies b first, within the rounding of two sequential sums.
+    if (allFinite(a) && allFinite(b) && allFinite(p) && moderate(p)) {
+        const HomVec4 lhs = ab.apply(p);
+        const HomVec4 rhs = a.apply(b.apply(p));
+        const double pv[4] = {p.x, p.y, p.z, p.w};
+        const double l[4] = {lhs.x, lhs.y, lhs.z, lhs.w};
+        const double r[4] = {rhs.x, rhs.y, rhs.z, rhs.w};
+        for (std::size_t row = 0; row < 4; ++row) {
+            // bound = (|a|·|b|·|p|)(row). Each side is within 2·γ4 + γ4² of the
+            // exact a·b·p relative to it, so they differ by at most about 16u.
+            // An intermediate that underflows carries an absolute error of up
+            // to one subnormal step per operation instead, which a's row (for
+            // b·p) or p (for a·b) can magnify.
+            double bound = 0.0;
+            double magnifier = 1.0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                double inner = 0.0;
+                for (std::size_t c = 0; c < 4; ++c) inner += std::fabs(b.get(k, c)) * std::fabs(pv[c]);
+                bound += std::fabs(a.get(row, k)) * inner;
+                magnifier += std::fabs(a.get(row, k)) + std::fabs(pv[k]);
+            }
+            const double underflow = 16 * std::numeric_limits<double>::denorm_min() * magnifier;
+            if (!std::isfinite(bound) || !std::isfinite(l[row]) || !std::isfinite(r[row])) continue;
+            ORVIK_FUZZ_CHECK(std::fabs(l[row] - r[row]) <= 20 * kU * bound + underflow);
+        }
+    }
+}
+
+void checkTransforms(double tx, double ty, double tz, double angle, const HomVec4& p) {
+    const PGL4 t = pglTranslate(tx, ty, tz);
+    const PGL4 te = PGL4::init({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, tx, ty, tz, 1});
+    ORVIK_FUZZ_CHECK(sameMatrixBits(t, te));
+    const PGL4 s = pglScale(tx, ty, tz);
+    const PGL4 se = PGL4::init({tx, 0, 0, 0, 0, ty, 0, 0, 0, 0, tz, 0, 0, 0, 0, 1});
+    ORVIK_FUZZ_CHECK(sameMatrixBits(s, se));
+    const double c = std::cos(angle);
+    const double sn = std::sin(angle);
+    const PGL4 rz = pglRotateZ(angle);
+    const PGL4 re = PGL4::init({c, sn, 0, 0, -sn, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    ORVIK_FUZZ_CHECK(sameMatrixResult(rz, re));
+
+    if (std::isfinite(tx) && std::isfinite(ty) && std::isfinite(tz) && allFinite(p)) {
+        // Directions are not translated.
+        const HomVec4 d = HomVec4::init(p.x, p.y, p.z, 0.0);
+        ORVIK_FUZZ_CHECK(equalValues(t.apply(d), d));
+    }
+    if (std::isfinite(angle) && allFinite(p) && moderate(p)) {
+        // A rotation keeps the length, up to the rounding of cos, sin and the sums.
+        const double n0 = p.norm();
+        const double n1 = rz.apply(p).norm();
+        if (std::isfinite(n0) && n0 > 1e-130) ORVIK_FUZZ_CHECK(std::fabs(n1 - n0) <= 16 * kU * n0);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input in(data, size);
+    const PGL4 a = in.matrix();
+    const PGL4 b = in.matrix();
+    const HomVec4 p = in.point();
+    const double tx = in.f64();
+    const double ty = in.f64();
+    const double tz = in.f64();
+    const double angle = in.f64();
+
+    ORVIK_FUZZ_CHECK(sameMatrixBits(PGL4::identity(), PGL4::init({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})));
+    checkStorage(in, a);
+    checkTranspose(a);
+    checkApply(a, p);
+    checkMul(a, b, p);
+    checkTransforms(tx, ty, tz, angle, p);
+    return 0;
+}
