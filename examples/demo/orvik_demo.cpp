@@ -1,0 +1,266 @@
+// The host side of the demo: everything an application does with orvik before
+// it talks to a GPU. It builds points and a transformation with the kernel,
+// converts them with the GPU bridge, picks the pipeline descriptor, computes
+// the CPU references, and writes the buffers and texts into a directory; the
+// WebGPU side (examples/webgpu/demo.mjs) then runs them on a real device.
+//
+// Usage: orvik_demo --out DIR
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <orvik_gpu/orvik_gpu.hpp>
+#include <orvik_kernel/hom_vec4.hpp>
+#include <orvik_kernel/pgl4.hpp>
+#include <orvik_kernel/transforms.hpp>
+
+namespace {
+
+using orvik_kernel::HomVec4;
+using orvik_kernel::PGL4;
+namespace gpu = orvik_gpu;
+
+struct Output {
+    std::string dir;
+    bool ok = true;
+
+    void write(const std::string& name, const void* data, std::size_t size) {
+        std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+        f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!f) {
+            std::fprintf(stderr, "orvik_demo: cannot write %s/%s\n", dir.c_str(), name.c_str());
+            ok = false;
+        }
+    }
+
+    template <typename T>
+    void write(const std::string& name, std::span<const T> values) {
+        write(name, values.data(), values.size_bytes());
+    }
+
+    void write(const std::string& name, std::string_view text) { write(name, text.data(), text.size()); }
+};
+
+std::string label(const HomVec4& p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%g, %g, %g, %g)", p.x, p.y, p.z, p.w);
+    return buf;
+}
+
+void printMatrix(const PGL4& m) {
+    for (std::size_t row = 0; row < 4; ++row) {
+        std::printf("       [");
+        for (std::size_t col = 0; col < 4; ++col) {
+            std::printf(" %8.4f", m.get(row, col));
+        }
+        std::printf(" ]\n");
+    }
+}
+
+/// Returns the rotation by `angle` in the plane of coordinates a and b, a
+/// rotation of S³ that pglRotateZ (the x–y plane) does not cover.
+PGL4 planeRotation(std::size_t a, std::size_t b, double angle) {
+    PGL4 r = PGL4::identity();
+    r.set(a, a, std::cos(angle));
+    r.set(b, b, std::cos(angle));
+    r.set(a, b, -std::sin(angle));
+    r.set(b, a, std::sin(angle));
+    return r;
+}
+
+/// Returns a perspective camera for WebGPU's clip space (depth 0..1): the eye
+/// at the origin looking down −z, vertical field of view `fov`.
+PGL4 perspective(double fov, double aspect, double near, double far) {
+    const double f = 1.0 / std::tan(fov / 2);
+    const double rows[4][4] = {{f / aspect, 0, 0, 0},
+                               {0, f, 0, 0},
+                               {0, 0, far / (near - far), near * far / (near - far)},
+                               {0, 0, -1, 0}};
+    return PGL4::fromRowMajor(rows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::string_view(argv[1]) != "--out") {
+        std::fprintf(stderr, "usage: orvik_demo --out DIR\n");
+        return 2;
+    }
+    Output out{argv[2]};
+
+    std::printf("1. Host side (C++: orvik_kernel and orvik_gpu)\n");
+
+    // --- points and a transformation ------------------------------------------
+    std::vector<HomVec4> points;
+    for (const double x : {-1.0, 1.0}) {
+        for (const double y : {-1.0, 1.0}) {
+            for (const double z : {-1.0, 1.0}) {
+                points.push_back(HomVec4::fromCartesian(x, y, z));
+            }
+        }
+    }
+    points.push_back(HomVec4::init(2, 0, 0, 2));  // (1, 0, 0) written with w = 2
+    points.push_back(HomVec4::init(0, 0, 1, 0));  // the direction of the z axis, at infinity
+    std::printf("   %zu points: the corners of a cube with HomVec4::fromCartesian, %s and the point at\n"
+                "   infinity %s with HomVec4::init\n",
+                points.size(), label(points[8]).c_str(), label(points[9]).c_str());
+
+    using orvik_kernel::pglRotateZ;
+    using orvik_kernel::pglScale;
+    using orvik_kernel::pglTranslate;
+    const PGL4 m = PGL4::mul(pglTranslate(0.5, 0.0, -2.0),
+                             PGL4::mul(pglRotateZ(std::numbers::pi / 6), pglScale(2.0, 2.0, 0.5)));
+    std::printf("   M = pglTranslate(0.5, 0, -2) · pglRotateZ(π/6) · pglScale(2, 2, 0.5), composed with\n"
+                "   PGL4::mul (the scale acts first):\n");
+    printMatrix(m);
+
+    // --- conversion and the pipeline descriptor --------------------------------
+    std::vector<gpu::GpuHomVec4> gpuPoints(points.size());
+    gpu::batchToGpu(points, gpuPoints);
+    const gpu::GpuPGL4 gpuM = gpu::pgl4ToGpu(m);
+    const auto action = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::pgl_action_batch);
+    const auto distance = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::fs_distance_batch);
+    const std::string_view module = gpu::buildWgslModule();
+    std::printf("   batchToGpu: %zu points, %zu bytes; pgl4ToGpu: %zu bytes\n", gpuPoints.size(),
+                std::span(gpuPoints).size_bytes(), sizeof gpuM);
+    std::printf("   ComputePipelineDesc::forKind(pgl_action_batch): workgroup size %u, shader text %zu bytes\n",
+                action.workgroup_size, action.shader.size());
+    std::printf("   buildWgslModule(): the compute module, %zu bytes\n", module.size());
+
+    // --- CPU references ----------------------------------------------------------
+    std::vector<HomVec4> cpuAction(points.size());
+    gpu::cpuPGLActionBatch(m, points, cpuAction);
+    const HomVec4 reference = HomVec4::fromCartesian(0, 0, 0);
+    std::vector<double> cpuDistance(points.size());
+    gpu::cpuFSDistanceBatch(points, reference, cpuDistance);
+    std::printf("   cpuPGLActionBatch and cpuFSDistanceBatch (to the origin %s): the double-precision\n"
+                "   references\n",
+                label(reference).c_str());
+
+    std::vector<double> cpuActionFlat;
+    for (const HomVec4& p : cpuAction) {
+        cpuActionFlat.insert(cpuActionFlat.end(), {p.x, p.y, p.z, p.w});
+    }
+    const gpu::GpuHomVec4 gpuReference = gpu::homVec4ToGpu(reference);
+
+    // --- the scene: a grid of great circles of S³ --------------------------------
+    // A great circle of S³ is a projective line, so in chart W it is a straight
+    // line: the grid lines x = c and y = c of the plane z = 0, each the circle
+    // through (c, 0, 0, 1)/|.| in the direction of (0, 1, 0, 0) (or (1, 0, 0, 0)).
+    // A rotation of S³ that mixes w with x and z with y then moves parts of the
+    // lines into the other charts, where dehomogenize_vertex divides by x, y or z.
+    constexpr int LINES = 9;
+    constexpr int SAMPLES = 2400;
+    std::vector<HomVec4> scene;
+    std::vector<float> sceneUv;
+    for (int family = 0; family < 2; ++family) {
+        for (int k = 0; k < LINES; ++k) {
+            const double c = -1.0 + 2.0 * k / (LINES - 1);
+            const double len = std::sqrt(c * c + 1);
+            const HomVec4 a = family == 0 ? HomVec4::init(c / len, 0, 0, 1 / len) : HomVec4::init(0, c / len, 0, 1 / len);
+            const HomVec4 b = family == 0 ? HomVec4::init(0, 1, 0, 0) : HomVec4::init(1, 0, 0, 0);
+            for (int s = 0; s < SAMPLES; ++s) {
+                const double t = 2 * std::numbers::pi * s / SAMPLES;
+                scene.push_back(HomVec4::init(std::cos(t) * a.x + std::sin(t) * b.x, std::cos(t) * a.y + std::sin(t) * b.y,
+                                              std::cos(t) * a.z + std::sin(t) * b.z, std::cos(t) * a.w + std::sin(t) * b.w));
+                sceneUv.push_back(static_cast<float>((family * LINES + k) / (2.0 * LINES - 1)));
+                sceneUv.push_back(static_cast<float>(t / (2 * std::numbers::pi)));
+            }
+        }
+    }
+    std::vector<gpu::GpuHomVec4> gpuScene(scene.size());
+    gpu::batchToGpu(scene, gpuScene);
+    const PGL4 rotation = PGL4::mul(planeRotation(0, 3, 0.5),
+                                    PGL4::mul(planeRotation(1, 2, 0.9), PGL4::mul(planeRotation(0, 2, 0.5), pglRotateZ(0.3))));
+    // The frame: the edges of the cube [-1, 1]³ that holds every chart's
+    // coordinates. Its points have |w| = 1 at least as large as the others, so
+    // the vertex shader keeps them in chart W, where they are drawn as given.
+    std::vector<HomVec4> frame;
+    std::vector<float> frameUv;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const double u : {-1.0, 1.0}) {
+            for (const double v : {-1.0, 1.0}) {
+                for (int s = 0; s <= 400; ++s) {
+                    const double t = -1.0 + s / 200.0;
+                    const std::array<double, 3> c = axis == 0 ? std::array{t, u, v}
+                                                    : axis == 1 ? std::array{u, t, v} : std::array{u, v, t};
+                    frame.push_back(HomVec4::fromCartesian(c[0], c[1], c[2]));
+                    frameUv.insert(frameUv.end(), {-1.0f, 0.0f});
+                }
+            }
+        }
+    }
+    std::vector<gpu::GpuHomVec4> gpuFrame(frame.size());
+    gpu::batchToGpu(frame, gpuFrame);
+    const gpu::GpuPGL4 gpuRotation = gpu::pgl4ToGpu(rotation);
+    // Every chart coordinate lies in [-1, 1]; the camera stands back far enough
+    // to see that cube whole.
+    const PGL4 camera = PGL4::mul(perspective(0.75, 4.0 / 3.0, 0.5, 12.0),
+                                  PGL4::mul(pglTranslate(0, 0, -5.2),
+                                            PGL4::mul(planeRotation(1, 2, -0.95), pglRotateZ(0.4))));
+    const gpu::GpuMvpUniform mvp = gpu::pgl4ToGpu(camera);
+    std::vector<HomVec4> rotated(scene.size());
+    gpu::cpuPGLActionBatch(rotation, scene, rotated);
+    std::vector<double> rotatedFlat;
+    std::array<std::size_t, 4> perChart{};
+    for (const HomVec4& p : rotated) {
+        rotatedFlat.insert(rotatedFlat.end(), {p.x, p.y, p.z, p.w});
+        ++perChart[static_cast<std::size_t>(p.pickBestCard())];
+    }
+    const auto share = [&](std::size_t card) { return 100.0 * static_cast<double>(perChart[card]) / static_cast<double>(rotated.size()); };
+    std::printf("   scene: %d great circles of S³ (%zu points) turned by a rotation of S³ in the x-w, y-z and\n"
+                "   x-y planes; after it pickBestCard puts %.0f%% of them in chart W, %.0f%% in X, %.0f%% in Y,\n"
+                "   %.0f%% in Z; camera MVP from pglTranslate, pglRotateZ and a perspective, through pgl4ToGpu\n",
+                2 * LINES, scene.size(), share(0), share(1), share(2), share(3));
+
+    // --- files for the WebGPU side ----------------------------------------------------
+    out.write("compute_module.wgsl", module);
+    // The vertex shader needs the HomVec4 prelude ahead of it in its module.
+    std::string vertexModule(gpu::wgsl_hom_vec4);
+    vertexModule.append("\n").append(gpu::wgsl_dehomogenize_vertex);
+    out.write("vertex.wgsl", std::string_view(vertexModule));
+    out.write("points.bin", std::span<const gpu::GpuHomVec4>(gpuPoints));
+    out.write("transform.bin", &gpuM, sizeof gpuM);
+    out.write("reference.bin", &gpuReference, sizeof gpuReference);
+    out.write("cpu_action.f64", std::span<const double>(cpuActionFlat));
+    out.write("cpu_distance.f64", std::span<const double>(cpuDistance));
+    out.write("scene_points.bin", std::span<const gpu::GpuHomVec4>(gpuScene));
+    out.write("scene_uvs.bin", std::span<const float>(sceneUv));
+    out.write("scene_rotation.bin", &gpuRotation, sizeof gpuRotation);
+    out.write("scene_cpu_rotated.f64", std::span<const double>(rotatedFlat));
+    out.write("scene_mvp.bin", &mvp, sizeof mvp);
+    out.write("frame_points.bin", std::span<const gpu::GpuHomVec4>(gpuFrame));
+    out.write("frame_uvs.bin", std::span<const float>(frameUv));
+
+    std::string labels;
+    for (const HomVec4& p : points) {
+        labels.append(labels.empty() ? "\"" : ", \"").append(label(p)).append("\"");
+    }
+    std::vector<char> manifest(4096 + labels.size());
+    const int length = std::snprintf(
+        manifest.data(), manifest.size(),
+        "{\n"
+        "  \"points\": %zu,\n"
+        "  \"labels\": [%s],\n"
+        "  \"reference\": \"%s\",\n"
+        "  \"action\": {\"entry_point\": \"%s\", \"workgroup_size\": %u},\n"
+        "  \"distance\": {\"entry_point\": \"%s\", \"workgroup_size\": %u},\n"
+        "  \"scene\": {\"points\": %zu, \"circles\": %d, \"frame_points\": %zu, \"width\": 800, \"height\": 600}\n"
+        "}\n",
+        points.size(), labels.c_str(), label(reference).c_str(), gpu::entryPoint(action.kind).data(),
+        action.workgroup_size, gpu::entryPoint(distance.kind).data(), distance.workgroup_size, scene.size(),
+        2 * LINES, frame.size());
+    out.write("demo.json", std::string_view(manifest.data(), static_cast<std::size_t>(length)));
+    if (!out.ok) {
+        return 1;
+    }
+    std::printf("   buffers, texts and references written to %s\n", out.dir.c_str());
+    return 0;
+}

@@ -1,0 +1,285 @@
+// The device side of the demo: takes what orvik_demo wrote (buffers in the
+// library's layouts, its WGSL, the descriptors and the CPU references), runs
+// it on Dawn and prints the GPU results beside the CPU ones; then draws the
+// great-circle scene through the library's vertex shader into a PNG file.
+//
+// Usage: node demo.mjs <directory written by orvik_demo> <png path>
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { encodePng } from './png.mjs';
+
+const [dir, pngPath] = process.argv.slice(2);
+if (!dir || !pngPath) {
+  console.error('usage: node demo.mjs <orvik_demo output directory> <png path>');
+  process.exit(2);
+}
+const manifest = JSON.parse(readFileSync(join(dir, 'demo.json'), 'utf8'));
+const bytes = (name) => {
+  const b = readFileSync(join(dir, name));
+  return new Uint8Array(b.buffer, b.byteOffset, b.byteLength);
+};
+const floats = (name) => { const b = bytes(name); return new Float32Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength)); };
+const doubles = (name) => { const b = bytes(name); return new Float64Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength)); };
+
+const n = manifest.points;
+const cpuAction = doubles('cpu_action.f64');
+const cpuDistance = doubles('cpu_distance.f64');
+
+// ------------------------------------------------------------------ printing
+
+const num = (v, w = 9, d = 4) => (Object.is(v, -0) ? 0 : v).toFixed(d).padStart(w);
+const vec = (a) => `(${Array.from(a, (v) => num(v, 7, 3)).join(',')})`;
+const sci = (v) => v.toExponential(1);
+const bold = (s) => (process.stdout.isTTY ? `\x1b[1m${s}\x1b[0m` : s);
+
+function printActionTable(gpu) {
+  const w = Math.max(...manifest.labels.map((l) => l.length));
+  console.log(`   ${'point'.padEnd(w)}   ${gpu ? 'GPU, f32'.padEnd(35) : ''}${'cpuPGLActionBatch, f64'.padEnd(35)}${gpu ? '|diff|' : ''}`.trimEnd());
+  let worst = 0;
+  for (let i = 0; i < n; i++) {
+    const c = cpuAction.subarray(4 * i, 4 * i + 4);
+    let line = `   ${manifest.labels[i].padEnd(w)}   `;
+    if (gpu) {
+      const g = gpu.subarray(4 * i, 4 * i + 4);
+      const diff = Math.max(...Array.from(g, (v, k) => Math.abs(v - c[k])));
+      worst = Math.max(worst, diff);
+      line += `${vec(g)}  ${vec(c)}  ${sci(diff)}`;
+    } else {
+      line += vec(c);
+    }
+    console.log(line);
+  }
+  return worst;
+}
+
+function printDistanceTable(gpu) {
+  const w = Math.max(...manifest.labels.map((l) => l.length));
+  console.log(`   ${'point'.padEnd(w)}   ${gpu ? 'GPU, f32     ' : ''}cpuFSDistanceBatch${gpu ? '   |diff|' : ''}`);
+  let worst = 0;
+  for (let i = 0; i < n; i++) {
+    let line = `   ${manifest.labels[i].padEnd(w)}   `;
+    if (gpu) {
+      const diff = Math.abs(gpu[i] - cpuDistance[i]);
+      worst = Math.max(worst, diff);
+      line += `${num(gpu[i], 10, 7)}   ${num(cpuDistance[i], 10, 7)}           ${sci(diff)}`;
+    } else {
+      line += num(cpuDistance[i], 10, 7);
+    }
+    console.log(line);
+  }
+  return worst;
+}
+
+function cpuOnly(reason) {
+  console.log(`\n2. ${bold('No WebGPU adapter could be had')}: ${reason}`);
+  console.log('   Dawn needs libEGL.so (libegl-dev), Mesa EGL (libegl-mesa0) and llvmpipe (libgl1-mesa-dri),');
+  console.log('   with EGL_PLATFORM=surfaceless; tools/ci/deps.sh installs them. The CPU reference alone:\n');
+  console.log(`   M applied by cpuPGLActionBatch:`);
+  printActionTable(null);
+  console.log(`\n   Fubini-Study distance to ${manifest.reference} by cpuFSDistanceBatch, in radians:`);
+  printDistanceTable(null);
+  process.exit(0);
+}
+
+// ---------------------------------------------------------------- the device
+
+let webgpu;
+try {
+  webgpu = await import('webgpu');
+} catch (e) {
+  cpuOnly(`the npm package "webgpu" is not installed (${e.code ?? e.message}); run npm ci in examples/webgpu`);
+}
+process.env.EGL_PLATFORM ??= 'surfaceless';
+Object.assign(globalThis, webgpu.globals);
+// Kept in a variable for the whole run: once the GPU object is collected,
+// Dawn tears down its instance under the device's feet.
+const gpu = webgpu.create(['backend=opengles']);
+const adapter = await gpu.requestAdapter({ featureLevel: 'compatibility' });
+if (!adapter) cpuOnly('Dawn\'s OpenGL ES backend offered none (its reason is on stderr above)');
+const device = await adapter.requestDevice();
+const info = adapter.info;
+console.log(`\n2. Device side (JavaScript: Dawn in Node, ${info.description || info.device})`);
+
+const moduleText = readFileSync(join(dir, 'compute_module.wgsl'), 'utf8');
+const computeModule = device.createShaderModule({ code: moduleText });
+const messages = (await computeModule.getCompilationInfo()).messages;
+if (messages.some((m) => m.type === 'error')) {
+  console.error(messages.map((m) => `${m.lineNum}:${m.linePos} ${m.message}`).join('\n'));
+  process.exit(1);
+}
+console.log(`   the compute module of buildWgslModule() compiles${messages.length ? ` with ${messages.length} warnings` : ' with no error or warning'}`);
+
+const usage = GPUBufferUsage;
+const upload = (data, use) => {
+  const buffer = device.createBuffer({ size: Math.ceil(data.byteLength / 4) * 4, usage: use, mappedAtCreation: true });
+  new Uint8Array(buffer.getMappedRange()).set(new Uint8Array(data.buffer, data.byteOffset, data.byteLength));
+  buffer.unmap();
+  return buffer;
+};
+const readBack = async (buffer) => {
+  const staging = device.createBuffer({ size: buffer.size, usage: usage.MAP_READ | usage.COPY_DST });
+  const enc = device.createCommandEncoder();
+  enc.copyBufferToBuffer(buffer, 0, staging, 0, buffer.size);
+  device.queue.submit([enc.finish()]);
+  await staging.mapAsync(GPUMapMode.READ);
+  const out = new Float32Array(staging.getMappedRange().slice(0));
+  staging.unmap();
+  return out;
+};
+
+/// Builds the pipeline of one entry point with the binding layout of the
+/// batch shaders: 0 input (read-only storage), 1 output (storage), 2 uniform.
+function batchPipeline(desc) {
+  const layout = device.createBindGroupLayout({
+    entries: ['read-only-storage', 'storage', 'uniform'].map((type, binding) => ({
+      binding, visibility: GPUShaderStage.COMPUTE, buffer: { type },
+    })),
+  });
+  const pipeline = device.createComputePipeline({
+    layout: device.createPipelineLayout({ bindGroupLayouts: [layout] }),
+    compute: { module: computeModule, entryPoint: desc.entry_point },
+  });
+  return { pipeline, layout, desc };
+}
+
+/// Binds input, output and uniform at 0, 1, 2 of group 0 and dispatches
+/// ceil(count / workgroup size) workgroups.
+function runBatch({ pipeline, layout, desc }, input, output, uniform, count) {
+  const bindGroup = device.createBindGroup({
+    layout,
+    entries: [input, output, uniform].map((buffer, binding) => ({ binding, resource: { buffer } })),
+  });
+  const enc = device.createCommandEncoder();
+  const pass = enc.beginComputePass();
+  pass.setPipeline(pipeline);
+  pass.setBindGroup(0, bindGroup);
+  const groups = Math.ceil(count / desc.workgroup_size);
+  pass.dispatchWorkgroups(groups);
+  pass.end();
+  device.queue.submit([enc.finish()]);
+  return groups;
+}
+
+// --- the transformation ---------------------------------------------------------
+const action = batchPipeline(manifest.action);
+const points = upload(bytes('points.bin'), usage.STORAGE);
+const transformed = device.createBuffer({ size: 16 * n, usage: usage.STORAGE | usage.COPY_SRC });
+const groups = runBatch(action, points, transformed, upload(bytes('transform.bin'), usage.UNIFORM), n);
+const gpuAction = await readBack(transformed);
+console.log(`\n   ${bold('pgl_action_batch')}: ${groups} workgroup of ${manifest.action.workgroup_size} for ${n} points; M applied on the GPU`);
+const worstAction = printActionTable(gpuAction);
+console.log(`   largest difference: ${sci(worstAction)} (single against double precision)`);
+
+// --- distances --------------------------------------------------------------------
+const distance = batchPipeline(manifest.distance);
+const distances = device.createBuffer({ size: 4 * n, usage: usage.STORAGE | usage.COPY_SRC });
+runBatch(distance, points, distances, upload(bytes('reference.bin'), usage.UNIFORM), n);
+const gpuDistance = await readBack(distances);
+console.log(`\n   ${bold('fs_distance_batch')}: Fubini-Study distance to ${manifest.reference}, in radians`);
+const worstDistance = printDistanceTable(gpuDistance);
+console.log(`   largest difference: ${sci(worstDistance)} rad (the GPU's acos is good to about 1e-4)`);
+
+// --- the scene ---------------------------------------------------------------------
+const scene = manifest.scene;
+const scenePoints = upload(bytes('scene_points.bin'), usage.STORAGE);
+// The rotated points go straight from the compute pass into the vertex stage:
+// a GpuHomVec4 array is also a float32x4 vertex buffer.
+const rotated = device.createBuffer({ size: 16 * scene.points, usage: usage.STORAGE | usage.VERTEX | usage.COPY_SRC });
+const sceneGroups = runBatch(action, scenePoints, rotated, upload(bytes('scene_rotation.bin'), usage.UNIFORM), scene.points);
+const gpuRotated = await readBack(rotated);
+const cpuRotated = doubles('scene_cpu_rotated.f64');
+let worstRotated = 0;
+for (let i = 0; i < cpuRotated.length; i++) worstRotated = Math.max(worstRotated, Math.abs(gpuRotated[i] - cpuRotated[i]));
+
+const vertexModule = device.createShaderModule({
+  code: `${readFileSync(join(dir, 'vertex.wgsl'), 'utf8')}
+// The demo's own fragment stage: a colour per circle, darker with depth.
+@fragment
+fn shade(v: VertexOutput) -> @location(0) vec4<f32> {
+    if (v.uv.x < 0.0) {
+        return vec4<f32>(0.32, 0.34, 0.4, 1.0);
+    }
+    let hue = v.uv.x * 5.5;
+    let base = vec3<f32>(0.55 + 0.45 * cos(hue), 0.55 + 0.45 * cos(hue - 2.1), 0.55 + 0.45 * cos(hue + 2.1));
+    let fade = clamp(1.35 - 1.1 * v.clip_position.z, 0.35, 1.0);
+    return vec4<f32>(base * fade, 1.0);
+}`,
+});
+const vmsgs = (await vertexModule.getCompilationInfo()).messages.filter((m) => m.type === 'error');
+if (vmsgs.length) {
+  console.error(vmsgs.map((m) => `${m.lineNum}:${m.linePos} ${m.message}`).join('\n'));
+  process.exit(1);
+}
+const mvpLayout = device.createBindGroupLayout({
+  entries: [{ binding: 0, visibility: GPUShaderStage.VERTEX, buffer: { type: 'uniform' } }],
+});
+const renderPipeline = device.createRenderPipeline({
+  layout: device.createPipelineLayout({ bindGroupLayouts: [mvpLayout] }),
+  vertex: {
+    module: vertexModule,
+    entryPoint: 'dehomogenize_vertex',
+    buffers: [
+      { arrayStride: 16, attributes: [{ shaderLocation: 0, offset: 0, format: 'float32x4' }] },
+      // The demo has no normals of its own; the position buffer serves.
+      { arrayStride: 16, attributes: [{ shaderLocation: 1, offset: 0, format: 'float32x4' }] },
+      { arrayStride: 8, attributes: [{ shaderLocation: 2, offset: 0, format: 'float32x2' }] },
+    ],
+  },
+  fragment: { module: vertexModule, entryPoint: 'shade', targets: [{ format: 'rgba8unorm' }] },
+  primitive: { topology: 'point-list' },
+  depthStencil: { format: 'depth24plus', depthWriteEnabled: true, depthCompare: 'less' },
+});
+const size = { width: scene.width, height: scene.height };
+const color = device.createTexture({ size, format: 'rgba8unorm', usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC });
+const depth = device.createTexture({ size, format: 'depth24plus', usage: GPUTextureUsage.RENDER_ATTACHMENT });
+const bytesPerRow = Math.ceil((scene.width * 4) / 256) * 256;
+const pixels = device.createBuffer({ size: bytesPerRow * scene.height, usage: usage.COPY_DST | usage.MAP_READ });
+{
+  const enc = device.createCommandEncoder();
+  const pass = enc.beginRenderPass({
+    colorAttachments: [{ view: color.createView(), loadOp: 'clear', storeOp: 'store', clearValue: { r: 0.04, g: 0.05, b: 0.08, a: 1 } }],
+    depthStencilAttachment: { view: depth.createView(), depthLoadOp: 'clear', depthStoreOp: 'store', depthClearValue: 1 },
+  });
+  pass.setPipeline(renderPipeline);
+  pass.setBindGroup(0, device.createBindGroup({
+    layout: mvpLayout, entries: [{ binding: 0, resource: { buffer: upload(bytes('scene_mvp.bin'), usage.UNIFORM) } }],
+  }));
+  const frame = upload(bytes('frame_points.bin'), usage.VERTEX);
+  const frameUvs = upload(bytes('frame_uvs.bin'), usage.VERTEX);
+  const sceneUvs = upload(bytes('scene_uvs.bin'), usage.VERTEX);
+  // WebGPU points are one pixel wide; four draws shifted by a pixel make
+  // them two, which reads better in a still picture.
+  for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+    pass.setViewport(dx, dy, scene.width, scene.height, 0, 1);
+    pass.setVertexBuffer(0, rotated);
+    pass.setVertexBuffer(1, rotated);
+    pass.setVertexBuffer(2, sceneUvs);
+    pass.draw(scene.points);
+    pass.setVertexBuffer(0, frame);
+    pass.setVertexBuffer(1, frame);
+    pass.setVertexBuffer(2, frameUvs);
+    pass.draw(scene.frame_points);
+  }
+  pass.end();
+  enc.copyTextureToBuffer({ texture: color }, { buffer: pixels, bytesPerRow }, size);
+  device.queue.submit([enc.finish()]);
+}
+await pixels.mapAsync(GPUMapMode.READ);
+const padded = new Uint8Array(pixels.getMappedRange());
+const rgba = new Uint8Array(scene.width * scene.height * 4);
+for (let y = 0; y < scene.height; y++) rgba.set(padded.subarray(y * bytesPerRow, y * bytesPerRow + scene.width * 4), y * scene.width * 4);
+pixels.unmap();
+let lit = 0;
+for (let i = 0; i < rgba.length; i += 4) if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 3 * 40) lit++;
+writeFileSync(pngPath, encodePng(scene.width, scene.height, rgba));
+
+console.log(`\n   ${bold('scene')}: ${scene.circles} great circles of S³, ${scene.points} points rotated by pgl_action_batch`);
+console.log(`   (${sceneGroups} workgroups; largest difference from cpuPGLActionBatch ${sci(worstRotated)}), then drawn`);
+console.log(`   through dehomogenize_vertex: each point in the chart of its largest coordinate, so every`);
+console.log(`   great circle appears as straight segments, one per chart it passes through, inside the`);
+console.log(`   cube [-1, 1]³ (grey) that holds every chart's coordinates.`);
+console.log(`   ${lit} of ${scene.width * scene.height} pixels lit`);
+console.log(`\n   picture: ${bold(resolve(pngPath))} (${scene.width}x${scene.height} PNG)`);
+device.destroy();
+void gpu;
+process.exit(0);
