@@ -23,7 +23,6 @@ static_assert(kAffine.data[3] == 0 && kAffine.data[15] == 1);
 static_assert(kAffine.data[0] == 1 && kAffine.data[5] == 2 && kAffine.data[10] == 3);
 
 TEST(PglFromHomogeneous, DiagonalRowsBuildAndKeepTheirDeterminant) {
-    EXPECT_NEAR(kDiag2345.det(), 120.0, W_EPS);
     EXPECT_EQ(kDiag2345.det(), 120.0);
     EXPECT_EQ(kDiag2345, PGL4::init({2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 5}));
 }
