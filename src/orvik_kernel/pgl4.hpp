@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "orvik_kernel/detail/apply.hpp"
 #include "orvik_kernel/detail/contract.hpp"
 #include "orvik_kernel/hom_vec4.hpp"
 
@@ -66,7 +67,9 @@ struct PGL4 {
 
     /// Returns M·v without dehomogenising: coordinate r is
     /// ((m(r,0)·x + m(r,1)·y) + m(r,2)·z) + m(r,3)·w, summed from +0.0.
-    HomVec4 apply(const HomVec4& v) const noexcept;
+    /// Inline, so that a loop over points costs what the batch costs; its
+    /// roundings are guarded against the includer's floating-point flags.
+    HomVec4 apply(const HomVec4& v) const noexcept { return detail::applyInline(data.data(), v); }
 
     /// Returns the product a·b, which applies b first. Entry (row, col) is the
     /// sum over k = 0..3 of a(row, k)·b(k, col), from +0.0, in that order.

@@ -1,0 +1,256 @@
+// PGL4 products, determinants and Newton–Schulz inverses against Eigen 3.4
+// and glm 0.9.9 on the same matrices, in double precision.
+
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Dense>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "bench_data.hpp"
+#include "orvik_kernel/pgl4.hpp"
+
+namespace {
+
+using orvik_bench::POOL;
+using orvik_kernel::PGL4;
+
+constexpr std::uint32_t NS_STEPS = 10;
+
+struct Operands {
+    std::vector<PGL4> a, b;
+    std::vector<Eigen::Matrix4d, Eigen::aligned_allocator<Eigen::Matrix4d>> ea, eb;
+    std::vector<glm::dmat4> ga, gb;
+
+    explicit Operands(std::vector<PGL4> first, std::vector<PGL4> second) : a(std::move(first)), b(std::move(second)) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ea.push_back(orvik_bench::toEigen(a[i]));
+            eb.push_back(orvik_bench::toEigen(b[i]));
+            ga.push_back(orvik_bench::toGlm(a[i]));
+            gb.push_back(orvik_bench::toGlm(b[i]));
+        }
+    }
+};
+
+const Operands& products() {
+    static const Operands ops(orvik_bench::randomMatrices(POOL, 1), orvik_bench::randomMatrices(POOL, 2));
+    return ops;
+}
+
+// Matrices for which the iteration runs all NS_STEPS steps (none reaches the
+// residual bound earlier), so that every implementation does the same work.
+const Operands& slowConverging() {
+    static const Operands ops = [] {
+        std::vector<PGL4> keep;
+        std::uint64_t seed = 3;
+        while (keep.size() < POOL) {
+            for (const PGL4& m : orvik_bench::randomMatrices(POOL, seed++)) {
+                const PGL4 r = PGL4::mul(m, m.inverse(0.0, NS_STEPS));
+                double residual = 0.0;
+                for (std::size_t k = 0; k < 16; ++k) {
+                    residual = std::fmax(residual, std::fabs(r.data[k] - PGL4::identity().data[k]));
+                }
+                if (residual > 1e-9 && keep.size() < POOL) keep.push_back(m);
+            }
+        }
+        return Operands(keep, keep);
+    }();
+    return ops;
+}
+
+// ---- products ----
+
+void BM_Pgl4Mul(benchmark::State& state) {
+    const Operands& o = products();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        PGL4 r = PGL4::mul(o.a[i], o.b[i]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Pgl4Mul);
+
+void BM_EigenMul(benchmark::State& state) {
+    const Operands& o = products();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Eigen::Matrix4d r = o.ea[i] * o.eb[i];
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EigenMul);
+
+void BM_GlmMul(benchmark::State& state) {
+    const Operands& o = products();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm::dmat4 r = o.ga[i] * o.gb[i];
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlmMul);
+
+// ---- determinants ----
+
+void BM_Pgl4Det(benchmark::State& state) {
+    const Operands& o = products();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double d = o.a[i].det();
+        benchmark::DoNotOptimize(d);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Pgl4Det);
+
+void BM_EigenDet(benchmark::State& state) {
+    const Operands& o = products();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double d = o.ea[i].determinant();
+        benchmark::DoNotOptimize(d);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EigenDet);
+
+void BM_GlmDet(benchmark::State& state) {
+    const Operands& o = products();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double d = glm::determinant(o.ga[i]);
+        benchmark::DoNotOptimize(d);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlmDet);
+
+// ---- Newton–Schulz inverse, 10 steps ----
+//
+// The peers run the same iteration on their own matrix product: X0 =
+// Mᵀ/‖M‖²_F, then X ← X(2I − MX) with the residual max|MX − I| checked after
+// each step. The "Reuse" variants take the M·X of the residual check as the
+// next step's M·X (two products per step instead of three), as the library
+// does, so that the comparison is of the products and not of that shortcut.
+
+void BM_Pgl4Inverse(benchmark::State& state) {
+    const Operands& o = slowConverging();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        PGL4 x = o.a[i].inverse(0.0, NS_STEPS);
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Pgl4Inverse);
+
+template <bool Reuse>
+Eigen::Matrix4d eigenNewtonSchulz(const Eigen::Matrix4d& m, double delta, std::uint32_t max_iter) {
+    const Eigen::Matrix4d id = Eigen::Matrix4d::Identity();
+    Eigen::Matrix4d reg = m;
+    reg.diagonal().array() += delta;
+    Eigen::Matrix4d x = reg.transpose() / reg.squaredNorm();
+    Eigen::Matrix4d mx = reg * x;
+    for (std::uint32_t step = 0; step < max_iter; ++step) {
+        if (!Reuse) mx.noalias() = reg * x;
+        const Eigen::Matrix4d t = 2.0 * id - mx;
+        x = x * t;
+        mx.noalias() = reg * x;
+        if ((mx - id).cwiseAbs().maxCoeff() < 1e-12) break;
+    }
+    return x;
+}
+
+template <bool Reuse>
+glm::dmat4 glmNewtonSchulz(const glm::dmat4& m, double delta, std::uint32_t max_iter) {
+    const glm::dmat4 id(1.0);
+    glm::dmat4 reg = m;
+    double norm_sq = 0.0;
+    for (int c = 0; c < 4; ++c) {
+        reg[c][c] += delta;
+        norm_sq += glm::dot(reg[c], reg[c]);
+    }
+    glm::dmat4 x = glm::transpose(reg) / norm_sq;
+    glm::dmat4 mx = reg * x;
+    for (std::uint32_t step = 0; step < max_iter; ++step) {
+        if (!Reuse) mx = reg * x;
+        x = x * (2.0 * id - mx);
+        mx = reg * x;
+        double residual = 0.0;
+        for (int c = 0; c < 4; ++c) {
+            const glm::dvec4 d = glm::abs(mx[c] - id[c]);
+            residual = glm::max(residual, glm::max(glm::max(d.x, d.y), glm::max(d.z, d.w)));
+        }
+        if (residual < 1e-12) break;
+    }
+    return x;
+}
+
+template <bool Reuse>
+void BM_EigenInverseNs(benchmark::State& state) {
+    const Operands& o = slowConverging();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Eigen::Matrix4d x = eigenNewtonSchulz<Reuse>(o.ea[i], 0.0, NS_STEPS);
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EigenInverseNs<false>)->Name("BM_EigenInverseNs");
+BENCHMARK(BM_EigenInverseNs<true>)->Name("BM_EigenInverseNsReuse");
+
+template <bool Reuse>
+void BM_GlmInverseNs(benchmark::State& state) {
+    const Operands& o = slowConverging();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm::dmat4 x = glmNewtonSchulz<Reuse>(o.ga[i], 0.0, NS_STEPS);
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlmInverseNs<false>)->Name("BM_GlmInverseNs");
+BENCHMARK(BM_GlmInverseNs<true>)->Name("BM_GlmInverseNsReuse");
+
+// Closed-form inverses: a different algorithm, shown for scale only.
+void BM_EigenInverseClosed(benchmark::State& state) {
+    const Operands& o = slowConverging();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Eigen::Matrix4d x = o.ea[i].inverse();
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EigenInverseClosed);
+
+void BM_GlmInverseClosed(benchmark::State& state) {
+    const Operands& o = slowConverging();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        glm::dmat4 x = glm::inverse(o.ga[i]);
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) % POOL;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GlmInverseClosed);
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+// The body of PGL4::apply. It is inline so that a caller's loop over points
+// costs what the batch costs, and it is compiled with the caller's flags, so
+// every product and partial sum goes through `settle`: neither
+// -ffp-contract=fast nor -march=native with FMA can fuse or regroup them.
+//
+// Column by column, lane r of the accumulator is row r of the result:
+// ((((+0.0 + m(r,0)·x) + m(r,1)·y) + m(r,2)·z) + m(r,3)·w), the order that
+// defines apply. The vector width only groups the four independent rows into
+// fewer instructions; each lane rounds exactly as the scalar sum does.
+
+#include <cstring>
+
+#include "orvik_kernel/detail/rounding.hpp"
+#include "orvik_kernel/hom_vec4.hpp"
+
+namespace orvik_kernel::detail {
+
+[[gnu::always_inline]] inline HomVec4 applyInline(const double* m, const HomVec4& v) noexcept {
+#if defined(__GNUC__) && defined(__AVX__)
+    using V = double __attribute__((vector_size(32)));
+    V c0, c1, c2, c3;
+    std::memcpy(&c0, m, sizeof c0);
+    std::memcpy(&c1, m + 4, sizeof c1);
+    std::memcpy(&c2, m + 8, sizeof c2);
+    std::memcpy(&c3, m + 12, sizeof c3);
+    const V zero = {};
+    V acc = settle(zero + settle(c0 * v.x));
+    acc = settle(acc + settle(c1 * v.y));
+    acc = settle(acc + settle(c2 * v.z));
+    acc = acc + settle(c3 * v.w);
+    HomVec4 r;
+    std::memcpy(&r, &acc, sizeof r);
+    return r;
+#elif defined(__GNUC__) && defined(__SSE2__)
+    // Rows 0–1 and rows 2–3 in two registers of two lanes.
+    using V = double __attribute__((vector_size(16)));
+    V lo[4], hi[4];
+    for (int j = 0; j < 4; ++j) {
+        std::memcpy(&lo[j], m + 4 * j, sizeof(V));
+        std::memcpy(&hi[j], m + 4 * j + 2, sizeof(V));
+    }
+    const V zero = {};
+    V a = settle(zero + settle(lo[0] * v.x));
+    V b = settle(zero + settle(hi[0] * v.x));
+    a = settle(a + settle(lo[1] * v.y));
+    b = settle(b + settle(hi[1] * v.y));
+    a = settle(a + settle(lo[2] * v.z));
+    b = settle(b + settle(hi[2] * v.z));
+    a = a + settle(lo[3] * v.w);
+    b = b + settle(hi[3] * v.w);
+    return HomVec4{a[0], a[1], b[0], b[1]};
+#else
+    double r[4];
+    for (int row = 0; row < 4; ++row) {
+        double acc = settle(0.0 + settle(m[row] * v.x));
+        acc = settle(acc + settle(m[4 + row] * v.y));
+        acc = settle(acc + settle(m[8 + row] * v.z));
+        r[row] = acc + settle(m[12 + row] * v.w);
+    }
+    return HomVec4{r[0], r[1], r[2], r[3]};
+#endif
+}
+
+}  // namespace orvik_kernel::detail

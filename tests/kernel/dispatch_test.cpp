@@ -1,0 +1,384 @@
+// Every instruction-set version of the kernel's hot operations must give the
+// bits of the plain scalar version: on the awkward values (NaN, ±∞, ±0,
+// subnormals, values whose squares overflow), on random data, and for every
+// batch length, tails and unequal views included. Each version is called
+// directly, so an AVX2 machine checks the SSE2 code as well.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/kernel1_reference.inc"
+#include "data/kernel2_reference.inc"
+#include "orvik_kernel/detail/hot_paths.hpp"
+#include "orvik_kernel/detail/simd_bodies.hpp"
+#include "orvik_kernel/metric.hpp"
+#include "orvik_kernel/pgl4.hpp"
+#include "support/bits.hpp"
+
+namespace {
+
+using namespace orvik_kernel;
+using detail::Isa;
+using orvik_test::bitsOf;
+using orvik_test::exact;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::uint64_t kSeed = 0x0b1c2026;
+
+constexpr double kAwkward[] = {0.0,     -0.0,   5e-324, -5e-324, 2.2250738585072014e-308, -1e-310, 1e-160, 1.0,
+                               -1.0,    0.5,    3.0,    -7.25,   1e154,                   -1.5e154, 1e300,  -1.7976931348623157e308,
+                               kInf,    -kInf,  kNaN,   -kNaN};
+
+std::string isaName(Isa isa) {
+    switch (isa) {
+        case Isa::plain: return "plain";
+        case Isa::baseline: return "baseline";
+        case Isa::avx2: return "avx2";
+    }
+    return "?";
+}
+
+bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
+
+::testing::AssertionResult sameMatrix(const PGL4& actual, const PGL4& expected) {
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (!sameDouble(actual.data[k], expected.data[k])) {
+            return ::testing::AssertionFailure() << "entry " << k << ": " << exact(actual.data[k]) << " vs plain "
+                                                 << exact(expected.data[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult samePoint(const HomVec4& a, const HomVec4& e) {
+    const double av[4] = {a.x, a.y, a.z, a.w};
+    const double ev[4] = {e.x, e.y, e.z, e.w};
+    for (int k = 0; k < 4; ++k) {
+        if (!sameDouble(av[k], ev[k])) {
+            return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(av[k]) << " vs plain "
+                                                 << exact(ev[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+PGL4 matrixFromBits(const std::uint64_t (&m)[16]) {
+    PGL4 r{};
+    for (std::size_t k = 0; k < 16; ++k) r.data[k] = orvik_test::fromBits(m[k]);
+    return r;
+}
+
+HomVec4 pointFromBits(const std::uint64_t (&p)[4]) {
+    using orvik_test::fromBits;
+    return HomVec4{fromBits(p[0]), fromBits(p[1]), fromBits(p[2]), fromBits(p[3])};
+}
+
+/// Mostly ordinary values over sixty binary orders of magnitude, one in eight
+/// an awkward one, so that special values meet ordinary ones in every lane.
+class Values {
+public:
+    explicit Values(std::uint64_t seed) : gen_(seed) {}
+
+    double next() {
+        if (gen_() % 8 == 0) return kAwkward[gen_() % std::size(kAwkward)];
+        std::uniform_real_distribution<double> mant(1.0, 2.0);
+        std::uniform_int_distribution<int> exp(-30, 30);
+        const double v = std::ldexp(mant(gen_), exp(gen_));
+        return gen_() % 2 ? v : -v;
+    }
+    double ordinary() {
+        std::uniform_real_distribution<double> u(-4.0, 4.0);
+        return u(gen_);
+    }
+    PGL4 matrix() {
+        PGL4 m{};
+        for (double& d : m.data) d = next();
+        return m;
+    }
+    PGL4 ordinaryMatrix() {
+        PGL4 m{};
+        for (double& d : m.data) d = ordinary();
+        return m;
+    }
+    HomVec4 point() { return HomVec4{next(), next(), next(), next()}; }
+    /// Entries from {±0, ±1, 2, −0.5}: results whose zeros carry a sign that
+    /// a start value or a regrouped sum would flip.
+    double sparse() {
+        constexpr double kSparse[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 2.0, -0.5};
+        return kSparse[gen_() % 8];
+    }
+    PGL4 sparseMatrix() {
+        PGL4 m{};
+        for (double& d : m.data) d = sparse();
+        return m;
+    }
+    HomVec4 sparsePoint() { return HomVec4{sparse(), sparse(), sparse(), sparse()}; }
+
+private:
+    std::mt19937_64 gen_;
+};
+
+/// Matrices worth checking on every path: the reference set, and matrices
+/// made of one awkward value in one entry of an ordinary matrix.
+std::vector<PGL4> referenceMatrices() {
+    std::vector<PGL4> ms;
+    for (const auto& r : kKernel2Matrices) ms.push_back(matrixFromBits(r.m));
+    for (const auto& r : kMulRefs) {
+        ms.push_back(matrixFromBits(r.a));
+        ms.push_back(matrixFromBits(r.b));
+    }
+    Values v(kSeed);
+    for (int n = 0; n < 64; ++n) ms.push_back(v.sparseMatrix());
+    for (std::size_t k = 0; k < 16; ++k) {
+        for (double special : kAwkward) {
+            PGL4 m = v.ordinaryMatrix();
+            m.data[k] = special;
+            ms.push_back(m);
+        }
+    }
+    return ms;
+}
+
+std::vector<HomVec4> referencePoints() {
+    std::vector<HomVec4> ps;
+    for (const auto& r : kPointRefs) ps.push_back(pointFromBits(r.p));
+    for (const auto& r : kApplyRefs) ps.push_back(pointFromBits(r.p));
+    Values v(kSeed - 1);
+    for (int n = 0; n < 32; ++n) ps.push_back(v.sparsePoint());
+    for (double special : kAwkward) {
+        ps.push_back(HomVec4{special, 1.0, -2.0, 0.5});
+        ps.push_back(HomVec4{0.25, special, special, 3.0});
+        ps.push_back(HomVec4{special, special, special, special});
+    }
+    return ps;
+}
+
+class KernelDispatch : public ::testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        if (!detail::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run the " << isaName(GetParam()) << " version";
+    }
+    Isa isa() const { return GetParam(); }
+};
+
+TEST_P(KernelDispatch, MulGivesPlainBits) {
+    const std::vector<PGL4> ms = referenceMatrices();
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+        for (std::size_t j = i % 7; j < ms.size(); j += 7) {
+            SCOPED_TRACE("matrices " + std::to_string(i) + ", " + std::to_string(j));
+            ASSERT_TRUE(sameMatrix(detail::mulFor(isa(), ms[i], ms[j]), detail::mulFor(Isa::plain, ms[i], ms[j])));
+        }
+    }
+    Values v(kSeed + 1);
+    for (int n = 0; n < 3000; ++n) {
+        const PGL4 a = n % 3 ? v.matrix() : v.sparseMatrix(), b = n % 3 == 1 ? v.sparseMatrix() : v.matrix();
+        SCOPED_TRACE("seed " + std::to_string(kSeed + 1) + ", case " + std::to_string(n));
+        ASSERT_TRUE(sameMatrix(detail::mulFor(isa(), a, b), detail::mulFor(Isa::plain, a, b)));
+    }
+}
+
+TEST_P(KernelDispatch, DetGivesPlainBits) {
+    for (const PGL4& m : referenceMatrices()) {
+        const double got = detail::detFor(isa(), m), want = detail::detFor(Isa::plain, m);
+        ASSERT_TRUE(sameDouble(got, want)) << exact(got) << " vs plain " << exact(want);
+    }
+    Values v(kSeed + 2);
+    for (int n = 0; n < 5000; ++n) {
+        const PGL4 m = n % 3 == 0 ? v.matrix() : n % 3 == 1 ? v.sparseMatrix() : v.ordinaryMatrix();
+        const double got = detail::detFor(isa(), m), want = detail::detFor(Isa::plain, m);
+        ASSERT_TRUE(sameDouble(got, want)) << "seed " << kSeed + 2 << ", case " << n << ": " << exact(got)
+                                           << " vs plain " << exact(want);
+    }
+}
+
+TEST_P(KernelDispatch, InverseGivesPlainBits) {
+    for (const auto& r : kInverseRefs) {
+        const PGL4 m = matrixFromBits(kKernel2Matrices[r.matrix].m);
+        const double delta = orvik_test::fromBits(r.delta);
+        SCOPED_TRACE(std::string(kKernel2Matrices[r.matrix].name) + ", max_iter " + std::to_string(r.max_iter));
+        ASSERT_TRUE(sameMatrix(detail::inverseFor(isa(), m, delta, r.max_iter),
+                               detail::inverseFor(Isa::plain, m, delta, r.max_iter)));
+    }
+    // Ordinary matrices converge at different steps, so the early stop is
+    // taken at every step count; awkward entries exercise the NaN residual.
+    Values v(kSeed + 3);
+    const double deltas[] = {0.0, 1e-10, -0.5, kNaN};
+    for (int n = 0; n < 400; ++n) {
+        const PGL4 m = n % 4 == 3 ? v.matrix() : n % 4 == 2 ? v.sparseMatrix() : v.ordinaryMatrix();
+        const double delta = deltas[n % 4];
+        const auto max_iter = static_cast<std::uint32_t>(n % 40);
+        SCOPED_TRACE("seed " + std::to_string(kSeed + 3) + ", case " + std::to_string(n));
+        ASSERT_TRUE(sameMatrix(detail::inverseFor(isa(), m, delta, max_iter),
+                               detail::inverseFor(Isa::plain, m, delta, max_iter)));
+    }
+}
+
+TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsForEveryLength) {
+    Values v(kSeed + 4);
+    const std::vector<PGL4> ms = {PGL4::identity(), v.matrix(), v.ordinaryMatrix(), v.sparseMatrix(),
+                                  matrixFromBits(kMulRefs[0].a)};
+    const HomVec4 sentinel{-123.0, 456.0, -789.0, 1.5};
+    for (const PGL4& m : ms) {
+        for (std::size_t len = 0; len <= 67; ++len) {
+            std::vector<HomVec4> in(len);
+            for (std::size_t i = 0; i < len; ++i) in[i] = i % 3 ? v.point() : v.sparsePoint();
+            // Output longer than the input by 0 to 2: the extra elements stay;
+            // input longer than the output: only the output's length is written.
+            for (std::size_t extra = 0; extra <= 2; ++extra) {
+                std::vector<HomVec4> got(len + extra, sentinel), want(len + extra, sentinel);
+                detail::applyBatchFor(isa(), m, in, got);
+                detail::applyBatchFor(Isa::plain, m, in, want);
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    ASSERT_TRUE(samePoint(got[i], want[i])) << "length " << len << "+" << extra << ", element " << i;
+                }
+                if (len > extra) {
+                    std::vector<HomVec4> shorter(len - extra, sentinel), shorter_want(len - extra, sentinel);
+                    detail::applyBatchFor(isa(), m, in, shorter);
+                    detail::applyBatchFor(Isa::plain, m, in, shorter_want);
+                    for (std::size_t i = 0; i < shorter.size(); ++i) {
+                        ASSERT_TRUE(samePoint(shorter[i], shorter_want[i])) << "output " << len - extra << ", element " << i;
+                    }
+                }
+            }
+        }
+    }
+    const std::vector<HomVec4> ps = referencePoints();
+    for (const PGL4& m : referenceMatrices()) {
+        std::vector<HomVec4> got(ps.size()), want(ps.size());
+        detail::applyBatchFor(isa(), m, ps, got);
+        detail::applyBatchFor(Isa::plain, m, ps, want);
+        for (std::size_t i = 0; i < ps.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "point " << i;
+    }
+}
+
+TEST_P(KernelDispatch, ApplyBatchStreamsLargeOutputsWithPlainBits) {
+    // Large enough for the non-temporal stores, and an odd length.
+    const std::size_t n = detail::simd::STREAM_BYTES / sizeof(HomVec4) + 3;
+    Values v(kSeed + 5);
+    std::vector<HomVec4> in(n);
+    for (HomVec4& p : in) p = v.point();
+    const PGL4 m = v.ordinaryMatrix();
+    std::vector<HomVec4> got(n), want(n);
+    detail::applyBatchFor(isa(), m, in, got);
+    detail::applyBatchFor(Isa::plain, m, in, want);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "element " << i;
+}
+
+TEST_P(KernelDispatch, OverlappingViewsKeepTheOneByOneOrder) {
+    // In place, and shifted by one element either way: each result must be
+    // what the element-by-element loop leaves in the shared storage.
+    Values v(kSeed + 6);
+    const PGL4 m = v.ordinaryMatrix();
+    for (std::ptrdiff_t shift : {0, 1, -1}) {
+        std::vector<HomVec4> base(40);
+        for (HomVec4& p : base) p = v.point();
+        std::vector<HomVec4> got = base, want = base;
+        const std::size_t in_at = shift < 0 ? 1 : 0, out_at = shift > 0 ? 1 : 0;
+        detail::applyBatchFor(isa(), m, std::span<const HomVec4>(got).subspan(in_at, 39), std::span(got).subspan(out_at, 39));
+        detail::applyBatchFor(Isa::plain, m, std::span<const HomVec4>(want).subspan(in_at, 39), std::span(want).subspan(out_at, 39));
+        for (std::size_t i = 0; i < base.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "shift " << shift << ", element " << i;
+    }
+    // A distance output written over the coordinates it reads.
+    std::vector<HomVec4> got(12), want;
+    for (HomVec4& p : got) p = v.point();
+    want = got;
+    const HomVec4 ref = v.point();
+    detail::fsDistanceBatchFor(isa(), got, ref, std::span(&got[0].x, 12));
+    detail::fsDistanceBatchFor(Isa::plain, want, ref, std::span(&want[0].x, 12));
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "element " << i;
+}
+
+TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
+    Values v(kSeed + 7);
+    std::vector<HomVec4> refs = {HomVec4{1, 0, 0, 0}, HomVec4{0, 0, 0, 0}, HomVec4{-0.0, 0, -0.0, 0}, HomVec4{5e-16, 0, 0, 0},
+                                 HomVec4{kNaN, 1, 1, 1}, HomVec4{kInf, 0, 0, 1}, v.point(), v.point()};
+    for (const HomVec4& ref : refs) {
+        for (std::size_t len = 0; len <= 67; ++len) {
+            std::vector<HomVec4> in(len);
+            for (HomVec4& p : in) p = v.point();
+            for (std::size_t extra = 0; extra <= 2; ++extra) {
+                std::vector<double> got(len + extra, -9.0), want(len + extra, -9.0);
+                detail::fsDistanceBatchFor(isa(), in, ref, got);
+                detail::fsDistanceBatchFor(Isa::plain, in, ref, want);
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    ASSERT_TRUE(sameDouble(got[i], want[i]))
+                        << "length " << len << "+" << extra << ", element " << i << ": " << exact(got[i]) << " vs plain "
+                        << exact(want[i]);
+                }
+            }
+        }
+    }
+    const std::vector<HomVec4> ps = referencePoints();
+    for (const HomVec4& ref : ps) {
+        std::vector<double> got(ps.size()), want(ps.size());
+        detail::fsDistanceBatchFor(isa(), ps, ref, got);
+        detail::fsDistanceBatchFor(Isa::plain, ps, ref, want);
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            ASSERT_TRUE(sameDouble(got[i], want[i])) << "point " << i << ": " << exact(got[i]) << " vs plain " << exact(want[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::Values(Isa::baseline, Isa::avx2),
+                         [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
+
+// The plain versions are the yardstick above, so they are pinned to the
+// independently computed reference vectors here.
+TEST(KernelDispatchPlain, MatchesReferenceVectors) {
+    for (const auto& r : kMulRefs) {
+        const PGL4 p = detail::mulFor(Isa::plain, matrixFromBits(r.a), matrixFromBits(r.b));
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(p.data[k], r.product[k]));
+    }
+    for (const auto& r : kApplyRefs) {
+        HomVec4 out{};
+        const HomVec4 in = pointFromBits(r.p);
+        detail::applyBatchFor(Isa::plain, matrixFromBits(r.m), std::span(&in, 1), std::span(&out, 1));
+        EXPECT_TRUE(samePoint(out, pointFromBits(r.result)));
+    }
+    for (const auto& r : kDetRefs) {
+        EXPECT_TRUE(orvik_test::sameBits(detail::detFor(Isa::plain, matrixFromBits(kKernel2Matrices[r.matrix].m)), r.det))
+            << kKernel2Matrices[r.matrix].name;
+    }
+    for (const auto& r : kInverseRefs) {
+        const PGL4 x = detail::inverseFor(Isa::plain, matrixFromBits(kKernel2Matrices[r.matrix].m),
+                                          orvik_test::fromBits(r.delta), r.max_iter);
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(x.data[k], r.result[k])) << kKernel2Matrices[r.matrix].name;
+    }
+}
+
+// The public operations take whichever version the CPU runs best, and the
+// inline apply is compiled here with this test's own flags.
+TEST(KernelDispatchPublic, OperationsGivePlainBits) {
+    Values v(kSeed + 8);
+    for (int n = 0; n < 1000; ++n) {
+        const PGL4 a = v.matrix(), b = v.ordinaryMatrix();
+        const HomVec4 p = v.point();
+        SCOPED_TRACE("seed " + std::to_string(kSeed + 8) + ", case " + std::to_string(n));
+        ASSERT_TRUE(sameMatrix(PGL4::mul(a, b), detail::mulFor(Isa::plain, a, b)));
+        ASSERT_TRUE(sameDouble(a.det(), detail::detFor(Isa::plain, a)));
+        ASSERT_TRUE(sameDouble(b.det(), detail::detFor(Isa::plain, b)));
+        ASSERT_TRUE(sameMatrix(b.inverse(1e-10, 12), detail::inverseFor(Isa::plain, b, 1e-10, 12)));
+        HomVec4 want{};
+        detail::applyBatchFor(Isa::plain, a, std::span(&p, 1), std::span(&want, 1));
+        ASSERT_TRUE(samePoint(a.apply(p), want));
+    }
+    std::vector<HomVec4> in(37), got(37), want(37);
+    for (HomVec4& p : in) p = v.point();
+    const PGL4 m = v.matrix();
+    detail::applyBatch(m, in, got);
+    detail::applyBatchFor(Isa::plain, m, in, want);
+    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i]));
+    std::vector<double> d(37), dw(37);
+    detail::fsDistanceBatch(in, in[3], d);
+    detail::fsDistanceBatchFor(Isa::plain, in, in[3], dw);
+    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(sameDouble(d[i], dw[i]));
+}
+
+}  // namespace
