@@ -210,10 +210,15 @@ export async function runChecks(env) {
       const label = (i) => (c.labels ? c.labels[i] : `point ${i}`);
       const { maxErr, maxRatio } = compareArrays(`distances vs cpuFSDistanceBatch`, out, expected,
         (i) => distanceTolerance(expected[i]), label);
+      const p = f32(positions);
+      const ref = f32(await bytes(c.reference));
+      const refNorm = Math.hypot(...ref);
       for (let i = 0; i < c.count; i++) {
         assert(out[i] >= 0 && out[i] <= Math.fround(Math.PI / 2), `${label(i)}: distance ${out[i]} outside [0, pi/2]`);
-        // A zero reference, a zero point or a norm below 1e-15 gives exactly 0.
-        if (expected[i] === 0 && c.name !== 'random') assert(out[i] === 0, `${label(i)}: ${out[i]} instead of exactly 0`);
+        // A point or reference of norm below 1e-15 is at distance exactly 0.
+        if (Math.min(refNorm, Math.hypot(...p.subarray(4 * i, 4 * i + 4))) < 1e-15) {
+          assert(out[i] === 0, `${label(i)}: ${out[i]} instead of exactly 0 for a norm below 1e-15`);
+        }
       }
       if (c.name === 'edges') {
         compareArrays('documented distances', out, documentedDistances, () => distanceTolerance(0), label);
