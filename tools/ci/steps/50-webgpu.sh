@@ -3,7 +3,8 @@
 # Dawn in Node (Tint, OpenGL ES on Mesa llvmpipe) and wgpu in Deno (naga,
 # Vulkan on Mesa lavapipe). orvik_wgsl_export writes the texts, the pipeline
 # catalogue and the fixtures; tests/webgpu/checks.mjs runs the same checks on
-# both. A runtime without an adapter FAILS this step: nothing is skipped.
+# both, and tests/webgpu/mutants.mjs shows on Dawn that broken shader texts
+# fail them. A runtime without an adapter FAILS this step: nothing is skipped.
 set -euo pipefail
 build=build/webgpu
 out=$build/export
@@ -33,5 +34,10 @@ start=$SECONDS
 # its GL backend, a different path from the one this step means to prove.
 DENO_WEBGPU_BACKEND=vulkan tests/webgpu/node_modules/.bin/deno run --quiet --no-prompt --allow-read --unstable-webgpu \
     tests/webgpu/run-deno.mjs "$out" || status=1
+echo "    ($((SECONDS - start)) s)"
+echo "--- the checks catch faults: mutated shader texts must fail them (Dawn)"
+start=$SECONDS
+# One mutant adds unreachable code on purpose; Dawn prints that warning.
+node tests/webgpu/mutants.mjs "$out" 2> >(quiet_dawn) || status=1
 echo "    ($((SECONDS - start)) s)"
 exit $status

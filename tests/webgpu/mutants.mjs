@@ -1,0 +1,81 @@
+// Shows that the WebGPU checks catch real faults: each mutant breaks one rule
+// of one shader text (in memory, in the text and in the compute module), and
+// the named checks must then fail on Dawn. A mutant that no check notices, or
+// whose pattern no longer matches the text, fails this run.
+// Usage: node mutants.mjs <directory written by orvik_wgsl_export>
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { NoAdapterError, runChecks } from './checks.mjs';
+
+const dir = process.argv[2];
+if (!dir) {
+  console.error('usage: node mutants.mjs <export directory>');
+  process.exit(2);
+}
+process.env.EGL_PLATFORM ??= 'surfaceless';
+const { create, globals } = await import('webgpu');
+Object.assign(globalThis, globals);
+const gpu = create(['backend=opengles']);
+
+// [text, what breaks, pattern, replacement, prefix of a check that must fail]
+const MUTANTS = [
+  ['fs_distance_batch', 'antipodes no longer the same point', /abs\(hom_dot\(p, q\)\)/, 'hom_dot(p, q)', 'fs_distance_batch: edges'],
+  ['fs_distance_batch', 'guard lets index n through', /i >= arrayLength/, 'i > arrayLength', 'fs_distance_batch: random'],
+  ['fs_distance_batch', 'no clamp before acos', /clamp\((abs\(hom_dot\(p, q\)\) \/ \(n1 \* n2\)), 0\.0, 1\.0\)/, '$1', 'fs_distance_batch: random'],
+  ['pgl_action_batch', 'one element read transposed', /m\[1\]\[0\] \* p\.y/, 'm[0][1] * p.y', 'pgl_action_batch: random'],
+  ['pgl_action_batch', 'workgroup smaller than its descriptor says', /@workgroup_size\(64\)/, '@workgroup_size(32)', 'pgl_action_batch: random'],
+  ['pgl_action_batch', 'unreachable code (a warning)', /(let p = input_points\[i\];)/, '$1\n    return;\n    let unused = 1.0;', 'the compute module compiles'],
+  ['geodesic_rk4_step', 'h/6 taken as h/5', /h \/ 6\.0/, 'h / 5.0', 'geodesic_rk4_step: random'],
+  ['geodesic_rk4_step', 'step read from a pad', /params\.dt/, 'params._pad0', 'geodesic_rk4_step: great_circle'],
+  ['idempotent_newton', 'trailing partial matrix touched', /base \+ 15u >= arrayLength/, 'base >= arrayLength', 'idempotent_newton_step: fifteen_floats'],
+  ['idempotent_newton', '3P^2 - 2P^3 with a wrong sign', /3\.0 \* p2\[k\] - 2\.0 \* p3\[k\]/, '3.0 * p2[k] + 2.0 * p3[k]', 'idempotent_newton_step: edges'],
+  ['dehomogenize_vertex', 'chart W loses its ties (> for >=)', /aw >= ax && aw >= ay/, 'aw > ax && aw > ay', 'dehomogenize_vertex: documented rows'],
+  ['dehomogenize_vertex', 'chart X loses its ties to Y', /ax >= ay && ax >= az/, 'ax > ay && ax >= az', 'dehomogenize_vertex: documented rows'],
+  ['dehomogenize_vertex', 'card_index not 0', /result\.card_index = 0\.0/, 'result.card_index = 1.0', 'dehomogenize_vertex: identity MVP'],
+  ['dehomogenize_vertex', 'MVP row 3 read transposed', /mvp\[1\]\[3\] \* p4\.y/, 'mvp[3][1] * p4.y', 'dehomogenize_vertex: projective MVP'],
+];
+
+const readBytes = async (rel) => {
+  const b = await readFile(join(dir, rel));
+  return b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength);
+};
+const catalogue = JSON.parse(await readFile(join(dir, 'catalogue.json'), 'utf8'));
+const fileOf = (name) => catalogue.texts.find((t) => t.name === `wgsl_${name}`).file;
+
+let caught = 0;
+const missed = [];
+try {
+  for (const [name, what, pattern, replacement, mustFail] of MUTANTS) {
+    const original = await readFile(join(dir, fileOf(name)), 'utf8');
+    const mutated = original.replace(pattern, replacement);
+    if (mutated === original) {
+      missed.push(`${name}: ${what}: the pattern ${pattern} no longer matches the text; update the mutant`);
+      continue;
+    }
+    const readText = async (rel) => {
+      const text = await readFile(join(dir, rel), 'utf8');
+      if (rel === fileOf(name)) return mutated;
+      // The module holds the text verbatim; swap it there too.
+      if (rel === catalogue.module_file) return text.replace(original, mutated);
+      return text;
+    };
+    const { results } = await runChecks({ gpu, adapterOptions: { featureLevel: 'compatibility' }, readText, readBytes, log: () => {} });
+    const failing = results.filter((r) => r.status !== 'ok').map((r) => r.name);
+    if (failing.some((n) => n.startsWith(mustFail))) {
+      caught++;
+      console.log(`ok   caught: ${name}, ${what} (${failing.length} checks failed)`);
+    } else {
+      missed.push(`${name}: ${what}: "${mustFail}" passed (failing: ${failing.join('; ') || 'none'})`);
+      console.log(`FAIL missed: ${name}, ${what}`);
+    }
+  }
+} catch (e) {
+  if (e instanceof NoAdapterError) {
+    console.error('mutants: NO WebGPU ADAPTER from Dawn (see run-dawn.mjs for what it needs)');
+    process.exit(2);
+  }
+  throw e;
+}
+for (const m of missed) console.log(`  ${m}`);
+console.log(`mutants: ${caught} passed, ${missed.length} failed`);
+process.exit(missed.length === 0 ? 0 : 1);
