@@ -4,29 +4,26 @@
 
 #include <algorithm>
 
+#include "orvik_kernel/detail/hot_paths.hpp"
 #include "orvik_kernel/metric.hpp"
 
 namespace orvik_gpu {
 
 void cpuFSDistanceBatch(std::span<const orvik_kernel::HomVec4> positions, const orvik_kernel::HomVec4& reference,
                         std::span<double> output) noexcept {
-    // A copy, so that an output span overlapping the reference's storage
-    // cannot change the reference halfway through the batch.
-    const orvik_kernel::HomVec4 ref = reference;
-    const std::size_t n = std::min(positions.size(), output.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = orvik_kernel::fsDistance(positions[i], ref);
-    }
+    // Norms, dot products and ratios of four points at a time, lane by lane
+    // the operations of fsDistance in its order, then the arc cosines one by
+    // one (orvik_kernel/detail/simd_bodies.hpp); the reference is copied
+    // first, so an output over its storage cannot change it halfway.
+    orvik_kernel::detail::fsDistanceBatch(positions, reference, output);
 }
 
 void cpuPGLActionBatch(const orvik_kernel::PGL4& m, std::span<const orvik_kernel::HomVec4> input,
                        std::span<orvik_kernel::HomVec4> output) noexcept {
-    // Taken by value for the same reason: the output may not alias the matrix.
-    const orvik_kernel::PGL4 matrix = m;
-    const std::size_t n = std::min(input.size(), output.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = matrix.apply(input[i]);
-    }
+    // One vector sum per point, lane r being row r of m.apply, with the
+    // matrix copied into registers first; overlapping views fall back to the
+    // strict one-by-one loop (orvik_kernel/detail/simd_bodies.hpp).
+    orvik_kernel::detail::applyBatch(m, input, output);
 }
 
 }  // namespace orvik_gpu

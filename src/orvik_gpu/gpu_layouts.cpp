@@ -2,6 +2,8 @@
 
 #include "orvik_gpu/gpu_layouts.hpp"
 
+#include "orvik_gpu/detail/batch_isa.hpp"
+
 #include <algorithm>
 
 namespace orvik_gpu {
@@ -24,10 +26,10 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept {
 }
 
 void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept {
-    const std::size_t n = std::min(points.size(), output.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = homVec4ToGpu(points[i]);
-    }
+    // Four lanes converted by one vector instruction, each rounded as the
+    // scalar conversion rounds; large batches bypass the cache on the way out
+    // (detail/batch_isa.hpp).
+    detail::batchToGpuFast(points, output);
 }
 
 }  // namespace orvik_gpu

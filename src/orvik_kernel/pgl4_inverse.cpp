@@ -2,6 +2,9 @@
 
 #include "orvik_kernel/pgl4.hpp"
 
+#include "orvik_kernel/detail/hot_paths.hpp"
+#include "orvik_kernel/detail/simd_bodies.hpp"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,14 +29,11 @@ double minorOfRow0(const std::array<double, 16>& d) noexcept {
 }  // namespace
 
 double PGL4::det() const noexcept {
-    // Row 0 is data[0], data[4], data[8], data[12]. The cofactor signs are
-    // applied in the final sum, whose order ((t0 − t1) + t2) − t3 is part of
-    // the result: cancellation makes it order-dependent in the last bits.
-    const double t0 = data[0] * minorOfRow0<1, 2, 3>(data);
-    const double t1 = data[4] * minorOfRow0<0, 2, 3>(data);
-    const double t2 = data[8] * minorOfRow0<0, 1, 3>(data);
-    const double t3 = data[12] * minorOfRow0<0, 1, 2>(data);
-    return ((t0 - t1) + t2) - t3;
+    // The four minors of row 0 share their 2×2 brackets of rows 2 and 3;
+    // each bracket is formed once with the operands and order that every
+    // minor uses, so the sharing saves work without moving a bit
+    // (detail/simd_bodies.hpp). The plain form is kept as detail::detFor(plain).
+    return detail::simd::det(data.data());
 }
 
 PGL4 PGL4::normalizeDet() const noexcept {
@@ -57,55 +57,18 @@ PGL4 PGL4::normalizeDet() const noexcept {
 }
 
 PGL4 PGL4::inverse(double delta, std::uint32_t max_iter) const noexcept {
-    const PGL4 i4 = identity();
-    PGL4 m_reg = *this;
-    for (std::size_t i = 0; i < 4; ++i) {
-        m_reg.data[i * 5] = m_reg.data[i * 5] + delta;
-    }
-    const PGL4 mt = m_reg.transpose();
-
-    // Storage order from +0.0; the squares are all non-negative, so the order
-    // only moves the last bits, but those are part of the result.
-    double norm_sq = 0.0;
-    for (std::size_t k = 0; k < 16; ++k) {
-        norm_sq = norm_sq + m_reg.data[k] * m_reg.data[k];
-    }
-    // X0 = Mᵀ/‖M‖²_F puts every eigenvalue of M·X0 in (0, 1] for a
-    // non-singular M, the region where X ← X(2I − MX) is sure to converge.
-    // A zero matrix divides 0 by 0 and yields NaN throughout, by design.
+    // The iterate stays in vector registers, column j of every product being
+    // the columns of the left factor weighted by column j of the right one,
+    // lane by lane the plain sums; the M·X of each step's residual check is
+    // the M·X that the next step starts from (detail/simd_bodies.hpp).
     PGL4 x;
-    for (std::size_t k = 0; k < 16; ++k) {
-        x.data[k] = mt.data[k] / norm_sq;
+#if ORVIK_DETAIL_X86_DISPATCH && !defined(__AVX2__)
+    if (detail::useAvx2()) {
+        detail::inverseAvx2(x.data.data(), data.data(), delta, max_iter);
+        return x;
     }
-
-    for (std::uint32_t step = 0; step < max_iter; ++step) {
-        const PGL4 mx = mul(m_reg, x);
-        PGL4 two_i_minus_mx;
-        for (std::size_t k = 0; k < 16; ++k) {
-            two_i_minus_mx.data[k] = 2.0 * i4.data[k] - mx.data[k];
-        }
-        x = mul(x, two_i_minus_mx);
-
-        const PGL4 residual_check = mul(m_reg, x);
-        double residual = 0.0;
-        for (std::size_t k = 0; k < 16; ++k) {
-            const double diff = std::fabs(residual_check.data[k] - i4.data[k]);
-            // Written so that a NaN difference never replaces the maximum
-            // (std::max would depend on the argument order). An all-NaN
-            // iterate therefore leaves the maximum at 0 and ends the loop
-            // after its first step; the NaN result says enough.
-            if (diff > residual) {
-                residual = diff;
-            }
-        }
-        // 1e-12 is about 4500 ulp of 1: loose enough that the rounding of
-        // M·X does not hold back a well-conditioned matrix, and once the
-        // residual r is below it the next quadratic step (r²) could only
-        // reshuffle rounding errors.
-        if (residual < 1e-12) {
-            break;
-        }
-    }
+#endif
+    detail::simd::inverse(x.data.data(), data.data(), delta, max_iter);
     return x;
 }
 

@@ -1,0 +1,158 @@
+// The GPU bridge's batches take the fastest instruction-set version of their
+// loops; whichever runs, the result must be the plain element-by-element
+// result: homVec4ToGpu per point, fsDistance and PGL4::apply per element.
+// Each version of batchToGpu is called directly, and the public batches are
+// checked on every length from 0 to 67, on unequal views and on values that
+// overflow, underflow or are not numbers at all.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "orvik_gpu/cpu_batches.hpp"
+#include "orvik_gpu/detail/batch_isa.hpp"
+#include "orvik_gpu/gpu_layouts.hpp"
+#include "orvik_kernel/detail/simd_bodies.hpp"
+#include "orvik_kernel/metric.hpp"
+#include "support/bits.hpp"
+
+namespace {
+
+using orvik_gpu::GpuHomVec4;
+using orvik_kernel::HomVec4;
+using orvik_kernel::PGL4;
+using orvik_kernel::detail::Isa;
+using orvik_test::bitsOf;
+using orvik_test::exact;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Doubles around every edge of the conversion to float: the largest float
+// and the first values that round past it, the float subnormal range and
+// what underflows below it, ties, signed zeros and non-finite values.
+constexpr double kEdges[] = {0.0, -0.0, 1.0, -1.0, 3.4028234663852886e38, 3.4028235677973366e38, -3.4028235677973366e38,
+                             3.5e38, 1e300, -1e300, 1.401298464324817e-45, 7.006492321624085e-46, 7.0e-46,
+                             -1.1754942106924411e-38, 1e-320, 5e-324, 1.0000000596046448, 1.0000001788139343,
+                             16777217.0, kInf, -kInf, kNaN, -kNaN};
+
+bool sameFloat(float a, float b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
+bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
+
+::testing::AssertionResult sameGpu(const GpuHomVec4& a, const GpuHomVec4& e) {
+    const float av[4] = {a.x, a.y, a.z, a.w}, ev[4] = {e.x, e.y, e.z, e.w};
+    for (int k = 0; k < 4; ++k) {
+        if (!sameFloat(av[k], ev[k])) {
+            return ::testing::AssertionFailure() << "lane " << k << ": " << exact(av[k]) << " vs plain " << exact(ev[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult samePoint(const HomVec4& a, const HomVec4& e) {
+    const double av[4] = {a.x, a.y, a.z, a.w}, ev[4] = {e.x, e.y, e.z, e.w};
+    for (int k = 0; k < 4; ++k) {
+        if (!sameDouble(av[k], ev[k])) {
+            return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(av[k]) << " vs plain " << exact(ev[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<HomVec4> mixedPoints(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> mant(1.0, 2.0);
+    std::uniform_int_distribution<int> exp(-160, 140);
+    auto value = [&] {
+        if (gen() % 6 == 0) return kEdges[gen() % std::size(kEdges)];
+        const double v = std::ldexp(mant(gen), exp(gen));
+        return gen() % 2 ? v : -v;
+    };
+    std::vector<HomVec4> ps(n);
+    for (HomVec4& p : ps) p = HomVec4{value(), value(), value(), value()};
+    return ps;
+}
+
+const GpuHomVec4 kSentinel{-1.5f, 2.5f, -3.5f, 4.5f};
+
+class BatchToGpuDispatch : public ::testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        if (!orvik_kernel::detail::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run this version";
+    }
+};
+
+TEST_P(BatchToGpuDispatch, GivesPlainBitsForEveryLengthAndEdgeValue) {
+    std::vector<HomVec4> edges;
+    for (double e : kEdges) {
+        edges.push_back(HomVec4{e, -e, e * 0.5, 1.0});
+        edges.push_back(HomVec4{1.0, e, e, e});
+    }
+    const std::vector<std::vector<HomVec4>> inputs = {edges, mixedPoints(67, 7), mixedPoints(67, 8)};
+    for (const auto& all : inputs) {
+        for (std::size_t len = 0; len <= std::min<std::size_t>(67, all.size()); ++len) {
+            const std::span<const HomVec4> in(all.data(), len);
+            // Output of the same length, longer (the rest stays) and shorter.
+            for (std::size_t out_len : {len, len + 2, len / 2}) {
+                std::vector<GpuHomVec4> got(out_len, kSentinel), want(out_len, kSentinel);
+                orvik_gpu::detail::batchToGpuFor(GetParam(), in, got);
+                for (std::size_t i = 0; i < std::min(len, out_len); ++i) want[i] = orvik_gpu::homVec4ToGpu(in[i]);
+                for (std::size_t i = 0; i < out_len; ++i) {
+                    ASSERT_TRUE(sameGpu(got[i], want[i])) << "length " << len << ", output " << out_len << ", element " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
+    const std::size_t n = orvik_kernel::detail::simd::STREAM_BYTES / (sizeof(HomVec4) + sizeof(GpuHomVec4)) + 5;
+    const std::vector<HomVec4> in = mixedPoints(n, 9);
+    std::vector<GpuHomVec4> got(n + 1, kSentinel);
+    orvik_gpu::detail::batchToGpuFor(GetParam(), in, got);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameGpu(got[i], orvik_gpu::homVec4ToGpu(in[i]))) << "element " << i;
+    EXPECT_TRUE(sameGpu(got[n], kSentinel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::Values(Isa::plain, Isa::baseline, Isa::avx2),
+                         [](const ::testing::TestParamInfo<Isa>& info) {
+                             return info.param == Isa::plain ? "plain" : info.param == Isa::baseline ? "baseline" : "avx2";
+                         });
+
+// The public batches, whichever version they pick on this CPU.
+TEST(GpuBatchesDispatch, PublicBatchesGivePlainBitsForEveryLength) {
+    std::mt19937_64 gen(10);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    PGL4 m{};
+    for (double& d : m.data) d = u(gen);
+    m.data[5] = -0.0;
+    const std::vector<HomVec4> all = mixedPoints(67, 11);
+    const HomVec4 refs[] = {all[5], HomVec4{0, 0, 0, 0}, HomVec4{kNaN, 0, 0, 1}, HomVec4{1, 2, 3, 4}};
+    for (std::size_t len = 0; len <= all.size(); ++len) {
+        const std::span<const HomVec4> in(all.data(), len);
+        std::vector<HomVec4> moved(len + 1, HomVec4{9, 9, 9, 9});
+        orvik_gpu::cpuPGLActionBatch(m, in, moved);
+        for (std::size_t i = 0; i < len; ++i) ASSERT_TRUE(samePoint(moved[i], m.apply(in[i]))) << "length " << len << ", element " << i;
+        EXPECT_EQ(moved[len].x, 9.0);
+        for (const HomVec4& ref : refs) {
+            std::vector<double> dist(len + 1, -1.0);
+            orvik_gpu::cpuFSDistanceBatch(in, ref, dist);
+            for (std::size_t i = 0; i < len; ++i) {
+                const double want = orvik_kernel::fsDistance(in[i], ref);
+                ASSERT_TRUE(sameDouble(dist[i], want))
+                    << "length " << len << ", element " << i << ": " << exact(dist[i]) << " vs plain " << exact(want);
+            }
+            EXPECT_EQ(dist[len], -1.0);
+        }
+        std::vector<GpuHomVec4> gpu(len + 1, kSentinel);
+        orvik_gpu::batchToGpu(in, gpu);
+        for (std::size_t i = 0; i < len; ++i) ASSERT_TRUE(sameGpu(gpu[i], orvik_gpu::homVec4ToGpu(in[i])));
+        EXPECT_TRUE(sameGpu(gpu[len], kSentinel));
+    }
+}
+
+}  // namespace
