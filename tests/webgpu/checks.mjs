@@ -263,7 +263,7 @@ export async function runChecks(env) {
   // ------------------------------------------------------ geodesic_rk4_step
 
   for (const c of fixtures.geodesic_rk4_step) {
-    check(`geodesic_rk4_step: ${c.name} (${c.count} states, dt ${c.dt})`, async () => {
+    check(`geodesic_rk4_step: ${c.name} (${c.count} states, dt ${Number(c.dt.toPrecision(7))})`, async () => {
       const states = await bytes(c.states);
       const params = await bytes(c.params);
       const out = await runKind('geodesic_rk4_step', { 0: states, 2: params }, 8 * (c.count + PAST), c.count);

@@ -110,8 +110,10 @@ export function distanceTolerance(d) {
 /// Returns the bound on |f32 (M p)_r - (M p)_r| for a component computed as
 /// the four-term sum of column j row r times p_j with every operand rounded
 /// to f32 first: rounding M and p (2 U), the product (U), the three sums
-/// (3 U), relative to sum |m_jr p_j|. `extraRel` adds error already present
-/// in p (in units of U relative to |p_j|).
+/// (3 U), relative to mag = sum |m_jr p_j|. `extraRel` adds error already
+/// present in p (in units of U relative to |p_j|). The factor 1.5 covers the
+/// second-order terms and a compiler that fuses or regroups the sum, which
+/// WGSL permits.
 export function matVecTolerance(mag, extraRel = 0) {
-  return (6 + extraRel) * U * mag * 1.5;
+  return 1.5 * (6 + extraRel) * U * mag;
 }
