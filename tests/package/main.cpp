@@ -1,9 +1,7 @@
 #include <cstdio>
 
 #include <orvik_kernel/orvik_kernel.hpp>
-#if defined(ORVIK_CONSUMER_HAS_GPU)
 #include <orvik_gpu/orvik_gpu.hpp>
-#endif
 
 int main() {
     using namespace orvik_kernel;
@@ -11,9 +9,7 @@ int main() {
     const HomVec4 p = m.apply(HomVec4::fromCartesian(1, 2, 3));
     const double d = fsDistance(HomVec4{1, 0, 0, 0}, HomVec4{0, 1, 0, 0});
     std::printf("(%g, %g, %g, %g), distance %.17g\n", p.x, p.y, p.z, p.w, d);
-    int ok = p.x == 12 && p.y == 24 && p.z == 36 && p.w == 1 && d > 1.5707 && d < 1.5708;
-#if defined(ORVIK_CONSUMER_HAS_GPU)
-    ok = ok && orvik_gpu::buildWgslModule().size() > 100;
-#endif
+    const bool ok = p.x == 12 && p.y == 24 && p.z == 36 && p.w == 1 && d > 1.5707 && d < 1.5708 &&
+                    orvik_gpu::buildWgslModule().size() > 100;
     return ok ? 0 : 1;
 }
