@@ -36,30 +36,33 @@ namespace orvik_kernel::detail {
 #elif defined(__GNUC__) && defined(__SSE2__)
     // Rows 0–1 and rows 2–3 in two registers of two lanes.
     using V = double __attribute__((vector_size(16)));
-    V lo[4], hi[4];
-    for (int j = 0; j < 4; ++j) {
-        std::memcpy(&lo[j], m + 4 * j, sizeof(V));
-        std::memcpy(&hi[j], m + 4 * j + 2, sizeof(V));
-    }
+    V lo0, lo1, lo2, lo3, hi0, hi1, hi2, hi3;
+    std::memcpy(&lo0, m, sizeof(V));
+    std::memcpy(&hi0, m + 2, sizeof(V));
+    std::memcpy(&lo1, m + 4, sizeof(V));
+    std::memcpy(&hi1, m + 6, sizeof(V));
+    std::memcpy(&lo2, m + 8, sizeof(V));
+    std::memcpy(&hi2, m + 10, sizeof(V));
+    std::memcpy(&lo3, m + 12, sizeof(V));
+    std::memcpy(&hi3, m + 14, sizeof(V));
     const V zero = {};
-    V a = settle(zero + settle(lo[0] * v.x));
-    V b = settle(zero + settle(hi[0] * v.x));
-    a = settle(a + settle(lo[1] * v.y));
-    b = settle(b + settle(hi[1] * v.y));
-    a = settle(a + settle(lo[2] * v.z));
-    b = settle(b + settle(hi[2] * v.z));
-    a = a + settle(lo[3] * v.w);
-    b = b + settle(hi[3] * v.w);
+    V a = settle(zero + settle(lo0 * v.x));
+    V b = settle(zero + settle(hi0 * v.x));
+    a = settle(a + settle(lo1 * v.y));
+    b = settle(b + settle(hi1 * v.y));
+    a = settle(a + settle(lo2 * v.z));
+    b = settle(b + settle(hi2 * v.z));
+    a = a + settle(lo3 * v.w);
+    b = b + settle(hi3 * v.w);
     return HomVec4{a[0], a[1], b[0], b[1]};
 #else
-    double r[4];
-    for (int row = 0; row < 4; ++row) {
-        double acc = settle(0.0 + settle(m[row] * v.x));
-        acc = settle(acc + settle(m[4 + row] * v.y));
-        acc = settle(acc + settle(m[8 + row] * v.z));
-        r[row] = acc + settle(m[12 + row] * v.w);
-    }
-    return HomVec4{r[0], r[1], r[2], r[3]};
+    const auto row = [&](int r) {
+        double acc = settle(0.0 + settle(m[r] * v.x));
+        acc = settle(acc + settle(m[4 + r] * v.y));
+        acc = settle(acc + settle(m[8 + r] * v.z));
+        return acc + settle(m[12 + r] * v.w);
+    };
+    return HomVec4{row(0), row(1), row(2), row(3)};
 #endif
 }
 

@@ -163,7 +163,17 @@ ORVIK_DETAIL_INLINE void applyRange(const double* m, const HomVec4* in, HomVec4*
         return;
     }
 #endif
-    for (std::size_t i = 0; i < n; ++i) {
+    // Two points per step give the scheduler two independent sums to
+    // interleave; each point is still read before its own result is stored.
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        V4 r0, r1;
+        applyCols(r0, c, in[i]);
+        applyCols(r1, c, in[i + 1]);
+        store(out + i, r0);
+        store(out + i + 1, r1);
+    }
+    if (i < n) {
         V4 r;
         applyCols(r, c, in[i]);
         store(out + i, r);
