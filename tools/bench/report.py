@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Turns the two benchmark JSON files into the ratio table and the chart.
+
+Every ratio is the median CPU time of the library's benchmark over the
+smallest median among its peers (or over the memory copy of the same number
+of bytes, for the out-of-cache rows), both from the same run of the same
+binary. Lower is better for every ratio; each row states its target.
+Usage: report.py portable.json native.json out_dir
+"""
+
+import json
+import os
+import platform
+import subprocess
+import sys
+
+# (label, project benchmark, reference benchmarks, target portable, target native, note)
+ROWS = [
+    ("cpuPGLActionBatch, 1024 points", "BM_CpuPglActionBatch/1024",
+     ["BM_EigenPglActionBatch/1024", "BM_EigenPglActionLoop/1024", "BM_GlmPglActionBatch/1024"], 0.8, 1.05, "best peer"),
+    ("cpuPGLActionBatch, 4M points", "BM_CpuPglActionBatch/4194304", ["BM_Copy/134217728"], 1 / 0.9, 1 / 0.9,
+     "memcpy of the same bytes"),
+    ("PGL4::mul", "BM_Pgl4Mul", ["BM_EigenMul", "BM_GlmMul"], 0.7, 1.05, "best peer"),
+    ("PGL4::det", "BM_Pgl4Det", ["BM_EigenDet", "BM_GlmDet"], 1.0, 1.0, "best peer"),
+    ("PGL4::inverse, 10 Newton-Schulz steps", "BM_Pgl4Inverse",
+     ["BM_EigenInverseNs", "BM_EigenInverseNsReuse", "BM_GlmInverseNs", "BM_GlmInverseNsReuse"], 0.8, 0.8,
+     "same iteration on the peer's product"),
+    ("cpuFSDistanceBatch, 1024 points", "BM_CpuFsDistanceBatch/1024",
+     ["BM_EigenFsDistanceBatch/1024", "BM_GlmFsDistanceBatch/1024"], 0.75, 0.75, "best peer"),
+    ("batchToGpu, 1024 points", "BM_BatchToGpu/1024", ["BM_EigenBatchToGpu/1024", "BM_GlmBatchToGpu/1024"], 1.0, 1.0,
+     "best peer"),
+    ("batchToGpu, 4M points", "BM_BatchToGpu/4194304", ["BM_Copy/100663296"], 1 / 0.9, 1 / 0.9,
+     "memcpy of the same bytes"),
+    ("user loop over PGL4::apply, 1024 points", "BM_Pgl4ApplyLoop/1024", ["BM_CpuPglActionBatch/1024"], 1.5, 1.5,
+     "the batch"),
+]
+
+SCALE_ONLY = ["BM_EigenInverseClosed", "BM_GlmInverseClosed"]
+
+
+def medians(path):
+    with open(path) as f:
+        data = json.load(f)
+    res = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+            res[b["run_name"]] = b["cpu_time"] if b["time_unit"] == "ns" else b["cpu_time"] * {
+                "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    return res, data.get("context", {})
+
+
+def ratio(med, project, refs):
+    present = [r for r in refs if r in med]
+    if project not in med or not present:
+        return None, None
+    best = min(present, key=lambda r: med[r])
+    return med[project] / med[best], best
+
+
+def fmt_time(ns):
+    if ns >= 1e6:
+        return "%.2f ms" % (ns / 1e6)
+    if ns >= 1e3:
+        return "%.2f µs" % (ns / 1e3)
+    return "%.1f ns" % ns
+
+
+def main():
+    portable_path, native_path, out_dir = sys.argv[1:4]
+    med = {}
+    ctx = {}
+    med["portable"], ctx["portable"] = medians(portable_path)
+    med["native"], ctx["native"] = medians(native_path)
+
+    lines = []
+    lines.append("| Operation | Compared with | Portable -O2 | Target | Native -O3 -march=native | Target |")
+    lines.append("|---|---|---|---|---|---|")
+    chart = []
+    for label, project, refs, t_port, t_nat, note in ROWS:
+        cells = []
+        values = []
+        for config, target in (("portable", t_port), ("native", t_nat)):
+            r, best = ratio(med[config], project, refs)
+            values.append(r)
+            if r is None:
+                cells += ["n/a", "≤ %.2f" % target]
+                continue
+            ok = "met" if r <= target else "**missed**"
+            best_name = best.replace("BM_", "").split("/")[0]
+            cells += ["%.2f (%s vs %s %s) %s" % (r, fmt_time(med[config][project]), best_name,
+                                                 fmt_time(med[config][best]), ok), "≤ %.2f" % target]
+        if "Copy" in refs[0]:
+            # Time over copy time; its inverse is the share of copy bandwidth.
+            shares = ["%.0f %%" % (100 / v) if v else "n/a" for v in values]
+            note = "%s; bandwidth %s of copy (portable, native), target ≥ 90 %%" % (note, " / ".join(shares))
+        lines.append("| %s | %s | %s | %s | %s | %s |" % (label, note, cells[0], cells[1], cells[2], cells[3]))
+        chart.append((label, values[0], values[1], t_port, t_nat))
+
+    scale = []
+    for config in ("portable", "native"):
+        parts = ["%s %s" % (n.replace("BM_", ""), fmt_time(med[config][n])) for n in SCALE_ONLY if n in med[config]]
+        parts.append("Pgl4Inverse %s" % fmt_time(med[config].get("BM_Pgl4Inverse", float("nan"))))
+        scale.append("%s: %s" % (config, ", ".join(parts)))
+
+    c = ctx["portable"]
+    try:
+        cxx = subprocess.run(["g++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    except OSError:
+        cxx = "g++"
+    header = [
+        "# Measured performance",
+        "",
+        "Ratios of median CPU times over five repetitions (lower is better), library over the best peer "
+        "(Eigen 3.4, glm 0.9.9, same double-precision operations on the same data, same binary), or over a "
+        "memcpy of the same number of bytes for the out-of-cache rows.",
+        "",
+        "Machine: %s, %s CPUs at %s MHz (as reported), %s; %s. Run %s; load average at start %s (portable), %s (native)." % (
+            platform.processor() or platform.machine(), c.get("num_cpus"), c.get("mhz_per_cpu"),
+            platform.platform(), cxx, c.get("date"), c.get("load_avg"), ctx["native"].get("load_avg")),
+        "Command: `tools/bench/run.sh` (builds build/bench-portable and build/bench-native, runs "
+        "`orvik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json`).",
+        "",
+    ]
+    footer = ["", "Closed-form inverses, a different algorithm shown for scale only: " + "; ".join(scale) + ".", ""]
+    with open(os.path.join(out_dir, "ratios.md"), "w") as f:
+        f.write("\n".join(header + lines + footer))
+
+    # Chart: each ratio divided by its target, so that 1 is the target line.
+    dat = os.path.join(out_dir, "ratios.dat")
+    with open(dat, "w") as f:
+        for i, (label, p, n, tp, tn) in enumerate(chart):
+            f.write('%d "%s" %s %s\n' % (i, label.replace(", ", "\\n"), "%.4f" % (p / tp) if p else "NaN",
+                                         "%.4f" % (n / tn) if n else "NaN"))
+    png = os.path.join(out_dir, "ratios.png")
+    script = """
+set terminal pngcairo size 1400,650 font ",10"
+set output '%s'
+set title "orvik: time ratio over its target (below 1 = target met), medians of 5 repetitions"
+set style fill solid 0.8 border -1
+set boxwidth 0.36
+set yrange [0:*]
+set grid ytics
+set ylabel "ratio / target"
+set xtics rotate by -25 left
+set key top left
+set arrow from graph 0, first 1 to graph 1, first 1 nohead lw 2 lc rgb "#cc0000"
+plot '%s' using ($1-0.19):3:xtic(2) with boxes lc rgb "#4477aa" title "portable -O2 (run-time AVX2 dispatch)", \\
+     '' using ($1+0.19):4 with boxes lc rgb "#ee7733" title "native -O3 -march=native"
+""" % (png, dat)
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    os.remove(dat)
+    print("\n".join(header + lines + footer))
+
+
+if __name__ == "__main__":
+    main()

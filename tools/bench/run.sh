@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the benchmark binary in two configurations, runs it, and writes the
+# results, the ratio table and the chart to bench/results/.
+#   portable: -O2 for the x86-64 baseline (the library dispatches to AVX2 at
+#             run time where the CPU has it)
+#   native:   -O3 -march=native, as a consumer building for its own machine
+# Usage: tools/bench/run.sh [extra Google Benchmark flags, e.g. --benchmark_filter=Mul]
+# Ratios are medians of five repetitions, all measured in the same process as
+# the peers; the machine's load is recorded with them. Nothing here asserts on
+# a timing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+out=bench/results
+mkdir -p "$out"
+
+declare -A flags=(
+    [portable]="-O2 -DNDEBUG"
+    [native]="-O3 -march=native -DNDEBUG"
+)
+
+for config in portable native; do
+    dir=build/bench-$config
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="${CXX:-g++}" \
+          -DCMAKE_CXX_FLAGS_RELEASE="${flags[$config]}" \
+          -DORVIK_BUILD_TESTS=OFF -DORVIK_BUILD_EXAMPLES=OFF -DORVIK_BUILD_BENCH=ON >/dev/null
+    cmake --build "$dir" --target orvik_bench -j2
+done
+
+for config in portable native; do
+    echo "== $config: load $(cut -d' ' -f1-3 /proc/loadavg)"
+    build/bench-$config/bench/orvik_bench \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_format=json --benchmark_out_format=json --benchmark_out="$out/$config.json" \
+        "$@" >/dev/null
+done
+
+python3 tools/bench/report.py "$out/portable.json" "$out/native.json" "$out"
