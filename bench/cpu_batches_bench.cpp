@@ -57,7 +57,10 @@ void BM_Pgl4ApplyLoop(benchmark::State& state) {
     const std::vector<PGL4> ms = orvik_bench::randomMatrices(VARY, 12);
     std::size_t k = 0;
     for (auto _ : state) {
-        const PGL4& m = ms[k];
+        // A local copy, as a caller would hold its transformation: a
+        // reference into memory that the output might alias makes the
+        // compiler reload the matrix for every point.
+        const PGL4 m = ms[k];
         for (std::size_t i = 0; i < n; ++i) out[i] = m.apply(in[i]);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

@@ -42,7 +42,18 @@ ORVIK_DETAIL_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::si
         return;
     }
 #endif
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#if defined(__AVX512F__)
+    // Two points per conversion where the build targets AVX-512.
+    using F8 = float __attribute__((vector_size(32)));
+    for (; i + 2 <= n; i += 2) {
+        simd::V8 v;
+        std::memcpy(&v, in + i, sizeof v);
+        const F8 f = __builtin_convertvector(v, F8);
+        std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+    }
+#endif
+    for (; i < n; ++i) {
         simd::V4 v;
         simd::load(v, &in[i].x);
         const F4 f = __builtin_convertvector(v, F4);

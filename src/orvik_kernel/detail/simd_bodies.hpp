@@ -33,6 +33,9 @@ namespace orvik_kernel::detail::simd {
 using V4 = double __attribute__((vector_size(32)));
 using M4 = std::int64_t __attribute__((vector_size(32)));
 using V2 = double __attribute__((vector_size(16)));
+#if defined(__AVX512F__)
+using V8 = double __attribute__((vector_size(64)));
+#endif
 
 ORVIK_DETAIL_INLINE void load(V4& v, const double* p) noexcept { std::memcpy(&v, p, sizeof v); }
 ORVIK_DETAIL_INLINE void store(void* p, const V4& v) noexcept { std::memcpy(p, &v, sizeof v); }
@@ -163,9 +166,29 @@ ORVIK_DETAIL_INLINE void applyRange(const double* m, const HomVec4* in, HomVec4*
         return;
     }
 #endif
+    std::size_t i = 0;
+#if defined(__AVX512F__)
+    // A build for AVX-512 (-march=native and the like) takes two points per
+    // 8-lane register: lanes 0–3 are the first point's rows, lanes 4–7 the
+    // second's, each lane with the same products and sums as before.
+    V8 c8[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        c8[j] = __builtin_shufflevector(c.c[j], c.c[j], 0, 1, 2, 3, 0, 1, 2, 3);
+    }
+    const V8 zero8 = {};
+    for (; i + 2 <= n; i += 2) {
+        V8 p;
+        std::memcpy(&p, in + i, sizeof p);
+        V8 acc = zero8 + c8[0] * __builtin_shufflevector(p, p, 0, 0, 0, 0, 4, 4, 4, 4);
+        acc = acc + c8[1] * __builtin_shufflevector(p, p, 1, 1, 1, 1, 5, 5, 5, 5);
+        acc = acc + c8[2] * __builtin_shufflevector(p, p, 2, 2, 2, 2, 6, 6, 6, 6);
+        acc = acc + c8[3] * __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+        std::memcpy(static_cast<void*>(out + i), &acc, sizeof acc);
+    }
+#endif
     // Two points per step give the scheduler two independent sums to
     // interleave; each point is still read before its own result is stored.
-    std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
         V4 r0, r1;
         applyCols(r0, c, in[i]);
