@@ -37,7 +37,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
     echo "-- $t: fuzzing for ${seconds}s"
     if "$bin/$t" "$work/$t/corpus" "$root/fuzz/corpus/$t" \
-            -max_total_time="$seconds" -max_len=1024 -timeout=10 -use_value_profile=1 \
+            -max_total_time="$seconds" -max_len=2048 -timeout=10 -use_value_profile=1 \
             -artifact_prefix="$work/$t/artifacts/" -print_final_stats=1 >"$work/$t.log" 2>&1; then
         grep -E '^stat::number_of_executed_units|^Done' "$work/$t.log" | tr '\n' ' '
         echo
