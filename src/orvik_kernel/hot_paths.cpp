@@ -150,7 +150,7 @@ std::size_t fsDistanceBlocksBaseline(const HomVec4* pos, const HomVec4& ref, dou
 
 ORVIK_DETAIL_TARGET_AVX2 std::size_t fsDistanceBlocksAvx2(const HomVec4* pos, const HomVec4& ref, double ref_norm,
                                                           double* out, std::size_t n) noexcept {
-    return simd::fsDistanceBlocks(pos, ref, ref_norm, out, n);
+    return simd::fsDistanceChunks<true>(pos, ref, ref_norm, out, n);
 }
 
 void applyBatchVector(Isa isa, const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {

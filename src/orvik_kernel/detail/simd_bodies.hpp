@@ -14,6 +14,7 @@
 // Vectors are passed by reference: a 32-byte vector passed by value changes
 // the calling convention between SSE2 and AVX code.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,15 +63,11 @@ ORVIK_DETAIL_INLINE void absInPlace(V4& v) noexcept {
 /// block their cost does not show.
 ORVIK_DETAIL_INLINE void sqrtInPlace(V4& v) noexcept {
 #if ORVIK_DETAIL_X86_DISPATCH
-    V2 lo, hi;
-    std::memcpy(&lo, &v, sizeof lo);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
-    lo = V2(_mm_sqrt_pd(__m128d(lo)));
-    hi = V2(_mm_sqrt_pd(__m128d(hi)));
-    std::memcpy(&v, &lo, sizeof lo);
-    std::memcpy(reinterpret_cast<char*>(&v) + sizeof lo, &hi, sizeof hi);
+    const V2 lo = V2(_mm_sqrt_pd(__m128d(__builtin_shufflevector(v, v, 0, 1))));
+    const V2 hi = V2(_mm_sqrt_pd(__m128d(__builtin_shufflevector(v, v, 2, 3))));
+    v = __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
 #else
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) {
         v[l] = std::sqrt(v[l]);
     }
@@ -167,28 +164,10 @@ ORVIK_DETAIL_INLINE void applyRange(const double* m, const HomVec4* in, HomVec4*
     }
 #endif
     std::size_t i = 0;
-#if defined(__AVX512F__)
-    // A build for AVX-512 (-march=native and the like) takes two points per
-    // 8-lane register: lanes 0–3 are the first point's rows, lanes 4–7 the
-    // second's, each lane with the same products and sums as before.
-    V8 c8[4];
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-        c8[j] = __builtin_shufflevector(c.c[j], c.c[j], 0, 1, 2, 3, 0, 1, 2, 3);
-    }
-    const V8 zero8 = {};
-    for (; i + 2 <= n; i += 2) {
-        V8 p;
-        std::memcpy(&p, in + i, sizeof p);
-        V8 acc = zero8 + c8[0] * __builtin_shufflevector(p, p, 0, 0, 0, 0, 4, 4, 4, 4);
-        acc = acc + c8[1] * __builtin_shufflevector(p, p, 1, 1, 1, 1, 5, 5, 5, 5);
-        acc = acc + c8[2] * __builtin_shufflevector(p, p, 2, 2, 2, 2, 6, 6, 6, 6);
-        acc = acc + c8[3] * __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
-        std::memcpy(static_cast<void*>(out + i), &acc, sizeof acc);
-    }
-#endif
     // Two points per step give the scheduler two independent sums to
     // interleave; each point is still read before its own result is stored.
+    // (Two points per AVX-512 register measured slower: the lane
+    // permutations that it needs cost more than the halved arithmetic.)
     for (; i + 2 <= n; i += 2) {
         V4 r0, r1;
         applyCols(r0, c, in[i]);
@@ -292,37 +271,70 @@ ORVIK_DETAIL_INLINE void inverse(double* out, const double* m, double delta, std
     storeCols(out, x);
 }
 
-/// out[i] = fsDistance(pos[i], ref) for i < n, four points at a time: the
-/// norms, dot products and ratios of a block are formed lane by lane with
-/// the scalar operations of fsDistance and HomVec4::norm/dot, then the arc
-/// cosines are taken one by one. `ref_norm` is ref.norm(). Views must not
-/// overlap; a tail of fewer than four points is left to the caller.
-ORVIK_DETAIL_INLINE std::size_t fsDistanceBlocks(const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out,
+/// out[i] = fsDistance(pos[i], ref) for i < n. The norms, dot products and
+/// ratios of a chunk of points are formed first, four points at a time and
+/// lane by lane with the scalar operations of fsDistance and
+/// HomVec4::norm/dot, then the arc cosines of the chunk are taken one by one.
+/// Separating the two lets the processor overlap the long chains of square
+/// root and division across blocks, which the calls would otherwise cut.
+/// `ref_norm` is ref.norm(). Views must not overlap; a tail of fewer than
+/// four points is left to the caller. Returns the number of points done.
+template <bool Vector>
+ORVIK_DETAIL_INLINE std::size_t fsDistanceChunks(const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out,
                                                  std::size_t n) noexcept {
-    std::size_t i = 0;
+    constexpr std::size_t CHUNK = 64;
     const M4 ref_small = M4{} - (ref_norm < 1e-15 ? 1 : 0);
-    for (; i + 4 <= n; i += 4) {
-        const HomVec4* p = pos + i;
-        const V4 x = {p[0].x, p[1].x, p[2].x, p[3].x};
-        const V4 y = {p[0].y, p[1].y, p[2].y, p[3].y};
-        const V4 z = {p[0].z, p[1].z, p[2].z, p[3].z};
-        const V4 w = {p[0].w, p[1].w, p[2].w, p[3].w};
-        V4 na = ((x * x + y * y) + z * z) + w * w;
-        sqrtInPlace(na);
-        V4 dot = ((x * ref.x + y * ref.y) + z * ref.z) + w * ref.w;
-        absInPlace(dot);
-        const V4 d = dot / (na * ref_norm);
-        V4 cos_theta;
-        // d < 1 is false for NaN, which therefore becomes 1.
-        const V4 one = V4{} + 1.0;
-        select(cos_theta, d < one, d, one);
-        const M4 small = (na < V4{} + 1e-15) | ref_small;
-        #pragma GCC unroll 4
-        for (int l = 0; l < 4; ++l) {
-            out[i + l] = small[l] != 0 ? 0.0 : std::acos(cos_theta[l]);
+    const V4 one = V4{} + 1.0;
+    const V4 tiny = V4{} + 1e-15;
+    std::size_t i = 0;
+    while (n - i >= 4) {
+        const std::size_t m = std::min(CHUNK, (n - i) & ~std::size_t{3});
+        alignas(32) double cos_theta[CHUNK];
+        alignas(32) std::int64_t small[CHUNK];
+        for (std::size_t b = 0; b < m && !Vector; ++b) {
+            // Two-lane units (SSE2) would spend more on gathering the lanes
+            // than they save, so they take the points one by one.
+            const HomVec4& p = pos[i + b];
+            const double na = std::sqrt(((p.x * p.x + p.y * p.y) + p.z * p.z) + p.w * p.w);
+            const double d = std::fabs(((p.x * ref.x + p.y * ref.y) + p.z * ref.z) + p.w * ref.w) / (na * ref_norm);
+            cos_theta[b] = d < 1.0 ? d : 1.0;
+            small[b] = na < 1e-15 || ref_norm < 1e-15;
         }
+        for (std::size_t b = 0; b < m && Vector; b += 4) {
+            const HomVec4* p = pos + i + b;
+            const V4 x = {p[0].x, p[1].x, p[2].x, p[3].x};
+            const V4 y = {p[0].y, p[1].y, p[2].y, p[3].y};
+            const V4 z = {p[0].z, p[1].z, p[2].z, p[3].z};
+            const V4 w = {p[0].w, p[1].w, p[2].w, p[3].w};
+            V4 na = ((x * x + y * y) + z * z) + w * w;
+            sqrtInPlace(na);
+            V4 dot = ((x * ref.x + y * ref.y) + z * ref.z) + w * ref.w;
+            absInPlace(dot);
+            const V4 d = dot / (na * ref_norm);
+            V4 c;
+            // d < 1 is false for NaN, which therefore becomes 1.
+            select(c, d < one, d, one);
+            const M4 sm = (na < tiny) | ref_small;
+            std::memcpy(cos_theta + b, &c, sizeof c);
+            std::memcpy(small + b, &sm, sizeof sm);
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            out[i + j] = small[j] != 0 ? 0.0 : std::acos(cos_theta[j]);
+        }
+        i += m;
     }
     return i;
+}
+
+/// The chunked distances in the form that suits the build's own
+/// instruction set; the AVX2 version calls fsDistanceChunks<true> directly.
+ORVIK_DETAIL_INLINE std::size_t fsDistanceBlocks(const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out,
+                                                 std::size_t n) noexcept {
+#if defined(__AVX__)
+    return fsDistanceChunks<true>(pos, ref, ref_norm, out, n);
+#else
+    return fsDistanceChunks<false>(pos, ref, ref_norm, out, n);
+#endif
 }
 
 }  // namespace orvik_kernel::detail::simd
