@@ -13,6 +13,7 @@
 namespace {
 
 TEST(GpuNoAllocation, ConversionsBatchesTextsAndCatalogue) {
+    ORVIK_SKIP_WITHOUT_ALLOCATION_COUNTING();
     using orvik_kernel::HomVec4;
     const std::array<HomVec4, 3> pts{HomVec4{1, 2, 3, 4}, HomVec4{0, 0, 0, 0}, HomVec4{1e300, -1, 0, 1}};
     std::array<orvik_gpu::GpuHomVec4, 3> gpu_out{};

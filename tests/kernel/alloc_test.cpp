@@ -13,6 +13,7 @@ namespace {
 using namespace orvik_kernel;
 
 TEST(NoAllocation, KernelPointsMetricAndTransforms) {
+    ORVIK_SKIP_WITHOUT_ALLOCATION_COUNTING();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const HomVec4 pts[] = {{1, 2, 3, 4}, {0, 0, 0, 0}, {nan, 1, 1, 1}, {3, 4, 0, 0}};
     volatile double sink = 0;

@@ -159,6 +159,7 @@ TEST(Operators, MatchReferenceVectors) {
 }
 
 TEST(NoAllocation, DeterminantInverseAndOperators) {
+    ORVIK_SKIP_WITHOUT_ALLOCATION_COUNTING();
     PGL4 with_nan = sequence1To16();
     with_nan.data[0] = kNaN;
     const PGL4 inputs[] = {pglScale(2, 3, 4), sequence1To16(), PGL4{}, with_nan};

@@ -7,6 +7,24 @@
 // path into the heap that C++ code can take (new, new[], aligned and nothrow
 // forms) bumps a per-thread counter before forwarding to malloc.
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVIK_TEST_NO_ALLOCATION_COUNTING 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ORVIK_TEST_NO_ALLOCATION_COUNTING 1
+#endif
+
+#if defined(ORVIK_TEST_NO_ALLOCATION_COUNTING)
+
+namespace orvik_test {
+std::size_t allocationCount() noexcept { return 0; }
+bool allocationCountingActive() noexcept { return false; }
+}  // namespace orvik_test
+
+#else
+
 namespace {
 thread_local std::size_t g_allocations = 0;
 
@@ -23,6 +41,7 @@ void* countedAlloc(std::size_t size, std::size_t align) {
 
 namespace orvik_test {
 std::size_t allocationCount() noexcept { return g_allocations; }
+bool allocationCountingActive() noexcept { return true; }
 }  // namespace orvik_test
 
 void* operator new(std::size_t n) {
@@ -51,3 +70,5 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#endif  // ORVIK_TEST_NO_ALLOCATION_COUNTING
