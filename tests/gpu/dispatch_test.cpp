@@ -96,9 +96,12 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsForEveryLengthAndEdgeValue) {
     for (const auto& all : inputs) {
         for (std::size_t len = 0; len <= std::min<std::size_t>(67, all.size()); ++len) {
             const std::span<const HomVec4> in(all.data(), len);
-            // Output of the same length, longer (the rest stays) and shorter.
+            // Output of the same length, longer (the rest stays) and shorter,
+            // starting at each 16-byte offset within a cache line.
             for (std::size_t out_len : {len, len + 2, len / 2}) {
-                std::vector<GpuHomVec4> got(out_len, kSentinel), want(out_len, kSentinel);
+                const std::size_t at = len % 4;
+                std::vector<GpuHomVec4> buffer(out_len + at, kSentinel), want(out_len, kSentinel);
+                const std::span<GpuHomVec4> got = std::span(buffer).subspan(at);
                 orvik_gpu::detail::batchToGpuFor(GetParam(), in, got);
                 for (std::size_t i = 0; i < std::min(len, out_len); ++i) want[i] = orvik_gpu::homVec4ToGpu(in[i]);
                 for (std::size_t i = 0; i < out_len; ++i) {
