@@ -11,23 +11,6 @@
 
 namespace orvik_kernel {
 
-namespace {
-
-// Unsigned determinant of the 3×3 matrix left when row 0 and one column are
-// deleted; C0 < C1 < C2 are the kept columns, so kept rows and columns keep
-// their order. Written out for the three rows 1, 2, 3 rather than looped, so
-// the compiler sees nine fixed loads; the brackets are formed first and the
-// three terms summed left to right, which fixes every rounding.
-template <std::size_t C0, std::size_t C1, std::size_t C2>
-double minorOfRow0(const std::array<double, 16>& d) noexcept {
-    const double s00 = d[C0 * 4 + 1], s01 = d[C1 * 4 + 1], s02 = d[C2 * 4 + 1];
-    const double s10 = d[C0 * 4 + 2], s11 = d[C1 * 4 + 2], s12 = d[C2 * 4 + 2];
-    const double s20 = d[C0 * 4 + 3], s21 = d[C1 * 4 + 3], s22 = d[C2 * 4 + 3];
-    return s00 * (s11 * s22 - s12 * s21) - s01 * (s10 * s22 - s12 * s20) + s02 * (s10 * s21 - s11 * s20);
-}
-
-}  // namespace
-
 double PGL4::det() const noexcept {
     // The four minors of row 0 share their 2×2 brackets of rows 2 and 3;
     // each bracket is formed once with the operands and order that every
