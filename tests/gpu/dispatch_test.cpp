@@ -19,6 +19,7 @@
 #include "orvik_kernel/detail/simd_bodies.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
 
@@ -40,13 +41,11 @@ constexpr double kEdges[] = {0.0, -0.0, 1.0, -1.0, 3.4028234663852886e38, 3.4028
                              -1.1754942106924411e-38, 1e-320, 5e-324, 1.0000000596046448, 1.0000001788139343,
                              16777217.0, kInf, -kInf, kNaN, -kNaN};
 
-bool sameFloat(float a, float b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
-bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
 
 ::testing::AssertionResult sameGpu(const GpuHomVec4& a, const GpuHomVec4& e) {
     const float av[4] = {a.x, a.y, a.z, a.w}, ev[4] = {e.x, e.y, e.z, e.w};
     for (int k = 0; k < 4; ++k) {
-        if (!sameFloat(av[k], ev[k])) {
+        if (!orvik_test::sameValue(av[k], ev[k])) {
             return ::testing::AssertionFailure() << "lane " << k << ": " << exact(av[k]) << " vs plain " << exact(ev[k]);
         }
     }
@@ -56,7 +55,7 @@ bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isn
 ::testing::AssertionResult samePoint(const HomVec4& a, const HomVec4& e) {
     const double av[4] = {a.x, a.y, a.z, a.w}, ev[4] = {e.x, e.y, e.z, e.w};
     for (int k = 0; k < 4; ++k) {
-        if (!sameDouble(av[k], ev[k])) {
+        if (!orvik_test::sameValue(av[k], ev[k])) {
             return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(av[k]) << " vs plain " << exact(ev[k]);
         }
     }
@@ -146,7 +145,7 @@ TEST(GpuBatchesDispatch, PublicBatchesGivePlainBitsForEveryLength) {
             orvik_gpu::cpuFSDistanceBatch(in, ref, dist);
             for (std::size_t i = 0; i < len; ++i) {
                 const double want = orvik_kernel::fsDistance(in[i], ref);
-                ASSERT_TRUE(sameDouble(dist[i], want))
+                ASSERT_TRUE(orvik_test::sameValue(dist[i], want))
                     << "length " << len << ", element " << i << ": " << exact(dist[i]) << " vs plain " << exact(want);
             }
             EXPECT_EQ(dist[len], -1.0);

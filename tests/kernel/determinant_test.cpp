@@ -9,32 +9,19 @@
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
+using orvik_test::diag;
 using orvik_test::fromBits;
+using orvik_test::matrixOf;
 using orvik_test::sameBits;
 using orvik_test::withinUlps;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-PGL4 diag(double a, double b, double c, double d) {
-    return PGL4::init({a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, d});
-}
-
-PGL4 sequence1To16() {
-    PGL4 m{};
-    for (std::size_t k = 0; k < 16; ++k) m.data[k] = static_cast<double>(k + 1);
-    return m;
-}
-
-PGL4 matrixOf(const std::uint64_t (&m)[16]) {
-    PGL4 r{};
-    for (std::size_t k = 0; k < 16; ++k) r.data[k] = fromBits(m[k]);
-    return r;
-}
 
 struct DetRow {
     const char* name;
@@ -51,7 +38,7 @@ TEST(Pgl4Det, KnownDeterminants) {
         {"diag_2_3_4_5", diag(2, 3, 4, 5), 120.0, 0.0},
         {"translation", pglTranslate(10, 20, 30), 1.0, 0.0},
         {"zero", PGL4{}, 0.0, 0.0},
-        {"rank2_1_to_16", sequence1To16(), 0.0, 0.0},
+        {"rank2_1_to_16", orvik_test::sequenceMatrix(1), 0.0, 0.0},
         // Each cofactor sign in turn: row 0's only nonzero entry sits in
         // column 1 (a swap, −1), column 2 (a double swap, +1) or column 3
         // (a swap or a 4-cycle, −1), so t1, t2, t3 are exercised one at a time.
@@ -128,7 +115,7 @@ TEST(Pgl4NormalizeDet, SmallDeterminantLeavesTheMatrixUnchanged) {
         {"zero", PGL4{}, true},
         {"negative_zeros", signed_zeros, true},
         {"diag_1e-4_det_1e-16", diag(1e-4, 1e-4, 1e-4, 1e-4), true},
-        {"rank2_1_to_16", sequence1To16(), true},
+        {"rank2_1_to_16", orvik_test::sequenceMatrix(1), true},
         // The cut-off is strict: det exactly 1e-15 is scaled, the double
         // just below it is not.
         {"det_just_below_cut", diag(std::nextafter(cut, 0.0), 1, 1, 1), true},

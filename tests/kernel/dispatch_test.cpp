@@ -20,6 +20,7 @@
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
 
@@ -45,11 +46,10 @@ std::string isaName(Isa isa) {
     return "?";
 }
 
-bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
 
 ::testing::AssertionResult sameMatrix(const PGL4& actual, const PGL4& expected) {
     for (std::size_t k = 0; k < 16; ++k) {
-        if (!sameDouble(actual.data[k], expected.data[k])) {
+        if (!orvik_test::sameValue(actual.data[k], expected.data[k])) {
             return ::testing::AssertionFailure() << "entry " << k << ": " << exact(actual.data[k]) << " vs plain "
                                                  << exact(expected.data[k]);
         }
@@ -61,23 +61,12 @@ bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isn
     const double av[4] = {a.x, a.y, a.z, a.w};
     const double ev[4] = {e.x, e.y, e.z, e.w};
     for (int k = 0; k < 4; ++k) {
-        if (!sameDouble(av[k], ev[k])) {
+        if (!orvik_test::sameValue(av[k], ev[k])) {
             return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(av[k]) << " vs plain "
                                                  << exact(ev[k]);
         }
     }
     return ::testing::AssertionSuccess();
-}
-
-PGL4 matrixFromBits(const std::uint64_t (&m)[16]) {
-    PGL4 r{};
-    for (std::size_t k = 0; k < 16; ++k) r.data[k] = orvik_test::fromBits(m[k]);
-    return r;
-}
-
-HomVec4 pointFromBits(const std::uint64_t (&p)[4]) {
-    using orvik_test::fromBits;
-    return HomVec4{fromBits(p[0]), fromBits(p[1]), fromBits(p[2]), fromBits(p[3])};
 }
 
 /// Mostly ordinary values over sixty binary orders of magnitude, one in eight
@@ -129,10 +118,10 @@ private:
 /// made of one awkward value in one entry of an ordinary matrix.
 std::vector<PGL4> referenceMatrices() {
     std::vector<PGL4> ms;
-    for (const auto& r : kKernel2Matrices) ms.push_back(matrixFromBits(r.m));
+    for (const auto& r : kKernel2Matrices) ms.push_back(orvik_test::matrixOf(r.m));
     for (const auto& r : kMulRefs) {
-        ms.push_back(matrixFromBits(r.a));
-        ms.push_back(matrixFromBits(r.b));
+        ms.push_back(orvik_test::matrixOf(r.a));
+        ms.push_back(orvik_test::matrixOf(r.b));
     }
     Values v(kSeed);
     for (int n = 0; n < 64; ++n) ms.push_back(v.sparseMatrix());
@@ -148,8 +137,8 @@ std::vector<PGL4> referenceMatrices() {
 
 std::vector<HomVec4> referencePoints() {
     std::vector<HomVec4> ps;
-    for (const auto& r : kPointRefs) ps.push_back(pointFromBits(r.p));
-    for (const auto& r : kApplyRefs) ps.push_back(pointFromBits(r.p));
+    for (const auto& r : kPointRefs) ps.push_back(orvik_test::pointOf(r.p));
+    for (const auto& r : kApplyRefs) ps.push_back(orvik_test::pointOf(r.p));
     Values v(kSeed - 1);
     for (int n = 0; n < 32; ++n) ps.push_back(v.sparsePoint());
     for (double special : kAwkward) {
@@ -187,20 +176,20 @@ TEST_P(KernelDispatch, MulGivesPlainBits) {
 TEST_P(KernelDispatch, DetGivesPlainBits) {
     for (const PGL4& m : referenceMatrices()) {
         const double got = detail::detFor(isa(), m), want = detail::detFor(Isa::plain, m);
-        ASSERT_TRUE(sameDouble(got, want)) << exact(got) << " vs plain " << exact(want);
+        ASSERT_TRUE(orvik_test::sameValue(got, want)) << exact(got) << " vs plain " << exact(want);
     }
     Values v(kSeed + 2);
     for (int n = 0; n < 5000; ++n) {
         const PGL4 m = n % 3 == 0 ? v.matrix() : n % 3 == 1 ? v.sparseMatrix() : v.ordinaryMatrix();
         const double got = detail::detFor(isa(), m), want = detail::detFor(Isa::plain, m);
-        ASSERT_TRUE(sameDouble(got, want)) << "seed " << kSeed + 2 << ", case " << n << ": " << exact(got)
+        ASSERT_TRUE(orvik_test::sameValue(got, want)) << "seed " << kSeed + 2 << ", case " << n << ": " << exact(got)
                                            << " vs plain " << exact(want);
     }
 }
 
 TEST_P(KernelDispatch, InverseGivesPlainBits) {
     for (const auto& r : kInverseRefs) {
-        const PGL4 m = matrixFromBits(kKernel2Matrices[r.matrix].m);
+        const PGL4 m = orvik_test::matrixOf(kKernel2Matrices[r.matrix].m);
         const double delta = orvik_test::fromBits(r.delta);
         SCOPED_TRACE(std::string(kKernel2Matrices[r.matrix].name) + ", max_iter " + std::to_string(r.max_iter));
         ASSERT_TRUE(sameMatrix(detail::inverseFor(isa(), m, delta, r.max_iter),
@@ -223,7 +212,7 @@ TEST_P(KernelDispatch, InverseGivesPlainBits) {
 TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsForEveryLength) {
     Values v(kSeed + 4);
     const std::vector<PGL4> ms = {PGL4::identity(), v.matrix(), v.ordinaryMatrix(), v.sparseMatrix(),
-                                  matrixFromBits(kMulRefs[0].a)};
+                                  orvik_test::matrixOf(kMulRefs[0].a)};
     const HomVec4 sentinel{-123.0, 456.0, -789.0, 1.5};
     for (const PGL4& m : ms) {
         for (std::size_t len = 0; len <= 67; ++len) {
@@ -308,7 +297,7 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
                 detail::fsDistanceBatchFor(isa(), in, ref, got);
                 detail::fsDistanceBatchFor(Isa::plain, in, ref, want);
                 for (std::size_t i = 0; i < got.size(); ++i) {
-                    ASSERT_TRUE(sameDouble(got[i], want[i]))
+                    ASSERT_TRUE(orvik_test::sameValue(got[i], want[i]))
                         << "length " << len << "+" << extra << ", element " << i << ": " << exact(got[i]) << " vs plain "
                         << exact(want[i]);
                 }
@@ -321,7 +310,7 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
         detail::fsDistanceBatchFor(isa(), ps, ref, got);
         detail::fsDistanceBatchFor(Isa::plain, ps, ref, want);
         for (std::size_t i = 0; i < ps.size(); ++i) {
-            ASSERT_TRUE(sameDouble(got[i], want[i])) << "point " << i << ": " << exact(got[i]) << " vs plain " << exact(want[i]);
+            ASSERT_TRUE(orvik_test::sameValue(got[i], want[i])) << "point " << i << ": " << exact(got[i]) << " vs plain " << exact(want[i]);
         }
     }
 }
@@ -333,21 +322,21 @@ INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::Values(Isa::baseli
 // independently computed reference vectors here.
 TEST(KernelDispatchPlain, MatchesReferenceVectors) {
     for (const auto& r : kMulRefs) {
-        const PGL4 p = detail::mulFor(Isa::plain, matrixFromBits(r.a), matrixFromBits(r.b));
+        const PGL4 p = detail::mulFor(Isa::plain, orvik_test::matrixOf(r.a), orvik_test::matrixOf(r.b));
         for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(p.data[k], r.product[k]));
     }
     for (const auto& r : kApplyRefs) {
         HomVec4 out{};
-        const HomVec4 in = pointFromBits(r.p);
-        detail::applyBatchFor(Isa::plain, matrixFromBits(r.m), std::span(&in, 1), std::span(&out, 1));
-        EXPECT_TRUE(samePoint(out, pointFromBits(r.result)));
+        const HomVec4 in = orvik_test::pointOf(r.p);
+        detail::applyBatchFor(Isa::plain, orvik_test::matrixOf(r.m), std::span(&in, 1), std::span(&out, 1));
+        EXPECT_TRUE(samePoint(out, orvik_test::pointOf(r.result)));
     }
     for (const auto& r : kDetRefs) {
-        EXPECT_TRUE(orvik_test::sameBits(detail::detFor(Isa::plain, matrixFromBits(kKernel2Matrices[r.matrix].m)), r.det))
+        EXPECT_TRUE(orvik_test::sameBits(detail::detFor(Isa::plain, orvik_test::matrixOf(kKernel2Matrices[r.matrix].m)), r.det))
             << kKernel2Matrices[r.matrix].name;
     }
     for (const auto& r : kInverseRefs) {
-        const PGL4 x = detail::inverseFor(Isa::plain, matrixFromBits(kKernel2Matrices[r.matrix].m),
+        const PGL4 x = detail::inverseFor(Isa::plain, orvik_test::matrixOf(kKernel2Matrices[r.matrix].m),
                                           orvik_test::fromBits(r.delta), r.max_iter);
         for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(x.data[k], r.result[k])) << kKernel2Matrices[r.matrix].name;
     }
@@ -362,8 +351,8 @@ TEST(KernelDispatchPublic, OperationsGivePlainBits) {
         const HomVec4 p = v.point();
         SCOPED_TRACE("seed " + std::to_string(kSeed + 8) + ", case " + std::to_string(n));
         ASSERT_TRUE(sameMatrix(PGL4::mul(a, b), detail::mulFor(Isa::plain, a, b)));
-        ASSERT_TRUE(sameDouble(a.det(), detail::detFor(Isa::plain, a)));
-        ASSERT_TRUE(sameDouble(b.det(), detail::detFor(Isa::plain, b)));
+        ASSERT_TRUE(orvik_test::sameValue(a.det(), detail::detFor(Isa::plain, a)));
+        ASSERT_TRUE(orvik_test::sameValue(b.det(), detail::detFor(Isa::plain, b)));
         ASSERT_TRUE(sameMatrix(b.inverse(1e-10, 12), detail::inverseFor(Isa::plain, b, 1e-10, 12)));
         HomVec4 want{};
         detail::applyBatchFor(Isa::plain, a, std::span(&p, 1), std::span(&want, 1));
@@ -378,7 +367,7 @@ TEST(KernelDispatchPublic, OperationsGivePlainBits) {
     std::vector<double> d(37), dw(37);
     detail::fsDistanceBatch(in, in[3], d);
     detail::fsDistanceBatchFor(Isa::plain, in, in[3], dw);
-    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(sameDouble(d[i], dw[i]));
+    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(orvik_test::sameValue(d[i], dw[i]));
 }
 
 }  // namespace

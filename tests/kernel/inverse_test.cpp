@@ -10,8 +10,12 @@
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
+
+using orvik_test::diag;
+using orvik_test::matrixOf;
 
 using namespace orvik_kernel;
 using orvik_test::bitsOf;
@@ -20,23 +24,7 @@ using orvik_test::sameBits;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-PGL4 diag(double a, double b, double c, double d) {
-    return PGL4::init({a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, d});
-}
-
 PGL4 scaledIdentity(double s) { return diag(s, s, s, s); }
-
-PGL4 sequence1To16() {
-    PGL4 m{};
-    for (std::size_t k = 0; k < 16; ++k) m.data[k] = static_cast<double>(k + 1);
-    return m;
-}
-
-PGL4 matrixOf(const std::uint64_t (&m)[16]) {
-    PGL4 r{};
-    for (std::size_t k = 0; k < 16; ++k) r.data[k] = fromBits(m[k]);
-    return r;
-}
 
 bool sameBitsAll(const PGL4& a, const PGL4& b) {
     for (std::size_t k = 0; k < 16; ++k) {
@@ -83,7 +71,7 @@ TEST(Pgl4Inverse, StopsEarlyOnceConverged) {
 TEST(Pgl4Inverse, SingularMatrixRunsEveryStep) {
     // Rank 2: m·x stays singular, the residual never drops below 1/4 and no
     // step is skipped, so each further step changes the iterate.
-    const PGL4 m = sequence1To16();
+    const PGL4 m = orvik_test::sequenceMatrix(1);
     PGL4 previous = m.inverse(0.0, 0);
     for (std::uint32_t cap = 1; cap <= 15; ++cap) {
         const PGL4 x = m.inverse(0.0, cap);

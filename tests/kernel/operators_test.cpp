@@ -12,42 +12,24 @@
 #include "orvik_kernel/transforms.hpp"
 #include "support/alloc_counter.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
 using orvik_test::bitsOf;
 using orvik_test::fromBits;
+using orvik_test::matrixOf;
+using orvik_test::maxAbsDiff;
 using orvik_test::sameBits;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-PGL4 sequence1To16() {
-    PGL4 m{};
-    for (std::size_t k = 0; k < 16; ++k) m.data[k] = static_cast<double>(k + 1);
-    return m;
-}
-
-PGL4 matrixOf(const std::uint64_t (&m)[16]) {
-    PGL4 r{};
-    for (std::size_t k = 0; k < 16; ++k) r.data[k] = fromBits(m[k]);
-    return r;
-}
-
-double maxAbsDiff(const PGL4& a, const PGL4& b) {
-    double worst = 0.0;
-    for (std::size_t k = 0; k < 16; ++k) {
-        const double d = std::fabs(a.data[k] - b.data[k]);
-        worst = std::isnan(d) ? std::numeric_limits<double>::infinity() : std::fmax(worst, d);
-    }
-    return worst;
-}
 
 double trace(const PGL4& m) { return ((m.data[0] + m.data[5]) + m.data[10]) + m.data[15]; }
 
 TEST(ComputeResonance, IsTwiceTheAntisymmetricPart) {
     // a(r, c) = 4c + r + 1, so J(r, c) = 3(c − r).
-    const PGL4 j = computeResonance(sequence1To16());
+    const PGL4 j = computeResonance(orvik_test::sequenceMatrix(1));
     EXPECT_EQ(j, PGL4::fromRowMajor({{0, 3, 6, 9}, {-3, 0, 3, 6}, {-6, -3, 0, 3}, {-9, -6, -3, 0}}));
 
     std::mt19937_64 rng(0xA5A5);
@@ -70,7 +52,7 @@ TEST(ComputeResonance, IsTwiceTheAntisymmetricPart) {
 }
 
 TEST(ComputeProjector, ProjectsOntoTheNullSpaceOfARankTwoResonance) {
-    const PGL4 j = computeResonance(sequence1To16());
+    const PGL4 j = computeResonance(orvik_test::sequenceMatrix(1));
     const PGL4 pi = computeProjector(j, 1e-8);
     EXPECT_NEAR(trace(pi), 2.0, 1e-9);
     EXPECT_LT(maxAbsDiff(PGL4::mul(pi, pi), pi), 1e-9);
@@ -160,9 +142,9 @@ TEST(Operators, MatchReferenceVectors) {
 
 TEST(NoAllocation, DeterminantInverseAndOperators) {
     ORVIK_SKIP_WITHOUT_ALLOCATION_COUNTING();
-    PGL4 with_nan = sequence1To16();
+    PGL4 with_nan = orvik_test::sequenceMatrix(1);
     with_nan.data[0] = kNaN;
-    const PGL4 inputs[] = {pglScale(2, 3, 4), sequence1To16(), PGL4{}, with_nan};
+    const PGL4 inputs[] = {pglScale(2, 3, 4), orvik_test::sequenceMatrix(1), PGL4{}, with_nan};
     volatile double sink = 0;
     orvik_test::AllocationScope scope;
     for (const PGL4& m : inputs) {

@@ -8,18 +8,13 @@
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-PGL4 iota() {
-    PGL4 m{};
-    for (std::size_t k = 0; k < 16; ++k) m.data[k] = static_cast<double>(k);
-    return m;
-}
 
 void expectPoint(const HomVec4& p, const HomVec4& e) {
     EXPECT_EQ(p.x, e.x);
@@ -29,7 +24,7 @@ void expectPoint(const HomVec4& p, const HomVec4& e) {
 }
 
 TEST(Pgl4, StorageIsColumnMajor) {
-    const PGL4 m = iota();
+    const PGL4 m = orvik_test::sequenceMatrix(0);
     EXPECT_EQ(m.get(1, 0), 1.0);
     EXPECT_EQ(m.get(0, 1), 4.0);
     EXPECT_EQ(m.get(2, 3), 14.0);
@@ -49,7 +44,7 @@ TEST(Pgl4, StorageIsColumnMajor) {
 }
 
 TEST(Pgl4, SetWritesOneEntry) {
-    PGL4 m = iota();
+    PGL4 m = orvik_test::sequenceMatrix(0);
     m.set(2, 1, -7.5);
     for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(m.data[k], k == 6 ? -7.5 : static_cast<double>(k)) << k;
 }
@@ -62,7 +57,7 @@ TEST(Pgl4, ApplyNeverDehomogenises) {
     const HomVec4 z = PGL4::identity().apply({-0.0, -0.0, -0.0, -0.0});
     EXPECT_FALSE(std::signbit(z.x) || std::signbit(z.y) || std::signbit(z.z) || std::signbit(z.w));
     // Row 0 is 0·x + 4·y + 8·z + 12·w.
-    expectPoint(iota().apply({1, 1, 1, 1}), {24, 28, 32, 36});
+    expectPoint(orvik_test::sequenceMatrix(0).apply({1, 1, 1, 1}), {24, 28, 32, 36});
     // A NaN entry spreads only to the outputs whose row uses it.
     PGL4 n = PGL4::identity();
     n.set(1, 2, kNaN);
@@ -80,7 +75,7 @@ TEST(Pgl4, MulComposesRightToLeft) {
     expectPoint((T * S * HomVec4{1, 2, 3, 1}), {12, 24, 36, 1});
     EXPECT_EQ(T * S, PGL4::mul(T, S));
 
-    const PGL4 m = iota();
+    const PGL4 m = orvik_test::sequenceMatrix(0);
     EXPECT_EQ(PGL4::mul(PGL4::identity(), m), m);
     EXPECT_EQ(PGL4::mul(m, PGL4::identity()), m);
     // Row 1 of iota times column 2 of iota: 1·8 + 5·9 + 9·10 + 13·11.
@@ -108,7 +103,7 @@ TEST(Pgl4, MulMatchesSequentialApply) {
 }
 
 TEST(Pgl4, TransposeSwapsOffDiagonalPairs) {
-    const PGL4 m = iota();
+    const PGL4 m = orvik_test::sequenceMatrix(0);
     const PGL4 t = m.transpose();
     EXPECT_EQ(t.data[1], 4.0);
     EXPECT_EQ(t.data[4], 1.0);

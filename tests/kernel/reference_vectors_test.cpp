@@ -9,27 +9,20 @@
 #include "data/kernel1_reference.inc"
 #include "orvik_kernel/orvik_kernel.hpp"
 #include "support/bits.hpp"
+#include "support/matrices.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
 using orvik_test::fromBits;
 using orvik_test::fromBits32;
+using orvik_test::matrixOf;
+using orvik_test::pointOf;
 using orvik_test::sameBits;
 using orvik_test::sameBits32;
 using orvik_test::withinUlps;
 
 constexpr std::int64_t kLibmUlps = 2;
-
-HomVec4 pointOf(const std::uint64_t (&p)[4]) {
-    return HomVec4{fromBits(p[0]), fromBits(p[1]), fromBits(p[2]), fromBits(p[3])};
-}
-
-PGL4 matrixOf(const std::uint64_t (&m)[16]) {
-    PGL4 r{};
-    for (std::size_t k = 0; k < 16; ++k) r.data[k] = fromBits(m[k]);
-    return r;
-}
 
 TEST(ReferenceVectors, PointOperations) {
     for (const auto& ref : kPointRefs) {

@@ -9,7 +9,7 @@ import math
 import sys
 
 from common import (AWKWARD, INF, NAN, SplitMix64, acos, bits, cos, div, emit_array, f32,
-                    f32_bits, header, hex32, hex64, sin, sqrt)
+                    f32_bits, from_bits, header, hex32, hex64, mul, sin, sqrt, transpose)
 
 rng = SplitMix64(0x0D1CE5EED)
 
@@ -102,21 +102,6 @@ def apply(m, v):
     return out
 
 
-def mul(a, b):
-    r = [0.0] * 16
-    for col in range(4):
-        for row in range(4):
-            s = 0.0
-            for k in range(4):
-                s = s + a[k * 4 + row] * b[col * 4 + k]
-            r[col * 4 + row] = s
-    return r
-
-
-def transpose(m):
-    return [m[row * 4 + col] for col in range(4) for row in range(4)]
-
-
 def rotate_z(angle):
     c, s = cos(angle), sin(angle)
     return [c, s, 0.0, 0.0, -s, c, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
@@ -127,7 +112,7 @@ def cordic_inv_sqrt(x):
         return 0.0
     b = bits(x)
     yb = (0x5FE6EB50C7B537A9 - (b >> 1)) & 0xFFFFFFFFFFFFFFFF
-    y = __import__("common").from_bits(yb)
+    y = from_bits(yb)
     half = 0.5 * x
     for _ in range(3):
         y = y * (1.5 - (half * y) * y)

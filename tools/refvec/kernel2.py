@@ -12,7 +12,7 @@ Usage: kernel2.py > tests/data/kernel2_reference.inc
 import math
 import sys
 
-from common import INF, NAN, SplitMix64, bits, div, emit_array, header, hex64, pow_
+from common import INF, NAN, SplitMix64, bits, div, emit_array, header, hex64, mul, pow_, transpose
 
 rng = SplitMix64(0x4B45524E454C32)
 
@@ -23,21 +23,6 @@ def at(m, row, col):
 
 def identity():
     return [1.0 if k % 5 == 0 else 0.0 for k in range(16)]
-
-
-def mul(a, b):
-    r = [0.0] * 16
-    for col in range(4):
-        for row in range(4):
-            s = 0.0
-            for k in range(4):
-                s = s + a[k * 4 + row] * b[col * 4 + k]
-            r[col * 4 + row] = s
-    return r
-
-
-def transpose(m):
-    return [m[row * 4 + col] for col in range(4) for row in range(4)]
 
 
 def minor(m, r, c):
