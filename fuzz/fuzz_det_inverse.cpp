@@ -8,25 +8,14 @@
 #include <cmath>
 #include <limits>
 
+#include "support/bounds.hpp"
+
 using namespace orvik_kernel;
 using namespace orvik_fuzz;
 
 namespace {
 
 constexpr double kU = 0x1p-53;
-
-/// Sum over the 24 permutations of |products|: every expansion of the
-/// determinant rounds within a small multiple of u times this.
-double determinantBound(const PGL4& m) {
-    std::array<int, 4> perm{0, 1, 2, 3};
-    double s = 0.0;
-    do {
-        double t = 1.0;
-        for (std::size_t r = 0; r < 4; ++r) t *= std::fabs(m.get(r, static_cast<std::size_t>(perm[r])));
-        s += t;
-    } while (std::next_permutation(perm.begin(), perm.end()));
-    return s;
-}
 
 /// True when every entry is zero or in [1e-70, 1e70], so that no product of
 /// up to four entries underflows or overflows.
@@ -71,7 +60,7 @@ void checkDet(const PGL4& m) {
     if (nan_in) ORVIK_FUZZ_CHECK(std::isnan(d));
     // The transpose has the same determinant, up to both roundings.
     if (moderate(m)) {
-        const double bound = determinantBound(m);
+        const double bound = orvik_test::determinantBound(m);
         ORVIK_FUZZ_CHECK(std::fabs(d - m.transpose().det()) <= 48 * kU * bound);
     }
 }
@@ -98,7 +87,7 @@ void checkNormalizeDet(const PGL4& m) {
     // Determinant ±1 with the sign kept, whenever the determinant is
     // determined by the entries at all (ρ·u small, see below).
     if (moderate(m) && moderate(n)) {
-        const double rho = determinantBound(m) / std::fabs(d);
+        const double rho = orvik_test::determinantBound(m) / std::fabs(d);
         if (rho < 1e8) {
             const double dn = n.det();
             ORVIK_FUZZ_CHECK(std::fabs(std::fabs(dn) - 1.0) <= 24 * kU * rho + 8 * kU);

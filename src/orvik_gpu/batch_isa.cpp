@@ -105,14 +105,7 @@ void batchToGpuFor(Isa isa, std::span<const HomVec4> points, std::span<GpuHomVec
 }
 
 void batchToGpuFast(std::span<const HomVec4> points, std::span<GpuHomVec4> output) noexcept {
-    const std::size_t n = std::min(points.size(), output.size());
-    if (simd::overlaps(points.data(), n * sizeof(HomVec4), output.data(), n * sizeof(GpuHomVec4))) {
-        narrowPlain(points.data(), output.data(), n);
-    } else if (orvik_kernel::detail::useAvx2()) {
-        narrowAvx2(points.data(), output.data(), n);
-    } else {
-        narrowBaseline(points.data(), output.data(), n);
-    }
+    batchToGpuFor(orvik_kernel::detail::useAvx2() ? Isa::avx2 : Isa::baseline, points, output);
 }
 
 }  // namespace orvik_gpu::detail

@@ -33,16 +33,9 @@ bool sameBitsAll(const PGL4& a, const PGL4& b) {
     return true;
 }
 
-/// Largest |(a·b − I)| entry; NaN entries count as infinitely large here.
+/// Largest |(a·b − I)| entry; a NaN entry counts as infinitely large.
 double distanceFromIdentity(const PGL4& a, const PGL4& b) {
-    const PGL4 p = PGL4::mul(a, b);
-    const PGL4 id = PGL4::identity();
-    double worst = 0.0;
-    for (std::size_t k = 0; k < 16; ++k) {
-        const double d = std::fabs(p.data[k] - id.data[k]);
-        worst = std::isnan(d) ? std::numeric_limits<double>::infinity() : std::fmax(worst, d);
-    }
-    return worst;
+    return orvik_test::maxAbsDiff(PGL4::mul(a, b), PGL4::identity());
 }
 
 // The iteration stops after the step whose residual first drops below 1e-12.

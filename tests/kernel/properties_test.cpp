@@ -16,6 +16,7 @@
 #include <string>
 
 #include "orvik_kernel/orvik_kernel.hpp"
+#include "support/bounds.hpp"
 
 namespace {
 
@@ -102,19 +103,6 @@ double maxDistanceFromIdentity(const std::array<long double, 16>& p) {
         if (!(e <= worst)) worst = e;  // a NaN makes the result NaN
     }
     return static_cast<double>(worst);
-}
-
-/// Returns the sum over all 24 permutations of |products|, the bound against
-/// which any expansion of the determinant rounds.
-double determinantBound(const PGL4& m) {
-    std::array<int, 4> perm{0, 1, 2, 3};
-    double s = 0.0;
-    do {
-        double t = 1.0;
-        for (std::size_t r = 0; r < 4; ++r) t *= std::fabs(m.get(r, static_cast<std::size_t>(perm[r])));
-        s += t;
-    } while (std::next_permutation(perm.begin(), perm.end()));
-    return s;
 }
 
 // Properties ------------------------------------------------------------------
@@ -238,7 +226,7 @@ TEST(Properties, NormalizeDetGivesUnitMagnitudeAndKeepsTheSign) {
         const PGL4 m = randomConditioned(rng, kappa, scale).m;
         const double d = m.det();
         ASSERT_GE(std::fabs(d), 1e-15) << where(kSeed + 3, c);
-        const double rho = determinantBound(m) / std::fabs(d);
+        const double rho = orvik_test::determinantBound(m) / std::fabs(d);
         const PGL4 n = m.normalizeDet();
         const double dn = n.det();
         EXPECT_NEAR(std::fabs(dn), 1.0, 24 * kU * rho + 8 * kU) << where(kSeed + 3, c) << " rho " << rho;
