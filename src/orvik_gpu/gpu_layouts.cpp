@@ -1,10 +1,11 @@
-#include "orvik_kernel/detail/strict_fp.hpp"
+#include "orvik_kernel/internal/strict_fp.hpp"
 
 #include "orvik_gpu/gpu_layouts.hpp"
 
-#include "orvik_gpu/detail/batch_isa.hpp"
-
 #include <algorithm>
+
+#include "orvik_gpu/simd/to_gpu.hpp"
+#include "orvik_gpu/simd/versions.hpp"
 
 namespace orvik_gpu {
 
@@ -25,11 +26,30 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept {
     return r;
 }
 
+namespace simd {
+
+ORVIK_SIMD_VERSIONS(void, narrowRangeFor, narrowRange, (const HomVec4* in, GpuHomVec4* out, std::size_t n),
+                    (in, out, n))
+
+void batchToGpu(Isa isa, std::span<const HomVec4> points, std::span<GpuHomVec4> output) noexcept {
+    const std::size_t n = std::min(points.size(), output.size());
+    // Overlapping views keep the strict element-by-element order; disjoint
+    // ones may be converted in any grouping.
+    if (orvik_kernel::simd::overlaps(points.data(), n * sizeof(HomVec4), output.data(), n * sizeof(GpuHomVec4))) {
+        for (std::size_t i = 0; i < n; ++i) {
+            output[i] = homVec4ToGpu(points[i]);
+        }
+        return;
+    }
+    narrowRangeFor(isa, points.data(), output.data(), n);
+}
+
+}  // namespace simd
+
 void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept {
     // Four lanes converted by one vector instruction, each rounded as the
-    // scalar conversion rounds; large batches bypass the cache on the way out
-    // (detail/batch_isa.hpp).
-    detail::batchToGpuFast(points, output);
+    // scalar conversion rounds; large batches bypass the cache on the way out.
+    simd::batchToGpu(orvik_kernel::simd::bestIsa(), points, output);
 }
 
 }  // namespace orvik_gpu

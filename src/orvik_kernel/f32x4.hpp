@@ -1,7 +1,7 @@
 #pragma once
 
 
-#include "orvik_kernel/detail/rounding.hpp"
+#include "orvik_kernel/detail/inline_guards.hpp"
 
 namespace orvik_kernel {
 
@@ -11,13 +11,13 @@ namespace orvik_kernel {
 using F32x4 = float __attribute__((vector_size(16)));
 
 /// Returns the vector with lanes (x, y, z, w).
-inline F32x4 f32x4(float x, float y, float z, float w) noexcept {
+ORVIK_INLINE F32x4 f32x4(float x, float y, float z, float w) noexcept {
     return F32x4{x, y, z, w};
 }
 
 /// Returns the single-precision dot product: one lane-wise SIMD multiply, then
 /// the four products summed in lane order, ((p0 + p1) + p2) + p3.
-inline float simdDot4(F32x4 a, F32x4 b) noexcept {
+ORVIK_INLINE float simdDot4(F32x4 a, F32x4 b) noexcept {
     // Settled so that the products cannot be fused into the scalar sum, nor
     // the sum reordered, under the includer's floating-point flags.
     using detail::settle;

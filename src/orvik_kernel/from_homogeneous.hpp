@@ -12,35 +12,6 @@ namespace detail {
 inline void pglFromHomogeneous_error_rows_are_singular(const char*) noexcept {}
 inline void pglFromHomogeneous_error_non_finite_entry(const char*) noexcept {}
 
-/// Returns the unsigned determinant of the 3×3 matrix left when row 0 and
-/// column c are deleted from the row-major table m, by the expansion
-/// s00·(s11·s22 − s12·s21) − s01·(s10·s22 − s12·s20) + s02·(s10·s21 − s11·s20).
-consteval double rowsMinorOfRow0(const double (&m)[4][4], int c) {
-    double s[3][3]{};
-    for (int i = 1; i < 4; ++i) {
-        int sj = 0;
-        for (int j = 0; j < 4; ++j) {
-            if (j != c) {
-                s[i - 1][sj] = m[i][j];
-                ++sj;
-            }
-        }
-    }
-    return s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) -
-           s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
-           s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
-}
-
-/// Returns the determinant of the row-major table m by Laplace expansion
-/// along row 0, ((t0 − t1) + t2) − t3, in the order of PGL4::det.
-consteval double rowsDet(const double (&m)[4][4]) {
-    const double t0 = m[0][0] * rowsMinorOfRow0(m, 0);
-    const double t1 = m[0][1] * rowsMinorOfRow0(m, 1);
-    const double t2 = m[0][2] * rowsMinorOfRow0(m, 2);
-    const double t3 = m[0][3] * rowsMinorOfRow0(m, 3);
-    return ((t0 - t1) + t2) - t3;
-}
-
 }  // namespace detail
 
 /// Returns the transformation whose row r is rows[r], that is entry (r, c) is
@@ -96,7 +67,7 @@ consteval PGL4 pglFromHomogeneous(const double (&rows)[4][4]) {
     // Each scaled row has norm in [1, 2], so det² ≤ 256 and the bound lies in
     // [1e-24, 2.6e-22]: nothing overflows, and a det² that underflows to 0
     // belongs to rows that are refused anyway.
-    const double d = detail::rowsDet(scaled);
+    const double d = PGL4::fromRowMajor(scaled).det();
     const double bound_sq = 1e-24 * ((row_norm_sq[0] * row_norm_sq[1]) * (row_norm_sq[2] * row_norm_sq[3]));
     if (d * d < bound_sq) {
         detail::pglFromHomogeneous_error_rows_are_singular("pglFromHomogeneous: the rows are singular");

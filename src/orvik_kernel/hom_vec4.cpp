@@ -1,8 +1,10 @@
-#include "orvik_kernel/detail/strict_fp.hpp"
+#include "orvik_kernel/internal/strict_fp.hpp"
 
 #include "orvik_kernel/hom_vec4.hpp"
 
 #include <cmath>
+
+#include "orvik_kernel/internal/distance_formula.hpp"
 
 namespace orvik_kernel {
 
@@ -23,7 +25,7 @@ double HomVec4::norm() const noexcept {
     // No rescaling: the specified result overflows to +inf for coordinates
     // beyond about 1e154, and a hypot-style scaling would change the bits of
     // ordinary inputs too.
-    return std::sqrt(((x * x + y * y) + z * z) + w * w);
+    return std::sqrt(internal::normSquared(*this));
 }
 
 HomVec4 HomVec4::normalize() const noexcept {

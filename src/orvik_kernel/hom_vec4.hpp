@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "orvik_kernel/detail/rounding.hpp"
+#include "orvik_kernel/detail/inline_guards.hpp"
 
 namespace orvik_kernel {
 
@@ -29,12 +29,12 @@ struct HomVec4 {
     double w;
 
     /// Returns the point (X, Y, Z, W), stored unchanged.
-    static constexpr HomVec4 init(double X, double Y, double Z, double W) noexcept {
+    ORVIK_INLINE static constexpr HomVec4 init(double X, double Y, double Z, double W) noexcept {
         return HomVec4{X, Y, Z, W};
     }
 
     /// Returns the point (x, y, z, 1) of the ordinary chart.
-    static constexpr HomVec4 fromCartesian(double x, double y, double z) noexcept {
+    ORVIK_INLINE static constexpr HomVec4 fromCartesian(double x, double y, double z) noexcept {
         return HomVec4{x, y, z, 1.0};
     }
 
@@ -54,7 +54,7 @@ struct HomVec4 {
 
     /// Returns the Euclidean dot product in R⁴, each product rounded and the
     /// sum formed left to right: ((x·x' + y·y') + z·z') + w·w'.
-    constexpr double dot(const HomVec4& b) const noexcept {
+    ORVIK_INLINE constexpr double dot(const HomVec4& b) const noexcept {
         if (std::is_constant_evaluated()) {
             return x * b.x + y * b.y + z * b.z + w * b.w;
         }

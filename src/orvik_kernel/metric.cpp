@@ -1,22 +1,20 @@
-#include "orvik_kernel/detail/strict_fp.hpp"
+#include "orvik_kernel/internal/strict_fp.hpp"
 
 #include "orvik_kernel/metric.hpp"
 
 #include <cmath>
+
+#include "orvik_kernel/internal/distance_formula.hpp"
 
 namespace orvik_kernel {
 
 double fsDistance(const HomVec4& a, const HomVec4& b) noexcept {
     const double na = a.norm();
     const double nb = b.norm();
-    if (na < 1e-15 || nb < 1e-15) {
+    if (internal::hasZeroNorm(na, nb)) {
         return 0.0;
     }
-    const double d = std::fabs(a.dot(b)) / (na * nb);
-    // Rounding can push d a little above 1. Written as a comparison, not
-    // std::min, so that a NaN ratio becomes 1 (distance 0) rather than NaN.
-    const double cos_theta = d < 1.0 ? d : 1.0;
-    return std::acos(cos_theta);
+    return std::acos(internal::clampedCosine(a, na, b, nb));
 }
 
 double wFromDistance(double s_meters, double R_meters) noexcept {

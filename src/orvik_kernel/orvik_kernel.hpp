@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/f32x4.hpp"
 #include "orvik_kernel/from_homogeneous.hpp"
 #include "orvik_kernel/hom_vec4.hpp"

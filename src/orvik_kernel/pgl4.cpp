@@ -1,33 +1,50 @@
-#include "orvik_kernel/detail/strict_fp.hpp"
+#include "orvik_kernel/internal/strict_fp.hpp"
 
 #include "orvik_kernel/pgl4.hpp"
 
-#include "orvik_kernel/detail/hot_paths.hpp"
-#include "orvik_kernel/detail/simd_bodies.hpp"
+#include <cmath>
+#include <cstddef>
+
+#include "orvik_kernel/simd/pgl4_algebra.hpp"
+#include "orvik_kernel/simd/versions.hpp"
 
 namespace orvik_kernel {
 
-PGL4 PGL4::mul(const PGL4& a, const PGL4& b) noexcept {
-    // Column j of a·b is the columns of a weighted by column j of b, summed
-    // from +0.0 over k = 0..3; lane r of that vector sum is entry (r, j) with
-    // its products and additions in the defining order (detail/simd_bodies.hpp).
+namespace simd {
+// Column j of a·b is the columns of a weighted by column j of b, summed from
+// +0.0 over k = 0..3; lane r of that vector sum is entry (r, j) with its
+// products and additions in the defining order.
+ORVIK_SIMD_VERSIONS(void, pgl4Mul, mul, (double* r, const double* a, const double* b), (r, a, b))
+}  // namespace simd
+
+PGL4 detail::pgl4Mul(const PGL4& a, const PGL4& b) noexcept {
     PGL4 r;
-#if ORVIK_DETAIL_X86_DISPATCH && !defined(__AVX2__)
-    if (detail::useAvx2()) {
-        detail::mulAvx2(r.data.data(), a.data.data(), b.data.data());
-        return r;
-    }
-#endif
-    detail::simd::mul(r.data.data(), a.data.data(), b.data.data());
+    simd::pgl4Mul(simd::bestIsa(), r.data.data(), a.data.data(), b.data.data());
     return r;
 }
 
-PGL4 PGL4::transpose() const noexcept {
+double detail::pgl4Det(const PGL4& m) noexcept {
+    // In scalar code: gathering the entries of the four minors into vector
+    // lanes costs more than the vector arithmetic saves.
+    return detExpansion(m.data);
+}
+
+PGL4 PGL4::normalizeDet() const noexcept {
+    const double d = det();
+    const double mag = std::fabs(d);
+    // Below 1e-15 the determinant is rounding noise of a (near-)singular
+    // matrix; scaling by its −1/4 power would blow the entries up by 10^4 or
+    // more for no meaning, so such a matrix is returned as it is. A NaN fails
+    // the comparison and goes on to scale every entry to NaN.
+    if (mag < 1e-15) {
+        return *this;
+    }
+    // s⁴·d has magnitude 1 for s = |d|^(−1/4); the sign of d is kept, as a
+    // 4×4 matrix cannot change the sign of its determinant by a real scale.
+    const double det_scale = std::pow(mag, -0.25);
     PGL4 r;
-    for (std::size_t col = 0; col < 4; ++col) {
-        for (std::size_t row = 0; row < 4; ++row) {
-            r.data[col * 4 + row] = data[row * 4 + col];
-        }
+    for (std::size_t k = 0; k < 16; ++k) {
+        r.data[k] = data[k] * det_scale;
     }
     return r;
 }

@@ -3,12 +3,24 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "orvik_kernel/detail/apply.hpp"
-#include "orvik_kernel/detail/contract.hpp"
+#include "orvik_kernel/detail/inline_guards.hpp"
+#include "orvik_kernel/detail/out_of_bounds.hpp"
+#include "orvik_kernel/detail/pgl4_formulas.hpp"
 #include "orvik_kernel/hom_vec4.hpp"
 
 namespace orvik_kernel {
+
+struct PGL4;
+
+namespace detail {
+/// The run-time product and determinant, compiled once in the library with
+/// its own floating-point flags.
+PGL4 pgl4Mul(const PGL4& a, const PGL4& b) noexcept;
+double pgl4Det(const PGL4& m) noexcept;
+}  // namespace detail
 
 /// A projective transformation of RP³: a 4×4 matrix of doubles acting on
 /// column vectors.
@@ -23,20 +35,20 @@ struct PGL4 {
     std::array<double, 16> data;
 
     /// Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere.
-    static constexpr PGL4 identity() noexcept {
+    ORVIK_INLINE static constexpr PGL4 identity() noexcept {
         return PGL4{{1.0, 0.0, 0.0, 0.0,  0.0, 1.0, 0.0, 0.0,
                      0.0, 0.0, 1.0, 0.0,  0.0, 0.0, 0.0, 1.0}};
     }
 
     /// Returns the matrix holding `data` in storage order: the first four
     /// values are column 0.
-    static constexpr PGL4 init(const std::array<double, 16>& data) noexcept {
+    ORVIK_INLINE static constexpr PGL4 init(const std::array<double, 16>& data) noexcept {
         return PGL4{data};
     }
 
     /// Returns the matrix whose entry (row, col) is m[row][col]: a transposing
     /// copy from a row-major table, with no arithmetic.
-    static constexpr PGL4 fromRowMajor(const double (&m)[4][4]) noexcept {
+    ORVIK_INLINE static constexpr PGL4 fromRowMajor(const double (&m)[4][4]) noexcept {
         PGL4 r{};
         for (std::size_t col = 0; col < 4; ++col) {
             for (std::size_t row = 0; row < 4; ++row) {
@@ -49,7 +61,7 @@ struct PGL4 {
     /// Returns the entry in `row` and `col`, data[col·4 + row].
     /// A row or column outside 0..3 stops the program with an
     /// index-out-of-bounds report; it is never undefined behaviour.
-    double get(std::size_t row, std::size_t col) const noexcept {
+    ORVIK_INLINE constexpr double get(std::size_t row, std::size_t col) const noexcept {
         // One test covers both operands and every wrap-around of col·4 + row.
         if ((row | col) > 3) {
             detail::pgl4IndexOutOfBounds(row, col);
@@ -58,7 +70,7 @@ struct PGL4 {
     }
 
     /// Stores `val` at (row, col) and changes nothing else. Bounds as in `get`.
-    void set(std::size_t row, std::size_t col, double val) noexcept {
+    ORVIK_INLINE constexpr void set(std::size_t row, std::size_t col, double val) noexcept {
         if ((row | col) > 3) {
             detail::pgl4IndexOutOfBounds(row, col);
         }
@@ -69,18 +81,39 @@ struct PGL4 {
     /// ((m(r,0)·x + m(r,1)·y) + m(r,2)·z) + m(r,3)·w, summed from +0.0.
     /// Inline, so that a loop over points costs what the batch costs; its
     /// roundings are guarded against the includer's floating-point flags.
-    HomVec4 apply(const HomVec4& v) const noexcept { return detail::applyInline(data.data(), v); }
+    ORVIK_INLINE HomVec4 apply(const HomVec4& v) const noexcept { return detail::applyInline(data.data(), v); }
 
     /// Returns the product a·b, which applies b first. Entry (row, col) is the
     /// sum over k = 0..3 of a(row, k)·b(k, col), from +0.0, in that order.
-    static PGL4 mul(const PGL4& a, const PGL4& b) noexcept;
+    /// Usable in constant expressions, with the same bits as at run time.
+    ORVIK_INLINE static constexpr PGL4 mul(const PGL4& a, const PGL4& b) noexcept {
+        if (std::is_constant_evaluated()) {
+            return PGL4{detail::mulEntries(a.data, b.data)};
+        }
+        return detail::pgl4Mul(a, b);
+    }
 
     /// Returns the transpose, an exact copy with each off-diagonal pair swapped.
-    PGL4 transpose() const noexcept;
+    ORVIK_INLINE constexpr PGL4 transpose() const noexcept {
+        PGL4 r{};
+        for (std::size_t col = 0; col < 4; ++col) {
+            for (std::size_t row = 0; row < 4; ++row) {
+                r.data[col * 4 + row] = data[row * 4 + col];
+            }
+        }
+        return r;
+    }
 
     /// Returns the determinant by Laplace expansion along row 0,
-    /// ((t0 − t1) + t2) − t3 with t_c = m(0,c)·minor(0,c).
-    double det() const noexcept;
+    /// ((t0 − t1) + t2) − t3 with t_c = m(0,c)·minor(0,c), each 3×3 minor
+    /// expanded along its first row. Usable in constant expressions, with the
+    /// same bits as at run time.
+    ORVIK_INLINE constexpr double det() const noexcept {
+        if (std::is_constant_evaluated()) {
+            return detail::detExpansion(data);
+        }
+        return detail::pgl4Det(*this);
+    }
 
     /// Returns the matrix scaled by |det|^(−1/4), so that its determinant is
     /// ±1 with the sign kept; unchanged when |det| < 1e-15, all NaN for a NaN
@@ -92,13 +125,15 @@ struct PGL4 {
     /// stopping once max|M_reg·X − I| < 1e-12. Never reports non-convergence.
     PGL4 inverse(double delta, std::uint32_t max_iter) const noexcept;
 
-    friend constexpr bool operator==(const PGL4&, const PGL4&) = default;
+    /// Returns whether every entry compares equal: IEEE equality, so −0.0
+    /// equals +0.0 and a NaN entry makes the matrices unequal.
+    [[gnu::always_inline]] friend constexpr bool operator==(const PGL4&, const PGL4&) = default;
 };
 
 /// Same product as PGL4::mul: (a * b).apply(p) applies b first, then a.
-inline PGL4 operator*(const PGL4& a, const PGL4& b) noexcept { return PGL4::mul(a, b); }
+ORVIK_INLINE constexpr PGL4 operator*(const PGL4& a, const PGL4& b) noexcept { return PGL4::mul(a, b); }
 
 /// Same as m.apply(v).
-inline HomVec4 operator*(const PGL4& m, const HomVec4& v) noexcept { return m.apply(v); }
+ORVIK_INLINE HomVec4 operator*(const PGL4& m, const HomVec4& v) noexcept { return m.apply(v); }
 
 }  // namespace orvik_kernel

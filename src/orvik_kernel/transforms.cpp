@@ -1,4 +1,4 @@
-#include "orvik_kernel/detail/strict_fp.hpp"
+#include "orvik_kernel/internal/strict_fp.hpp"
 
 #include "orvik_kernel/transforms.hpp"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "orvik_gpu/cpu_batches.hpp"
-#include "orvik_gpu/detail/batch_isa.hpp"
+#include "orvik_gpu/simd/versions.hpp"
 #include "orvik_gpu/gpu_layouts.hpp"
-#include "orvik_kernel/detail/simd_bodies.hpp"
+#include "orvik_kernel/simd/vector4.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "support/bits.hpp"
 #include "support/matrices.hpp"
@@ -26,7 +26,7 @@ namespace {
 using orvik_gpu::GpuHomVec4;
 using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
-using orvik_kernel::detail::Isa;
+using orvik_kernel::simd::Isa;
 using orvik_test::bitsOf;
 using orvik_test::exact;
 
@@ -81,7 +81,7 @@ const GpuHomVec4 kSentinel{-1.5f, 2.5f, -3.5f, 4.5f};
 class BatchToGpuDispatch : public ::testing::TestWithParam<Isa> {
 protected:
     void SetUp() override {
-        if (!orvik_kernel::detail::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run this version";
+        if (!orvik_kernel::simd::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run this version";
     }
 };
 
@@ -101,7 +101,7 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsForEveryLengthAndEdgeValue) {
                 const std::size_t at = len % 4;
                 std::vector<GpuHomVec4> buffer(out_len + at, kSentinel), want(out_len, kSentinel);
                 const std::span<GpuHomVec4> got = std::span(buffer).subspan(at);
-                orvik_gpu::detail::batchToGpuFor(GetParam(), in, got);
+                orvik_gpu::simd::batchToGpu(GetParam(), in, got);
                 for (std::size_t i = 0; i < std::min(len, out_len); ++i) want[i] = orvik_gpu::homVec4ToGpu(in[i]);
                 for (std::size_t i = 0; i < out_len; ++i) {
                     ASSERT_TRUE(sameGpu(got[i], want[i])) << "length " << len << ", output " << out_len << ", element " << i;
@@ -112,17 +112,17 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsForEveryLengthAndEdgeValue) {
 }
 
 TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
-    const std::size_t n = orvik_kernel::detail::simd::STREAM_BYTES / (sizeof(HomVec4) + sizeof(GpuHomVec4)) + 5;
+    const std::size_t n = orvik_kernel::simd::STREAM_BYTES / (sizeof(HomVec4) + sizeof(GpuHomVec4)) + 5;
     const std::vector<HomVec4> in = mixedPoints(n, 9);
     std::vector<GpuHomVec4> got(n + 1, kSentinel);
-    orvik_gpu::detail::batchToGpuFor(GetParam(), in, got);
+    orvik_gpu::simd::batchToGpu(GetParam(), in, got);
     for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameGpu(got[i], orvik_gpu::homVec4ToGpu(in[i]))) << "element " << i;
     EXPECT_TRUE(sameGpu(got[n], kSentinel));
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::Values(Isa::plain, Isa::baseline, Isa::avx2),
+INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::Values(Isa::baseline, Isa::avx2),
                          [](const ::testing::TestParamInfo<Isa>& info) {
-                             return info.param == Isa::plain ? "plain" : info.param == Isa::baseline ? "baseline" : "avx2";
+                             return info.param == Isa::baseline ? "baseline" : "avx2";
                          });
 
 // The public batches, whichever version they pick on this CPU.

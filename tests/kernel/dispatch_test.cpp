@@ -15,17 +15,19 @@
 
 #include "data/kernel1_reference.inc"
 #include "data/kernel2_reference.inc"
-#include "orvik_kernel/detail/hot_paths.hpp"
-#include "orvik_kernel/detail/simd_bodies.hpp"
+#include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/simd/vector4.hpp"
+#include "orvik_kernel/simd/versions.hpp"
 #include "support/bits.hpp"
 #include "support/matrices.hpp"
+#include "support/plain_reference.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
-using detail::Isa;
+using simd::Isa;
 using orvik_test::bitsOf;
 using orvik_test::exact;
 
@@ -39,13 +41,24 @@ constexpr double kAwkward[] = {0.0,     -0.0,   5e-324, -5e-324, 2.2250738585072
 
 std::string isaName(Isa isa) {
     switch (isa) {
-        case Isa::plain: return "plain";
         case Isa::baseline: return "baseline";
         case Isa::avx2: return "avx2";
     }
     return "?";
 }
 
+
+PGL4 mulBy(Isa isa, const PGL4& a, const PGL4& b) {
+    PGL4 r{};
+    simd::pgl4Mul(isa, r.data.data(), a.data.data(), b.data.data());
+    return r;
+}
+
+PGL4 inverseBy(Isa isa, const PGL4& m, double delta, std::uint32_t max_iter) {
+    PGL4 r{};
+    simd::pgl4Inverse(isa, r.data.data(), m.data.data(), delta, max_iter);
+    return r;
+}
 
 ::testing::AssertionResult sameMatrix(const PGL4& actual, const PGL4& expected) {
     for (std::size_t k = 0; k < 16; ++k) {
@@ -152,7 +165,7 @@ std::vector<HomVec4> referencePoints() {
 class KernelDispatch : public ::testing::TestWithParam<Isa> {
 protected:
     void SetUp() override {
-        if (!detail::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run the " << isaName(GetParam()) << " version";
+        if (!simd::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run the " << isaName(GetParam()) << " version";
     }
     Isa isa() const { return GetParam(); }
 };
@@ -162,28 +175,14 @@ TEST_P(KernelDispatch, MulGivesPlainBits) {
     for (std::size_t i = 0; i < ms.size(); ++i) {
         for (std::size_t j = i % 7; j < ms.size(); j += 7) {
             SCOPED_TRACE("matrices " + std::to_string(i) + ", " + std::to_string(j));
-            ASSERT_TRUE(sameMatrix(detail::mulFor(isa(), ms[i], ms[j]), detail::mulFor(Isa::plain, ms[i], ms[j])));
+            ASSERT_TRUE(sameMatrix(mulBy(isa(), ms[i], ms[j]), orvik_test::plain::mul(ms[i], ms[j])));
         }
     }
     Values v(kSeed + 1);
     for (int n = 0; n < 3000; ++n) {
         const PGL4 a = n % 3 ? v.matrix() : v.sparseMatrix(), b = n % 3 == 1 ? v.sparseMatrix() : v.matrix();
         SCOPED_TRACE("seed " + std::to_string(kSeed + 1) + ", case " + std::to_string(n));
-        ASSERT_TRUE(sameMatrix(detail::mulFor(isa(), a, b), detail::mulFor(Isa::plain, a, b)));
-    }
-}
-
-TEST_P(KernelDispatch, DetGivesPlainBits) {
-    for (const PGL4& m : referenceMatrices()) {
-        const double got = detail::detFor(isa(), m), want = detail::detFor(Isa::plain, m);
-        ASSERT_TRUE(orvik_test::sameValue(got, want)) << exact(got) << " vs plain " << exact(want);
-    }
-    Values v(kSeed + 2);
-    for (int n = 0; n < 5000; ++n) {
-        const PGL4 m = n % 3 == 0 ? v.matrix() : n % 3 == 1 ? v.sparseMatrix() : v.ordinaryMatrix();
-        const double got = detail::detFor(isa(), m), want = detail::detFor(Isa::plain, m);
-        ASSERT_TRUE(orvik_test::sameValue(got, want)) << "seed " << kSeed + 2 << ", case " << n << ": " << exact(got)
-                                           << " vs plain " << exact(want);
+        ASSERT_TRUE(sameMatrix(mulBy(isa(), a, b), orvik_test::plain::mul(a, b)));
     }
 }
 
@@ -192,8 +191,8 @@ TEST_P(KernelDispatch, InverseGivesPlainBits) {
         const PGL4 m = orvik_test::matrixOf(kKernel2Matrices[r.matrix].m);
         const double delta = orvik_test::fromBits(r.delta);
         SCOPED_TRACE(std::string(kKernel2Matrices[r.matrix].name) + ", max_iter " + std::to_string(r.max_iter));
-        ASSERT_TRUE(sameMatrix(detail::inverseFor(isa(), m, delta, r.max_iter),
-                               detail::inverseFor(Isa::plain, m, delta, r.max_iter)));
+        ASSERT_TRUE(sameMatrix(inverseBy(isa(), m, delta, r.max_iter),
+                               orvik_test::plain::inverse(m, delta, r.max_iter)));
     }
     // Ordinary matrices converge at different steps, so the early stop is
     // taken at every step count; awkward entries exercise the NaN residual.
@@ -204,8 +203,8 @@ TEST_P(KernelDispatch, InverseGivesPlainBits) {
         const double delta = deltas[n % 4];
         const auto max_iter = static_cast<std::uint32_t>(n % 40);
         SCOPED_TRACE("seed " + std::to_string(kSeed + 3) + ", case " + std::to_string(n));
-        ASSERT_TRUE(sameMatrix(detail::inverseFor(isa(), m, delta, max_iter),
-                               detail::inverseFor(Isa::plain, m, delta, max_iter)));
+        ASSERT_TRUE(sameMatrix(inverseBy(isa(), m, delta, max_iter),
+                               orvik_test::plain::inverse(m, delta, max_iter)));
     }
 }
 
@@ -222,15 +221,15 @@ TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsForEveryLength) {
             // input longer than the output: only the output's length is written.
             for (std::size_t extra = 0; extra <= 2; ++extra) {
                 std::vector<HomVec4> got(len + extra, sentinel), want(len + extra, sentinel);
-                detail::applyBatchFor(isa(), m, in, got);
-                detail::applyBatchFor(Isa::plain, m, in, want);
+                simd::applyBatch(isa(), m, in, got);
+                orvik_test::plain::applyBatch(m, in, want);
                 for (std::size_t i = 0; i < got.size(); ++i) {
                     ASSERT_TRUE(samePoint(got[i], want[i])) << "length " << len << "+" << extra << ", element " << i;
                 }
                 if (len > extra) {
                     std::vector<HomVec4> shorter(len - extra, sentinel), shorter_want(len - extra, sentinel);
-                    detail::applyBatchFor(isa(), m, in, shorter);
-                    detail::applyBatchFor(Isa::plain, m, in, shorter_want);
+                    simd::applyBatch(isa(), m, in, shorter);
+                    orvik_test::plain::applyBatch(m, in, shorter_want);
                     for (std::size_t i = 0; i < shorter.size(); ++i) {
                         ASSERT_TRUE(samePoint(shorter[i], shorter_want[i])) << "output " << len - extra << ", element " << i;
                     }
@@ -241,22 +240,22 @@ TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsForEveryLength) {
     const std::vector<HomVec4> ps = referencePoints();
     for (const PGL4& m : referenceMatrices()) {
         std::vector<HomVec4> got(ps.size()), want(ps.size());
-        detail::applyBatchFor(isa(), m, ps, got);
-        detail::applyBatchFor(Isa::plain, m, ps, want);
+        simd::applyBatch(isa(), m, ps, got);
+        orvik_test::plain::applyBatch(m, ps, want);
         for (std::size_t i = 0; i < ps.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "point " << i;
     }
 }
 
 TEST_P(KernelDispatch, ApplyBatchStreamsLargeOutputsWithPlainBits) {
     // Large enough for the non-temporal stores, and an odd length.
-    const std::size_t n = detail::simd::STREAM_BYTES / sizeof(HomVec4) + 3;
+    const std::size_t n = simd::STREAM_BYTES / sizeof(HomVec4) + 3;
     Values v(kSeed + 5);
     std::vector<HomVec4> in(n);
     for (HomVec4& p : in) p = v.point();
     const PGL4 m = v.ordinaryMatrix();
     std::vector<HomVec4> got(n), want(n);
-    detail::applyBatchFor(isa(), m, in, got);
-    detail::applyBatchFor(Isa::plain, m, in, want);
+    simd::applyBatch(isa(), m, in, got);
+    orvik_test::plain::applyBatch(m, in, want);
     for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "element " << i;
 }
 
@@ -270,8 +269,8 @@ TEST_P(KernelDispatch, OverlappingViewsKeepTheOneByOneOrder) {
         for (HomVec4& p : base) p = v.point();
         std::vector<HomVec4> got = base, want = base;
         const std::size_t in_at = shift < 0 ? 1 : 0, out_at = shift > 0 ? 1 : 0;
-        detail::applyBatchFor(isa(), m, std::span<const HomVec4>(got).subspan(in_at, 39), std::span(got).subspan(out_at, 39));
-        detail::applyBatchFor(Isa::plain, m, std::span<const HomVec4>(want).subspan(in_at, 39), std::span(want).subspan(out_at, 39));
+        simd::applyBatch(isa(), m, std::span<const HomVec4>(got).subspan(in_at, 39), std::span(got).subspan(out_at, 39));
+        orvik_test::plain::applyBatch(m, std::span<const HomVec4>(want).subspan(in_at, 39), std::span(want).subspan(out_at, 39));
         for (std::size_t i = 0; i < base.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "shift " << shift << ", element " << i;
     }
     // A distance output written over the coordinates it reads.
@@ -279,8 +278,8 @@ TEST_P(KernelDispatch, OverlappingViewsKeepTheOneByOneOrder) {
     for (HomVec4& p : got) p = v.point();
     want = got;
     const HomVec4 ref = v.point();
-    detail::fsDistanceBatchFor(isa(), got, ref, std::span(&got[0].x, 12));
-    detail::fsDistanceBatchFor(Isa::plain, want, ref, std::span(&want[0].x, 12));
+    simd::fsDistanceBatch(isa(), got, ref, std::span(&got[0].x, 12));
+    orvik_test::plain::fsDistanceBatch(want, ref, std::span(&want[0].x, 12));
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "element " << i;
 }
 
@@ -294,8 +293,8 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
             for (HomVec4& p : in) p = v.point();
             for (std::size_t extra = 0; extra <= 2; ++extra) {
                 std::vector<double> got(len + extra, -9.0), want(len + extra, -9.0);
-                detail::fsDistanceBatchFor(isa(), in, ref, got);
-                detail::fsDistanceBatchFor(Isa::plain, in, ref, want);
+                simd::fsDistanceBatch(isa(), in, ref, got);
+                orvik_test::plain::fsDistanceBatch(in, ref, want);
                 for (std::size_t i = 0; i < got.size(); ++i) {
                     ASSERT_TRUE(orvik_test::sameValue(got[i], want[i]))
                         << "length " << len << "+" << extra << ", element " << i << ": " << exact(got[i]) << " vs plain "
@@ -307,8 +306,8 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
     const std::vector<HomVec4> ps = referencePoints();
     for (const HomVec4& ref : ps) {
         std::vector<double> got(ps.size()), want(ps.size());
-        detail::fsDistanceBatchFor(isa(), ps, ref, got);
-        detail::fsDistanceBatchFor(Isa::plain, ps, ref, want);
+        simd::fsDistanceBatch(isa(), ps, ref, got);
+        orvik_test::plain::fsDistanceBatch(ps, ref, want);
         for (std::size_t i = 0; i < ps.size(); ++i) {
             ASSERT_TRUE(orvik_test::sameValue(got[i], want[i])) << "point " << i << ": " << exact(got[i]) << " vs plain " << exact(want[i]);
         }
@@ -318,25 +317,41 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
 INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::Values(Isa::baseline, Isa::avx2),
                          [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
 
+// The determinant has one compiled form, the shared-bracket expansion in
+// scalar code; it must give the bits of the expansion minor by minor.
+TEST(KernelDeterminant, GivesPlainBits) {
+    for (const PGL4& m : referenceMatrices()) {
+        const double got = m.det(), want = orvik_test::plain::det(m);
+        ASSERT_TRUE(orvik_test::sameValue(got, want)) << exact(got) << " vs plain " << exact(want);
+    }
+    Values v(kSeed + 2);
+    for (int n = 0; n < 5000; ++n) {
+        const PGL4 m = n % 3 == 0 ? v.matrix() : n % 3 == 1 ? v.sparseMatrix() : v.ordinaryMatrix();
+        const double got = m.det(), want = orvik_test::plain::det(m);
+        ASSERT_TRUE(orvik_test::sameValue(got, want)) << "seed " << kSeed + 2 << ", case " << n << ": " << exact(got)
+                                           << " vs plain " << exact(want);
+    }
+}
+
 // The plain versions are the yardstick above, so they are pinned to the
 // independently computed reference vectors here.
 TEST(KernelDispatchPlain, MatchesReferenceVectors) {
     for (const auto& r : kMulRefs) {
-        const PGL4 p = detail::mulFor(Isa::plain, orvik_test::matrixOf(r.a), orvik_test::matrixOf(r.b));
+        const PGL4 p = orvik_test::plain::mul(orvik_test::matrixOf(r.a), orvik_test::matrixOf(r.b));
         for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(p.data[k], r.product[k]));
     }
     for (const auto& r : kApplyRefs) {
         HomVec4 out{};
         const HomVec4 in = orvik_test::pointOf(r.p);
-        detail::applyBatchFor(Isa::plain, orvik_test::matrixOf(r.m), std::span(&in, 1), std::span(&out, 1));
+        orvik_test::plain::applyBatch(orvik_test::matrixOf(r.m), std::span(&in, 1), std::span(&out, 1));
         EXPECT_TRUE(samePoint(out, orvik_test::pointOf(r.result)));
     }
     for (const auto& r : kDetRefs) {
-        EXPECT_TRUE(orvik_test::sameBits(detail::detFor(Isa::plain, orvik_test::matrixOf(kKernel2Matrices[r.matrix].m)), r.det))
+        EXPECT_TRUE(orvik_test::sameBits(orvik_test::plain::det(orvik_test::matrixOf(kKernel2Matrices[r.matrix].m)), r.det))
             << kKernel2Matrices[r.matrix].name;
     }
     for (const auto& r : kInverseRefs) {
-        const PGL4 x = detail::inverseFor(Isa::plain, orvik_test::matrixOf(kKernel2Matrices[r.matrix].m),
+        const PGL4 x = orvik_test::plain::inverse(orvik_test::matrixOf(kKernel2Matrices[r.matrix].m),
                                           orvik_test::fromBits(r.delta), r.max_iter);
         for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(x.data[k], r.result[k])) << kKernel2Matrices[r.matrix].name;
     }
@@ -350,23 +365,23 @@ TEST(KernelDispatchPublic, OperationsGivePlainBits) {
         const PGL4 a = v.matrix(), b = v.ordinaryMatrix();
         const HomVec4 p = v.point();
         SCOPED_TRACE("seed " + std::to_string(kSeed + 8) + ", case " + std::to_string(n));
-        ASSERT_TRUE(sameMatrix(PGL4::mul(a, b), detail::mulFor(Isa::plain, a, b)));
-        ASSERT_TRUE(orvik_test::sameValue(a.det(), detail::detFor(Isa::plain, a)));
-        ASSERT_TRUE(orvik_test::sameValue(b.det(), detail::detFor(Isa::plain, b)));
-        ASSERT_TRUE(sameMatrix(b.inverse(1e-10, 12), detail::inverseFor(Isa::plain, b, 1e-10, 12)));
+        ASSERT_TRUE(sameMatrix(PGL4::mul(a, b), orvik_test::plain::mul(a, b)));
+        ASSERT_TRUE(orvik_test::sameValue(a.det(), orvik_test::plain::det(a)));
+        ASSERT_TRUE(orvik_test::sameValue(b.det(), orvik_test::plain::det(b)));
+        ASSERT_TRUE(sameMatrix(b.inverse(1e-10, 12), orvik_test::plain::inverse(b, 1e-10, 12)));
         HomVec4 want{};
-        detail::applyBatchFor(Isa::plain, a, std::span(&p, 1), std::span(&want, 1));
+        orvik_test::plain::applyBatch(a, std::span(&p, 1), std::span(&want, 1));
         ASSERT_TRUE(samePoint(a.apply(p), want));
     }
     std::vector<HomVec4> in(37), got(37), want(37);
     for (HomVec4& p : in) p = v.point();
     const PGL4 m = v.matrix();
-    detail::applyBatch(m, in, got);
-    detail::applyBatchFor(Isa::plain, m, in, want);
+    applyBatch(m, in, got);
+    orvik_test::plain::applyBatch(m, in, want);
     for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i]));
     std::vector<double> d(37), dw(37);
-    detail::fsDistanceBatch(in, in[3], d);
-    detail::fsDistanceBatchFor(Isa::plain, in, in[3], dw);
+    fsDistanceBatch(in, in[3], d);
+    orvik_test::plain::fsDistanceBatch(in, in[3], dw);
     for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(orvik_test::sameValue(d[i], dw[i]));
 }
 

@@ -4,6 +4,9 @@
 // costs what the batch costs, and it is compiled with the caller's flags, so
 // every product and partial sum goes through `settle`: neither
 // -ffp-contract=fast nor -march=native with FMA can fuse or regroup them.
+// The vector width follows the caller's instruction set, which is safe only
+// because the body is always inlined (detail/inline_guards.hpp): it exists
+// solely inside the caller's own functions, never as a shared copy.
 //
 // Column by column, lane r of the accumulator is row r of the result:
 // ((((+0.0 + m(r,0)·x) + m(r,1)·y) + m(r,2)·z) + m(r,3)·w), the order that
@@ -12,12 +15,12 @@
 
 #include <cstring>
 
-#include "orvik_kernel/detail/rounding.hpp"
+#include "orvik_kernel/detail/inline_guards.hpp"
 #include "orvik_kernel/hom_vec4.hpp"
 
 namespace orvik_kernel::detail {
 
-[[gnu::always_inline]] inline HomVec4 applyInline(const double* m, const HomVec4& v) noexcept {
+ORVIK_INLINE HomVec4 applyInline(const double* m, const HomVec4& v) noexcept {
 #if defined(__GNUC__) && defined(__AVX__)
     using V = double __attribute__((vector_size(32)));
     V c0, c1, c2, c3;

@@ -1,6 +1,6 @@
-#include "orvik_kernel/detail/strict_fp.hpp"
+#include "orvik_kernel/internal/strict_fp.hpp"
 
-#include "orvik_kernel/detail/contract.hpp"
+#include "orvik_kernel/detail/out_of_bounds.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,85 @@
+#pragma once
+
+// The vector form of batchToGpu. Private; compiled once per instruction set
+// by gpu_layouts.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "orvik_gpu/gpu_layouts.hpp"
+#include "orvik_kernel/hom_vec4.hpp"
+#include "orvik_kernel/simd/vector4.hpp"
+
+namespace orvik_gpu::simd {
+
+using orvik_kernel::HomVec4;
+using orvik_kernel::simd::Isa;
+using orvik_kernel::simd::load;
+using orvik_kernel::simd::STREAM_BYTES;
+using orvik_kernel::simd::V4;
+#if defined(__AVX512F__)
+using orvik_kernel::simd::V8;
+#endif
+using F4 = float __attribute__((vector_size(16)));
+
+/// out[i] = homVec4ToGpu(in[i]) for i < n; views must not overlap.
+// One point is one vector conversion of four doubles to four floats, which
+// rounds each lane to nearest, ties to even, exactly as the scalar
+// conversion does (NaN stays NaN, overflow gives ±∞, underflow ±0).
+template <Isa>
+ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size_t n) noexcept {
+#if ORVIK_SIMD_X86
+    // GpuHomVec4 is 16-byte aligned, as the streaming store needs.
+    if (n * (sizeof(HomVec4) + sizeof(GpuHomVec4)) >= STREAM_BYTES) {
+        for (std::size_t i = 0; i < n; ++i) {
+            V4 v;
+            load(v, &in[i].x);
+            const F4 f = __builtin_convertvector(v, F4);
+            _mm_stream_ps(&out[i].x, __m128(f));
+        }
+        _mm_sfence();
+        return;
+    }
+#endif
+    std::size_t i = 0;
+#if defined(__AVX512F__)
+    // Four points per step where the build targets AVX-512: two
+    // conversions of two points each, one 64-byte store, after up to three
+    // points on their own so that the stores fill whole cache lines.
+    using F8 = float __attribute__((vector_size(32)));
+    using F16 = float __attribute__((vector_size(64)));
+    for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 64 != 0; ++i) {
+        V4 v;
+        load(v, &in[i].x);
+        const F4 f = __builtin_convertvector(v, F4);
+        std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+    }
+    for (; i + 4 <= n; i += 4) {
+        V8 v0, v1;
+        std::memcpy(&v0, in + i, sizeof v0);
+        std::memcpy(&v1, in + i + 2, sizeof v1);
+        const F8 f0 = __builtin_convertvector(v0, F8);
+        const F8 f1 = __builtin_convertvector(v1, F8);
+        const F16 f = __builtin_shufflevector(f0, f1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+    }
+#endif
+    for (; i + 2 <= n; i += 2) {
+        V4 v0, v1;
+        load(v0, &in[i].x);
+        load(v1, &in[i + 1].x);
+        const F4 f0 = __builtin_convertvector(v0, F4);
+        const F4 f1 = __builtin_convertvector(v1, F4);
+        std::memcpy(static_cast<void*>(out + i), &f0, sizeof f0);
+        std::memcpy(static_cast<void*>(out + i + 1), &f1, sizeof f1);
+    }
+    if (i < n) {
+        V4 v;
+        load(v, &in[i].x);
+        const F4 f = __builtin_convertvector(v, F4);
+        std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+    }
+}
+
+}  // namespace orvik_gpu::simd

@@ -1,0 +1,69 @@
+#include "orvik_kernel/internal/strict_fp.hpp"
+
+#include "orvik_kernel/batches.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "orvik_kernel/metric.hpp"
+#include "orvik_kernel/simd/action.hpp"
+#include "orvik_kernel/simd/distance.hpp"
+#include "orvik_kernel/simd/versions.hpp"
+
+namespace orvik_kernel {
+
+namespace simd {
+
+ORVIK_SIMD_VERSIONS(void, applyRangeFor, applyRange,
+                    (const double* m, const HomVec4* in, HomVec4* out, std::size_t n), (m, in, out, n))
+ORVIK_SIMD_VERSIONS(std::size_t, fsDistanceChunksFor, fsDistanceChunks,
+                    (const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out, std::size_t n),
+                    (pos, ref, ref_norm, out, n))
+
+void applyBatch(Isa isa, const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min(input.size(), output.size());
+    if (n == 0) {
+        return;
+    }
+    // A copy, so that an output that overlaps the matrix cannot change it
+    // halfway; overlapping point views keep the strict one-by-one order.
+    const PGL4 matrix = m;
+    if (overlaps(input.data(), n * sizeof(HomVec4), output.data(), n * sizeof(HomVec4))) {
+        for (std::size_t i = 0; i < n; ++i) {
+            output[i] = matrix.apply(input[i]);
+        }
+        return;
+    }
+    applyRangeFor(isa, matrix.data.data(), input.data(), output.data(), n);
+}
+
+void fsDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4& reference,
+                     std::span<double> output) noexcept {
+    const std::size_t n = std::min(positions.size(), output.size());
+    if (n == 0) {
+        return;
+    }
+    // The reference is copied first, so an output over its storage cannot
+    // change it halfway.
+    const HomVec4 ref = reference;
+    std::size_t done = 0;
+    if (!overlaps(positions.data(), n * sizeof(HomVec4), output.data(), n * sizeof(double))) {
+        done = fsDistanceChunksFor(isa, positions.data(), ref, ref.norm(), output.data(), n);
+    }
+    for (std::size_t i = done; i < n; ++i) {
+        output[i] = fsDistance(positions[i], ref);
+    }
+}
+
+}  // namespace simd
+
+void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
+    simd::applyBatch(simd::bestIsa(), m, input, output);
+}
+
+void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
+                     std::span<double> output) noexcept {
+    simd::fsDistanceBatch(simd::bestIsa(), positions, reference, output);
+}
+
+}  // namespace orvik_kernel

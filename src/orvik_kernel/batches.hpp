@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+
+#include "orvik_kernel/hom_vec4.hpp"
+#include "orvik_kernel/pgl4.hpp"
+
+namespace orvik_kernel {
+
+// Loops over arrays of points, vectorised without changing a bit: each result
+// is exactly what the one-point operation gives. n is the smaller of the two
+// lengths; elements of the output from n on are left as they were, and inputs
+// from n on are ignored. Output views that overlap the input are allowed and
+// give what the element-by-element loop leaves in the shared storage.
+
+/// Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
+/// n − 1 in ascending order.
+void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept;
+
+/// Writes output[i] = fsDistance(positions[i], reference), in radians, for i
+/// from 0 to n − 1 in ascending order.
+void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
+                     std::span<double> output) noexcept;
+
+}  // namespace orvik_kernel

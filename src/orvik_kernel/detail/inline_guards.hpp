@@ -1,0 +1,51 @@
+#pragma once
+
+// Guards for the code that lives in the public headers.
+//
+// An inline body is compiled inside the user's translation units, with the
+// user's flags, and two things can go wrong there.
+//
+// Rounding. A build with -ffp-contract=fast (GCC's default outside strict ISO
+// mode) or -march=native on an FMA machine may fuse a product into the
+// following sum, which rounds once instead of twice and changes the last bit.
+// The library's own .cpp files are compiled with -ffp-contract=off, but that
+// flag is deliberately not pushed onto consumers: it would change the meaning
+// of their own code. Instead every rounding-sensitive inline body passes its
+// intermediate results through `settle`, an empty asm statement that the
+// optimiser must treat as producing an unknown value in a register. A settled
+// product can no longer be fused with the addition that consumes it, and a
+// settled partial sum cannot be reassociated with the next term, whatever the
+// user's -ffp-contract or -fassociative-math says. The asm emits no
+// instruction, so the cost is only the lost fusion.
+//
+// Instruction sets. An ordinary inline function that is not inlined (at -O0,
+// say) is emitted as a weak, link-once copy in every object that calls it,
+// compiled for that object's instruction set, and the linker keeps one of
+// those copies for the whole program. A single file built with -mavx2 could
+// then hand AVX code to callers in baseline files, which fault on a CPU
+// without AVX. Every inline body of the library is therefore ORVIK_INLINE,
+// always inlined, even at -O0: it lives only inside the user's own functions,
+// compiled for the instruction set each of them was built for, and no shared
+// copy exists for the linker to pick. (Taking the address of one of these
+// functions forces a copy into existence; wrap the call in a lambda instead.)
+
+#define ORVIK_INLINE [[gnu::always_inline]] inline
+
+namespace orvik_kernel::detail {
+
+template <class T>
+ORVIK_INLINE T settle(T v) noexcept {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(v));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    asm("" : "+w"(v));
+#elif defined(__GNUC__)
+    asm("" : "+g"(v));
+#else
+    volatile T sink = v;
+    v = sink;
+#endif
+    return v;
+}
+
+}  // namespace orvik_kernel::detail

@@ -1,0 +1,85 @@
+#pragma once
+
+// The one instruction-set dispatch of the library. Private: included only by
+// the library's sources and its tests.
+//
+// An operation with vector code has one always-inline body, written once in a
+// header of this folder, and ORVIK_SIMD_VERSIONS compiles that body once per
+// instruction set into functions of internal linkage:
+//  - `baseline`, for the instruction set of the build (SSE2 in a portable
+//    x86-64 build, whatever -march says otherwise);
+//  - `avx2`, the same body compiled for AVX2 (x86-64 only).
+// Every version does the scalar operations of the definition, lane by lane, in
+// the defined order: a lane of a vector product or sum rounds exactly as the
+// scalar operation does, so only the grouping of independent operations into
+// instructions changes, and the versions give the same bits. FMA is never
+// enabled: it would round a product and a sum once instead of twice.
+//
+// The public operations call `bestIsa()`. When the build already targets AVX2
+// the choice is made at compile time; otherwise it is a test of the CPU
+// feature word at each call, a load and a bit test. If that word is read
+// before the runtime has filled it (a static initialiser of another library),
+// it reads as "no AVX2" and the baseline version runs: the same bits, only
+// slower. The tests call each version by name through the same entry points.
+
+#include <cstdint>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ORVIK_SIMD_X86 1
+#define ORVIK_SIMD_TARGET_AVX2 __attribute__((target("avx2")))
+#include <immintrin.h>
+#else
+#define ORVIK_SIMD_X86 0
+#define ORVIK_SIMD_TARGET_AVX2
+#endif
+
+// Vector helpers are inlined into each version, so they take that version's
+// instruction set; they are never called across versions.
+#define ORVIK_SIMD_INLINE [[gnu::always_inline]] inline
+
+namespace orvik_kernel::simd {
+
+/// The instruction sets that the vector code is compiled for.
+enum class Isa : std::uint8_t { baseline, avx2 };
+
+/// Returns whether the version for `isa` can run on this CPU.
+inline bool isaAvailable(Isa isa) noexcept {
+    if (isa == Isa::baseline) {
+        return true;
+    }
+#if ORVIK_SIMD_X86
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+/// Returns the fastest version that runs on this CPU.
+ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
+#if ORVIK_SIMD_X86 && defined(__AVX2__)
+    return Isa::avx2;
+#elif ORVIK_SIMD_X86
+    return __builtin_cpu_supports("avx2") ? Isa::avx2 : Isa::baseline;
+#else
+    return Isa::baseline;
+#endif
+}
+
+}  // namespace orvik_kernel::simd
+
+#define ORVIK_SIMD_EXPAND(...) __VA_ARGS__
+
+/// Defines `ret name(Isa isa, params...) noexcept`, which returns
+/// `body<isa>(args...)` as compiled for `isa`. `params` and `args` are
+/// parenthesised lists; `body` is an always-inline function template on the
+/// Isa, so that each version holds its own copy of it and may choose its
+/// vector width from the instruction set it is compiled for.
+#define ORVIK_SIMD_VERSIONS(ret, name, body, params, args)                                            \
+    namespace {                                                                                        \
+    ret name##Baseline(ORVIK_SIMD_EXPAND params) noexcept { return body<::orvik_kernel::simd::Isa::baseline> args; } \
+    ORVIK_SIMD_TARGET_AVX2 ret name##Avx2(ORVIK_SIMD_EXPAND params) noexcept { return body<::orvik_kernel::simd::Isa::avx2> args; } \
+    }                                                                                                  \
+    ret name(::orvik_kernel::simd::Isa isa, ORVIK_SIMD_EXPAND params) noexcept {                       \
+        return isa == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args : name##Baseline args;         \
+    }
