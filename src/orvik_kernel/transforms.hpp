@@ -6,14 +6,14 @@ namespace orvik_kernel {
 
 /// Returns the translation by (tx, ty, tz): the identity with column 3 set to
 /// (tx, ty, tz, 1). Directions (w = 0) are left where they are.
-constexpr PGL4 pglTranslate(double tx, double ty, double tz) noexcept {
+ORVIK_INLINE constexpr PGL4 pglTranslate(double tx, double ty, double tz) noexcept {
     return PGL4::init({1.0, 0.0, 0.0, 0.0,  0.0, 1.0, 0.0, 0.0,
                        0.0, 0.0, 1.0, 0.0,  tx, ty, tz, 1.0});
 }
 
 /// Returns diag(sx, sy, sz, 1). Zero, negative and non-finite factors are
 /// stored as given; a zero factor gives a singular matrix.
-constexpr PGL4 pglScale(double sx, double sy, double sz) noexcept {
+ORVIK_INLINE constexpr PGL4 pglScale(double sx, double sy, double sz) noexcept {
     return PGL4::init({sx, 0.0, 0.0, 0.0,  0.0, sy, 0.0, 0.0,
                        0.0, 0.0, sz, 0.0,  0.0, 0.0, 0.0, 1.0});
 }
