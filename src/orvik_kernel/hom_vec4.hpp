@@ -12,7 +12,12 @@ namespace orvik_kernel {
 
 /// The four standard affine charts of RP³. Each chart holds the points whose
 /// named coordinate is nonzero; dehomogenising divides by that coordinate.
-enum class AffineCard : std::uint8_t { UW = 0, UX = 1, UY = 2, UZ = 3 };
+enum class AffineCard : std::uint8_t {
+    UW = 0,  ///< The points with w ≠ 0: the ordinary chart, where a point is (x/w, y/w, z/w).
+    UX = 1,  ///< The points with x ≠ 0.
+    UY = 2,  ///< The points with y ≠ 0.
+    UZ = 3,  ///< The points with z ≠ 0.
+};
 
 /// Magnitude of w below which `cartesian3` treats a point as lying at
 /// infinity; also the library's customary tolerance for computed results.
