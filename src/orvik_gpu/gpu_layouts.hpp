@@ -20,28 +20,42 @@ namespace orvik_gpu {
 /// of a WGSL `array<HomVec4>`. The coordinates stay homogeneous: nothing is
 /// normalised or dehomogenised on the way to the GPU.
 struct GpuHomVec4 {
-    alignas(16) float x;
-    float y, z, w;
+    alignas(16) float x;  ///< HomVec4::x in f32; the 16-byte alignment of the struct sits on it.
+    float y;              ///< HomVec4::y in f32.
+    float z;              ///< HomVec4::z in f32.
+    float w;              ///< HomVec4::w in f32, the homogeneous coordinate.
 };
 
 /// A 4×4 projective transformation in single precision, the WGSL struct `PGL4`.
 /// Column-major, flat index col·4 + row, exactly as `PGL4::data`: column j
 /// occupies bytes 16·j to 16·j + 15, which is the WGSL `array<vec4<f32>, 4>`.
 struct GpuPGL4 {
+    /// PGL4::data in f32, element k from element k: entry (row, col) at col·4 + row.
     alignas(16) std::array<float, 16> data;
 };
 
 /// Position q on S³ and tangent velocity v at q, the WGSL struct
 /// `GeodesicState`; 32 bytes. The host fills it member by member.
 struct GpuGeodesicState {
-    float qx, qy, qz, qw, vx, vy, vz, vw;
+    /// Position q, a point of S³: coordinates x, y, z, w.
+    ///@{
+    float qx, qy, qz, qw;
+    ///@}
+    /// Velocity v, tangent to S³ at q: coordinates x, y, z, w.
+    ///@{
+    float vx, vy, vz, vw;
+    ///@}
 };
 
 /// The uniform block of the geodesic step: the time step `dt` and three pads
 /// that bring it to the 16 bytes a WGSL uniform struct occupies. The shader
 /// never reads the pads; any value will do.
 struct RK4Params {
-    float dt, _pad0, _pad1, _pad2;
+    float dt;  ///< Time step of one RK4 step.
+    /// Padding to 16 bytes; never read.
+    ///@{
+    float _pad0, _pad1, _pad2;
+    ///@}
 };
 
 /// The model-view-projection uniform of the vertex shader: 16 f32,

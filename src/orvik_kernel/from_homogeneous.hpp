@@ -33,7 +33,7 @@ inline void pglFromHomogeneous_error_non_finite_entry(const char*) noexcept {}
 /// Being a volume, the ratio multiplies near-dependencies: two independent
 /// ones of 1e-6 each already reach the bound.
 ///
-/// To keep the test free of overflow, underflow and square roots (<cmath> is
+/// To keep the test free of overflow, underflow and square roots (`<cmath>` is
 /// not available in constant evaluation), each row is first divided by its
 /// largest magnitude, which changes neither the ratio nor which matrices are
 /// singular, and the comparison is made in squares. A zero row is refused

@@ -1,16 +1,23 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "orvik_kernel/detail/inline_guards.hpp"
+#include "orvik_kernel/detail/out_of_bounds.hpp"
 
 namespace orvik_kernel {
 
 /// The four standard affine charts of RP³. Each chart holds the points whose
 /// named coordinate is nonzero; dehomogenising divides by that coordinate.
-enum class AffineCard : std::uint8_t { UW = 0, UX = 1, UY = 2, UZ = 3 };
+enum class AffineCard : std::uint8_t {
+    UW = 0,  ///< The points with w ≠ 0: the ordinary chart, where a point is (x/w, y/w, z/w).
+    UX = 1,  ///< The points with x ≠ 0.
+    UY = 2,  ///< The points with y ≠ 0.
+    UZ = 3,  ///< The points with z ≠ 0.
+};
 
 /// Magnitude of w below which `cartesian3` treats a point as lying at
 /// infinity; also the library's customary tolerance for computed results.
@@ -23,10 +30,10 @@ inline constexpr double W_EPS = 1e-6;
 /// its nonzero multiples, its antipode on S³ included, name the same point.
 /// Representatives are never normalised behind the caller's back.
 struct HomVec4 {
-    double x;
-    double y;
-    double z;
-    double w;
+    double x;  ///< First coordinate; index 0.
+    double y;  ///< Second coordinate; index 1.
+    double z;  ///< Third coordinate; index 2.
+    double w;  ///< Homogeneous coordinate; index 3. The ordinary chart has w = 1.
 
     /// Returns the point (X, Y, Z, W), stored unchanged.
     ORVIK_INLINE static constexpr HomVec4 init(double X, double Y, double Z, double W) noexcept {
@@ -79,6 +86,49 @@ struct HomVec4 {
     /// Returns the chart whose coordinate has the largest magnitude; ties go
     /// to the earlier card in the order W, X, Y, Z, so the zero vector gives UW.
     AffineCard pickBestCard() const noexcept;
+
+    /// Returns coordinate `i` by reference: 0, 1, 2, 3 are x, y, z, w.
+    /// An index outside 0..3 stops the program with an index-out-of-bounds
+    /// report; it is never undefined behaviour, and in a constant expression
+    /// it does not compile.
+    ORVIK_INLINE constexpr double& operator[](std::size_t i) noexcept {
+        // A switch rather than (&x)[i]: the fields are separate objects, and
+        // stepping from one to the next is undefined. With a constant index
+        // it folds to the field; in a loop over 0..3 it unrolls the same way.
+        switch (i) {
+            case 0: return x;
+            case 1: return y;
+            case 2: return z;
+            case 3: return w;
+        }
+        detail::homVec4IndexOutOfBounds(i);
+    }
+
+    /// Returns coordinate `i`: 0, 1, 2, 3 are x, y, z, w. Bounds as in the
+    /// non-const overload.
+    ORVIK_INLINE constexpr const double& operator[](std::size_t i) const noexcept {
+        switch (i) {
+            case 0: return x;
+            case 1: return y;
+            case 2: return z;
+            case 3: return w;
+        }
+        detail::homVec4IndexOutOfBounds(i);
+    }
+
+    /// Returns whether a and b hold equal coordinates, compared one by one
+    /// with IEEE ==: a NaN coordinate makes them unequal, +0 equals −0. This
+    /// compares representatives; isSamePoint compares the points they name.
+    [[gnu::always_inline]] friend constexpr bool operator==(const HomVec4& a, const HomVec4& b) noexcept = default;
 };
+
+// Four doubles in the order x, y, z, w with no padding, so that an array of n
+// points is 4n doubles in a row: the vector batches load them that way, and
+// a host can hand such an array to its own code without repacking.
+static_assert(sizeof(HomVec4) == 4 * sizeof(double) && alignof(HomVec4) == alignof(double));
+static_assert(offsetof(HomVec4, x) == 0 && offsetof(HomVec4, y) == sizeof(double) &&
+              offsetof(HomVec4, z) == 2 * sizeof(double) && offsetof(HomVec4, w) == 3 * sizeof(double));
+static_assert(std::is_aggregate_v<HomVec4> && std::is_trivially_copyable_v<HomVec4> &&
+              std::is_standard_layout_v<HomVec4>);
 
 }  // namespace orvik_kernel

@@ -13,7 +13,7 @@
 namespace orvik_kernel {
 
 namespace detail {
-inline void writeShortest(std::ostream& os, double v) {
+ORVIK_INLINE void writeShortest(std::ostream& os, double v) {
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
     os.write(buf, res.ptr - buf);
@@ -21,7 +21,7 @@ inline void writeShortest(std::ostream& os, double v) {
 }  // namespace detail
 
 /// Writes "(x, y, z, w)" with shortest round-trip digits.
-inline std::ostream& operator<<(std::ostream& os, const HomVec4& p) {
+ORVIK_INLINE std::ostream& operator<<(std::ostream& os, const HomVec4& p) {
     os << '(';
     detail::writeShortest(os, p.x);
     os << ", ";
@@ -35,7 +35,7 @@ inline std::ostream& operator<<(std::ostream& os, const HomVec4& p) {
 
 /// Writes the four rows as "[[m00, m01, m02, m03], [m10, ...], ...]", row by
 /// row as a matrix reads, with shortest round-trip digits.
-inline std::ostream& operator<<(std::ostream& os, const PGL4& m) {
+ORVIK_INLINE std::ostream& operator<<(std::ostream& os, const PGL4& m) {
     os << '[';
     for (std::size_t row = 0; row < 4; ++row) {
         os << (row ? ", [" : "[");
@@ -49,7 +49,7 @@ inline std::ostream& operator<<(std::ostream& os, const PGL4& m) {
 }
 
 /// Writes the chart's name: UW, UX, UY or UZ.
-inline std::ostream& operator<<(std::ostream& os, AffineCard card) {
+ORVIK_INLINE std::ostream& operator<<(std::ostream& os, AffineCard card) {
     constexpr const char* names[] = {"UW", "UX", "UY", "UZ"};
     const auto i = static_cast<unsigned>(card);
     return os << (i < 4 ? names[i] : "AffineCard(?)");

@@ -4,7 +4,6 @@
 #include "orvik_kernel/f32x4.hpp"
 #include "orvik_kernel/from_homogeneous.hpp"
 #include "orvik_kernel/hom_vec4.hpp"
-#include "orvik_kernel/io.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/operators.hpp"
 #include "orvik_kernel/pgl4.hpp"

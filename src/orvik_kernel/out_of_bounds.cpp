@@ -25,4 +25,9 @@ void pgl4IndexOutOfBounds(std::size_t row, std::size_t col) noexcept {
     std::abort();
 }
 
+void homVec4IndexOutOfBounds(std::size_t index) noexcept {
+    std::fprintf(stderr, "orvik_kernel: HomVec4 index out of bounds: index %zu for length 4\n", index);
+    std::abort();
+}
+
 }  // namespace orvik_kernel::detail

@@ -32,6 +32,7 @@ double pgl4Det(const PGL4& m) noexcept;
 /// arithmetic. Every sum starts from +0.0 and runs over k = 0, 1, 2, 3 with each
 /// product rounded on its own.
 struct PGL4 {
+    /// The entries, column-major: entry (row, col) is data[col·4 + row].
     std::array<double, 16> data;
 
     /// Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere.

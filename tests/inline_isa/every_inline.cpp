@@ -5,7 +5,10 @@
 // instruction, or the linker could hand that code to a baseline caller.
 
 #include <orvik_gpu/orvik_gpu.hpp>
+#include <orvik_kernel/io.hpp>
 #include <orvik_kernel/orvik_kernel.hpp>
+
+#include <sstream>
 
 using namespace orvik_kernel;
 
@@ -18,8 +21,10 @@ double everyInline(const PGL4& a, const PGL4& b, HomVec4 p, float f) {
     const HomVec4 r = m * HomVec4::init(1, 2, 3, 4);
     const HomVec4 s = HomVec4::fromCartesian(q.x, r.y, 1.0);
     const F32x4 v = f32x4(f, f, f, 1.0f);
-    const bool same = m == a;
-    return m.det() + q.dot(s) + static_cast<double>(simdDot4(v, v)) + (same ? 1.0 : 0.0) +
+    const bool same = m == a && q == r && q[1] == r[2];
+    std::ostringstream log;
+    log << m << q << q.pickBestCard();
+    return m.det() + q.dot(s) + static_cast<double>(simdDot4(v, v)) + (same ? 1.0 : 0.0) + static_cast<double>(log.str().size()) +
            static_cast<double>(orvik_gpu::buildWgslModule().size()) +
            static_cast<double>(orvik_gpu::ComputePipelineDesc::forKind(orvik_gpu::ComputePipelineKind::fs_distance_batch)
                                    .workgroup_size);

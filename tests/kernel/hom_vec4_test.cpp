@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "orvik_kernel/hom_vec4.hpp"
 #include "support/bits.hpp"
@@ -151,6 +153,87 @@ TEST(HomVec4, PickBestCard) {
         SCOPED_TRACE(::testing::PrintToString(row.p));
         EXPECT_EQ(row.p.pickBestCard(), row.card);
     }
+}
+
+struct EqualityRow {
+    const char* name;
+    HomVec4 a;
+    HomVec4 b;
+    bool equal;
+};
+
+TEST(HomVec4Equality, ComparesCoordinatesWithIeeeEquals) {
+    const EqualityRow rows[] = {
+        {"same coordinates", {1, 2, 3, 4}, {1, 2, 3, 4}, true},
+        {"x differs", {1, 2, 3, 4}, {5, 2, 3, 4}, false},
+        {"y differs", {1, 2, 3, 4}, {1, 5, 3, 4}, false},
+        {"z differs", {1, 2, 3, 4}, {1, 2, 5, 4}, false},
+        {"w differs", {1, 2, 3, 4}, {1, 2, 3, 5}, false},
+        {"last bit differs", {1, 2, 3, 4}, {1, 2, 3, std::nextafter(4.0, 5.0)}, false},
+        {"+0 equals -0", {0, -0.0, 0, 1}, {-0.0, 0, -0.0, 1}, true},
+        {"infinities of one sign are equal", {kInf, -kInf, 0, 0}, {kInf, -kInf, 0, 0}, true},
+        {"infinities of opposite sign differ", {kInf, 0, 0, 0}, {-kInf, 0, 0, 0}, false},
+        {"NaN is unequal to itself", {kNaN, 0, 0, 1}, {kNaN, 0, 0, 1}, false},
+        {"NaN in w alone", {1, 2, 3, kNaN}, {1, 2, 3, kNaN}, false},
+        // Representatives, not points: isSamePoint is the projective test.
+        {"a multiple names the same point but differs", {1, 2, 3, 4}, {2, 4, 6, 8}, false},
+        {"the antipode differs", {1, 2, 3, 4}, {-1, -2, -3, -4}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.a == row.b, row.equal);
+        EXPECT_EQ(row.b == row.a, row.equal);
+        EXPECT_EQ(row.a != row.b, !row.equal);
+    }
+}
+
+// The comparison and the accessors are usable where the program is built.
+static_assert(HomVec4{1, 2, 3, 4} == HomVec4::init(1, 2, 3, 4));
+static_assert(HomVec4{0.0, 0, 0, 1} == HomVec4{-0.0, 0, 0, 1});
+static_assert(HomVec4{1, 2, 3, 4} != HomVec4{1, 2, 3, 5});
+static_assert(HomVec4{1, 2, 3, 4}[0] == 1 && HomVec4{1, 2, 3, 4}[3] == 4);
+static_assert([] {
+    HomVec4 p{};
+    for (std::size_t i = 0; i < 4; ++i) p[i] = static_cast<double>(i + 1);
+    return p == HomVec4{1, 2, 3, 4};
+}());
+
+TEST(HomVec4Index, NamesEachCoordinateInOrder) {
+    const struct {
+        std::size_t i;
+        double HomVec4::*field;
+    } rows[] = {{0, &HomVec4::x}, {1, &HomVec4::y}, {2, &HomVec4::z}, {3, &HomVec4::w}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.i);
+        HomVec4 p{10, 20, 30, 40};
+        const HomVec4& cp = p;
+        // Both overloads return the field itself, not a copy.
+        EXPECT_EQ(&p[row.i], &(p.*row.field));
+        EXPECT_EQ(&cp[row.i], &(p.*row.field));
+        p[row.i] = -0.0;
+        for (const auto& other : rows) {
+            if (other.i == row.i) {
+                EXPECT_TRUE(std::signbit(p.*other.field) && p.*other.field == 0.0);
+            } else {
+                EXPECT_EQ(p.*other.field, 10.0 * static_cast<double>(other.i + 1)) << "index " << other.i;
+            }
+        }
+    }
+}
+
+class HomVec4IndexDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    HomVec4 p{1, 2, 3, 4};
+};
+
+TEST_F(HomVec4IndexDeathTest, IndexPastTheEndAborts) {
+    const HomVec4& cp = p;
+    EXPECT_DEATH((void)p[4], "HomVec4 index out of bounds: index 4 for length 4");
+    EXPECT_DEATH((void)cp[4], "HomVec4 index out of bounds: index 4 for length 4");
+    EXPECT_DEATH(p[5] = 0.0, "index 5 for length 4");
+    // An index that wrapped from −1 is refused, not reduced modulo 4.
+    EXPECT_DEATH((void)cp[SIZE_MAX], "index " + std::to_string(SIZE_MAX) + " for length 4");
 }
 
 TEST(HomVec4, WEpsIsTheDocumentedValue) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ clang lld libclang-rt-14-dev binutils python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libeigen3-dev libglm-dev gnuplot-nox
+  libeigen3-dev libglm-dev gnuplot-nox doxygen
   libegl1 libegl-mesa0 libegl-dev libgl1-mesa-dri
   libvulkan1 mesa-vulkan-drivers
 )

@@ -9,4 +9,8 @@ namespace orvik_kernel::detail {
 /// branch; it never allocates, so it is safe to reach from any context.
 [[noreturn, gnu::cold]] void pgl4IndexOutOfBounds(std::size_t row, std::size_t col) noexcept;
 
+/// Reports an out-of-bounds HomVec4 coordinate index on stderr and aborts the
+/// program, like pgl4IndexOutOfBounds.
+[[noreturn, gnu::cold]] void homVec4IndexOutOfBounds(std::size_t index) noexcept;
+
 }  // namespace orvik_kernel::detail
