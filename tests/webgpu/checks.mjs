@@ -175,20 +175,23 @@ export async function runChecks(env) {
   });
 
   /// Runs one compute kind on the given buffers: `inputs` maps binding
-  /// numbers to bytes; the storage binding that is written gets `out`
+  /// names to bytes; the storage binding that is written gets `out`
   /// floats of sentinels. Returns the output as a Float32Array.
   const runKind = async (kind, inputs, out, count, { minWorkgroups = 0 } = {}) => {
     const pipe = pipelines[kind];
     assert(pipe, `no pipeline for ${kind}`);
+    for (const name of Object.keys(inputs)) {
+      assert(pipe.entry.bindings.some((b) => b.name === name), `${kind}: no binding named ${name}`);
+    }
     const buffers = {};
     let outBuffer = null;
     for (const b of pipe.entry.bindings) {
-      if (b.binding in inputs) {
+      if (b.name in inputs) {
         const usage = b.buffer_type === 'uniform' ? GPUBufferUsage.UNIFORM : GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC;
-        buffers[b.binding] = bufferWithData(device, inputs[b.binding], usage);
+        buffers[b.binding] = bufferWithData(device, inputs[b.name], usage);
         if (b.access === 'read_write') outBuffer = buffers[b.binding];
       } else {
-        assert(b.access === 'read_write', `${kind}: nothing to bind at ${b.binding}`);
+        assert(b.access === 'read_write', `${kind}: nothing to bind at ${b.name}`);
         outBuffer = bufferWithData(device, sentinels(out), GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC);
         buffers[b.binding] = outBuffer;
       }
@@ -215,7 +218,7 @@ export async function runChecks(env) {
     check(`fs_distance_batch: ${c.name} (${c.count} points)`, async () => {
       const positions = await bytes(c.positions);
       const expected = f64(await bytes(c.expected));
-      const out = await runKind('fs_distance_batch', { 0: positions, 2: await bytes(c.reference) }, c.count + PAST, c.count);
+      const out = await runKind('fs_distance_batch', { positions, reference: await bytes(c.reference) }, c.count + PAST, c.count);
       const label = (i) => (c.labels ? c.labels[i] : `point ${i}`);
       const { maxErr, maxRatio } = compareArrays(`distances vs cpuFSDistanceBatch`, out, expected,
         (i) => distanceTolerance(expected[i]), label);
@@ -247,7 +250,7 @@ export async function runChecks(env) {
       const input = await bytes(c.input);
       const transform = await bytes(c.transform);
       const expected = f64(await bytes(c.expected));
-      const out = await runKind('pgl_action_batch', { 0: input, 2: transform }, 4 * (c.count + PAST), c.count);
+      const out = await runKind('pgl_action_batch', { input_points: input, transform }, 4 * (c.count + PAST), c.count);
       const p = f32(input);
       const m = f32(transform);
       // Bound per component from the magnitudes of its four terms.
@@ -275,7 +278,7 @@ export async function runChecks(env) {
     check(`geodesic_rk4_step: ${c.name} (${c.count} states, dt ${Number(c.dt.toPrecision(7))})`, async () => {
       const states = await bytes(c.states);
       const params = await bytes(c.params);
-      const out = await runKind('geodesic_rk4_step', { 0: states, 2: params }, 8 * (c.count + PAST), c.count);
+      const out = await runKind('geodesic_rk4_step', { states_in: states, params }, 8 * (c.count + PAST), c.count);
       const y = f32(states);
       const h = f32(params)[0];
       assert(h === Math.fround(c.dt), `params.dt reads ${h}, manifest says ${c.dt}`);
@@ -314,7 +317,7 @@ export async function runChecks(env) {
       const input = f32(await bytes(c.matrices));
       // At least one workgroup even without a whole matrix, so that the
       // guard on a trailing group is exercised rather than never reached.
-      const runOnce = async (data) => runKind('idempotent_newton', { 0: data }, 0, whole, { minWorkgroups: 1 });
+      const runOnce = async (data) => runKind('idempotent_newton', { matrices: data }, 0, whole, { minWorkgroups: 1 });
       const out = await runOnce(input);
       const expected = [];
       const tols = [];
