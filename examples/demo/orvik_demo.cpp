@@ -86,6 +86,73 @@ PGL4 perspective(double fov, double aspect, double near, double far) {
     return PGL4::fromRowMajor(rows);
 }
 
+// The WebGPU side builds its bind group layouts and vertex buffers from
+// these descriptions, as any host would from the bridge's constants.
+// Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about
+// `"literal" + std::string&&`.
+void appendQuoted(std::string& out, std::string_view s) {
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+void appendMember(std::string& out, std::string_view key, std::string_view quotedValue) {
+    out += out.back() == '{' ? "\"" : ", \"";
+    out += key;
+    out += "\": ";
+    appendQuoted(out, quotedValue);
+}
+
+void appendMember(std::string& out, std::string_view key, std::size_t value) {
+    out += out.back() == '{' ? "\"" : ", \"";
+    out += key;
+    out += "\": ";
+    out += std::to_string(value);
+}
+
+std::string bindingsJson(std::span<const gpu::BindingDesc> bindings) {
+    std::string out = "[";
+    for (const gpu::BindingDesc& b : bindings) {
+        out += out.size() > 1 ? ", {" : "{";
+        appendMember(out, "group", b.group);
+        appendMember(out, "binding", b.binding);
+        appendMember(out, "name", b.name);
+        appendMember(out, "layout_type", gpu::bufferBindingType(b));
+        appendMember(out, "min_binding_size", b.min_binding_size);
+        out += '}';
+    }
+    out += ']';
+    return out;
+}
+
+std::string pipelineJson(const gpu::ComputePipelineDesc& desc) {
+    std::string out = "{";
+    appendMember(out, "entry_point", gpu::entryPoint(desc.kind));
+    appendMember(out, "workgroup_size", desc.workgroup_size);
+    out += ", \"bindings\": ";
+    out += bindingsJson(gpu::bindingsOf(desc.kind));
+    out += '}';
+    return out;
+}
+
+std::string vertexJson() {
+    std::string out = "{";
+    appendMember(out, "entry_point", gpu::VERTEX_ENTRY_POINT);
+    out += ", \"bindings\": ";
+    out += bindingsJson(gpu::VERTEX_BINDINGS);
+    out += ", \"attributes\": [";
+    for (const gpu::VertexAttributeDesc& a : gpu::VERTEX_ATTRIBUTES) {
+        out += out.back() == '[' ? "{" : ", {";
+        appendMember(out, "location", a.location);
+        appendMember(out, "name", a.name);
+        appendMember(out, "format", a.format);
+        appendMember(out, "bytes", a.byte_size);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,10 +289,7 @@ int main(int argc, char** argv) {
 
     // --- files for the WebGPU side ----------------------------------------------------
     out.write("compute_module.wgsl", module);
-    // The vertex shader needs the HomVec4 prelude ahead of it in its module.
-    std::string vertexModule(gpu::wgsl_hom_vec4);
-    vertexModule.append("\n").append(gpu::wgsl_dehomogenize_vertex);
-    out.write("vertex.wgsl", std::string_view(vertexModule));
+    out.write("vertex.wgsl", gpu::buildWgslVertexModule());
     out.write("points.bin", std::span<const gpu::GpuHomVec4>(gpuPoints));
     out.write("transform.bin", &gpuM, sizeof gpuM);
     out.write("reference.bin", &gpuReference, sizeof gpuReference);
@@ -243,21 +307,26 @@ int main(int argc, char** argv) {
     for (const HomVec4& p : points) {
         labels.append(labels.empty() ? "\"" : ", \"").append(label(p)).append("\"");
     }
-    std::vector<char> manifest(4096 + labels.size());
-    const int length = std::snprintf(
-        manifest.data(), manifest.size(),
-        "{\n"
-        "  \"points\": %zu,\n"
-        "  \"labels\": [%s],\n"
-        "  \"reference\": \"%s\",\n"
-        "  \"action\": {\"entry_point\": \"%s\", \"workgroup_size\": %u},\n"
-        "  \"distance\": {\"entry_point\": \"%s\", \"workgroup_size\": %u},\n"
-        "  \"scene\": {\"points\": %zu, \"circles\": %d, \"frame_points\": %zu, \"width\": 800, \"height\": 600}\n"
-        "}\n",
-        points.size(), labels.c_str(), label(reference).c_str(), gpu::entryPoint(action.kind).data(),
-        action.workgroup_size, gpu::entryPoint(distance.kind).data(), distance.workgroup_size, scene.size(),
-        2 * LINES, frame.size());
-    out.write("demo.json", std::string_view(manifest.data(), static_cast<std::size_t>(length)));
+    std::string manifest = "{\n  \"points\": ";
+    manifest += std::to_string(points.size());
+    manifest += ",\n  \"labels\": [";
+    manifest += labels;
+    manifest += "],\n  \"reference\": ";
+    appendQuoted(manifest, label(reference));
+    manifest += ",\n  \"action\": ";
+    manifest += pipelineJson(action);
+    manifest += ",\n  \"distance\": ";
+    manifest += pipelineJson(distance);
+    manifest += ",\n  \"vertex\": ";
+    manifest += vertexJson();
+    manifest += ",\n  \"scene\": {";
+    appendMember(manifest, "points", scene.size());
+    appendMember(manifest, "circles", std::size_t{2 * LINES});
+    appendMember(manifest, "frame_points", frame.size());
+    appendMember(manifest, "width", std::size_t{800});
+    appendMember(manifest, "height", std::size_t{600});
+    manifest += "}\n}\n";
+    out.write("demo.json", std::string_view(manifest));
     if (!out.ok) {
         return 1;
     }

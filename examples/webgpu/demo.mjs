@@ -127,14 +127,27 @@ const readBack = async (buffer) => {
   return out;
 };
 
-/// Builds the pipeline of one entry point with the binding layout of the
-/// batch shaders: 0 input (read-only storage), 1 output (storage), 2 uniform.
-function batchPipeline(desc) {
-  const layout = device.createBindGroupLayout({
-    entries: ['read-only-storage', 'storage', 'uniform'].map((type, binding) => ({
-      binding, visibility: GPUShaderStage.COMPUTE, buffer: { type },
+/// Returns a bind group layout for the bindings orvik_demo took from the
+/// library (all in group 0): binding numbers, buffer types and minimum sizes
+/// as the shader declares them.
+function layoutOf(bindings, visibility) {
+  return device.createBindGroupLayout({
+    entries: bindings.map((b) => ({
+      binding: b.binding, visibility, buffer: { type: b.layout_type, minBindingSize: b.min_binding_size },
     })),
   });
+}
+
+/// Returns the bind group that puts each buffer of `byName` at the binding of that name.
+function bindGroupOf(layout, bindings, byName) {
+  return device.createBindGroup({
+    layout, entries: bindings.map((b) => ({ binding: b.binding, resource: { buffer: byName[b.name] } })),
+  });
+}
+
+/// Builds the pipeline of one compute entry point with its own layout.
+function batchPipeline(desc) {
+  const layout = layoutOf(desc.bindings, GPUShaderStage.COMPUTE);
   const pipeline = device.createComputePipeline({
     layout: device.createPipelineLayout({ bindGroupLayouts: [layout] }),
     compute: { module: computeModule, entryPoint: desc.entry_point },
@@ -142,13 +155,10 @@ function batchPipeline(desc) {
   return { pipeline, layout, desc };
 }
 
-/// Binds input, output and uniform at 0, 1, 2 of group 0 and dispatches
+/// Binds the buffers of `byName` by binding name in group 0 and dispatches
 /// ceil(count / workgroup size) workgroups.
-function runBatch({ pipeline, layout, desc }, input, output, uniform, count) {
-  const bindGroup = device.createBindGroup({
-    layout,
-    entries: [input, output, uniform].map((buffer, binding) => ({ binding, resource: { buffer } })),
-  });
+function runBatch({ pipeline, layout, desc }, byName, count) {
+  const bindGroup = bindGroupOf(layout, desc.bindings, byName);
   const enc = device.createCommandEncoder();
   const pass = enc.beginComputePass();
   pass.setPipeline(pipeline);
@@ -164,7 +174,7 @@ function runBatch({ pipeline, layout, desc }, input, output, uniform, count) {
 const action = batchPipeline(manifest.action);
 const points = upload(bytes('points.bin'), usage.STORAGE);
 const transformed = device.createBuffer({ size: 16 * n, usage: usage.STORAGE | usage.COPY_SRC });
-const groups = runBatch(action, points, transformed, upload(bytes('transform.bin'), usage.UNIFORM), n);
+const groups = runBatch(action, { input_points: points, output_points: transformed, transform: upload(bytes('transform.bin'), usage.UNIFORM) }, n);
 const gpuAction = await readBack(transformed);
 console.log(`\n   ${bold('pgl_action_batch')}: ${groups} workgroup of ${manifest.action.workgroup_size} for ${n} points; M applied on the GPU`);
 const worstAction = printActionTable(gpuAction);
@@ -173,7 +183,7 @@ console.log(`   largest difference: ${sci(worstAction)} (single against double p
 // --- distances --------------------------------------------------------------------
 const distance = batchPipeline(manifest.distance);
 const distances = device.createBuffer({ size: 4 * n, usage: usage.STORAGE | usage.COPY_SRC });
-runBatch(distance, points, distances, upload(bytes('reference.bin'), usage.UNIFORM), n);
+runBatch(distance, { positions: points, distances, reference: upload(bytes('reference.bin'), usage.UNIFORM) }, n);
 const gpuDistance = await readBack(distances);
 console.log(`\n   ${bold('fs_distance_batch')}: Fubini-Study distance to ${manifest.reference}, in radians`);
 const worstDistance = printDistanceTable(gpuDistance);
@@ -185,7 +195,8 @@ const scenePoints = upload(bytes('scene_points.bin'), usage.STORAGE);
 // The rotated points go straight from the compute pass into the vertex stage:
 // a GpuHomVec4 array is also a float32x4 vertex buffer.
 const rotated = device.createBuffer({ size: 16 * scene.points, usage: usage.STORAGE | usage.VERTEX | usage.COPY_SRC });
-const sceneGroups = runBatch(action, scenePoints, rotated, upload(bytes('scene_rotation.bin'), usage.UNIFORM), scene.points);
+const sceneGroups = runBatch(action,
+  { input_points: scenePoints, output_points: rotated, transform: upload(bytes('scene_rotation.bin'), usage.UNIFORM) }, scene.points);
 const gpuRotated = await readBack(rotated);
 const cpuRotated = doubles('scene_cpu_rotated.f64');
 let worstRotated = 0;
@@ -210,20 +221,17 @@ if (vmsgs.length) {
   console.error(vmsgs.map((m) => `${m.lineNum}:${m.linePos} ${m.message}`).join('\n'));
   process.exit(1);
 }
-const mvpLayout = device.createBindGroupLayout({
-  entries: [{ binding: 0, visibility: GPUShaderStage.VERTEX, buffer: { type: 'uniform' } }],
-});
+const vertex = manifest.vertex;
+const mvpLayout = layoutOf(vertex.bindings, GPUShaderStage.VERTEX);
 const renderPipeline = device.createRenderPipeline({
   layout: device.createPipelineLayout({ bindGroupLayouts: [mvpLayout] }),
   vertex: {
     module: vertexModule,
-    entryPoint: 'dehomogenize_vertex',
-    buffers: [
-      { arrayStride: 16, attributes: [{ shaderLocation: 0, offset: 0, format: 'float32x4' }] },
-      // The demo has no normals of its own; the position buffer serves.
-      { arrayStride: 16, attributes: [{ shaderLocation: 1, offset: 0, format: 'float32x4' }] },
-      { arrayStride: 8, attributes: [{ shaderLocation: 2, offset: 0, format: 'float32x2' }] },
-    ],
+    entryPoint: vertex.entry_point,
+    // One tightly packed buffer per vertex input, in the order of the inputs.
+    buffers: vertex.attributes.map((a) => ({
+      arrayStride: a.bytes, attributes: [{ shaderLocation: a.location, offset: 0, format: a.format }],
+    })),
   },
   fragment: { module: vertexModule, entryPoint: 'shade', targets: [{ format: 'rgba8unorm' }] },
   primitive: { topology: 'point-list' },
@@ -241,9 +249,7 @@ const pixels = device.createBuffer({ size: bytesPerRow * scene.height, usage: us
     depthStencilAttachment: { view: depth.createView(), depthLoadOp: 'clear', depthStoreOp: 'store', depthClearValue: 1 },
   });
   pass.setPipeline(renderPipeline);
-  pass.setBindGroup(0, device.createBindGroup({
-    layout: mvpLayout, entries: [{ binding: 0, resource: { buffer: upload(bytes('scene_mvp.bin'), usage.UNIFORM) } }],
-  }));
+  pass.setBindGroup(0, bindGroupOf(mvpLayout, vertex.bindings, { mvp: upload(bytes('scene_mvp.bin'), usage.UNIFORM) }));
   const frame = upload(bytes('frame_points.bin'), usage.VERTEX);
   const frameUvs = upload(bytes('frame_uvs.bin'), usage.VERTEX);
   const sceneUvs = upload(bytes('scene_uvs.bin'), usage.VERTEX);
@@ -251,14 +257,12 @@ const pixels = device.createBuffer({ size: bytesPerRow * scene.height, usage: us
   // them two, which reads better in a still picture.
   for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
     pass.setViewport(dx, dy, scene.width, scene.height, 0, 1);
-    pass.setVertexBuffer(0, rotated);
-    pass.setVertexBuffer(1, rotated);
-    pass.setVertexBuffer(2, sceneUvs);
-    pass.draw(scene.points);
-    pass.setVertexBuffer(0, frame);
-    pass.setVertexBuffer(1, frame);
-    pass.setVertexBuffer(2, frameUvs);
-    pass.draw(scene.frame_points);
+    // The demo has no normals of its own; the position buffer serves.
+    for (const [buffers, count] of [[{ position: rotated, normal: rotated, uv: sceneUvs }, scene.points],
+                                    [{ position: frame, normal: frame, uv: frameUvs }, scene.frame_points]]) {
+      vertex.attributes.forEach((a, slot) => pass.setVertexBuffer(slot, buffers[a.name]));
+      pass.draw(count);
+    }
   }
   pass.end();
   enc.copyTextureToBuffer({ texture: color }, { buffer: pixels, bytesPerRow }, size);

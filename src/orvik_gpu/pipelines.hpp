@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_gpu/wgsl.hpp"
 
 namespace orvik_gpu {
@@ -89,65 +90,134 @@ constexpr std::string_view entryPoint(ComputePipelineKind kind) noexcept {
     detail::invalidPipelineKind(kind);
 }
 
+/// The address space of a buffer binding: a WGSL `var<uniform>` or
+/// `var<storage, ...>`.
+enum class BufferType : std::uint8_t {
+    uniform = 0,
+    storage = 1,
+};
+
+/// The access mode of a buffer binding. Uniform bindings are always `read`.
+enum class BufferAccess : std::uint8_t {
+    read = 0,
+    read_write = 1,
+};
+
+/// Returns the WGSL keyword of `type`: "uniform" or "storage".
+constexpr std::string_view wgslName(BufferType type) noexcept {
+    return type == BufferType::uniform ? "uniform" : "storage";
+}
+
+/// Returns the WGSL keyword of `access`: "read" or "read_write".
+constexpr std::string_view wgslName(BufferAccess access) noexcept {
+    return access == BufferAccess::read ? "read" : "read_write";
+}
+
+/// One buffer binding of an entry point, as its text declares it:
+/// `@group(group) @binding(binding) var<buffer_type[, access]> name: wgsl_type;`
+/// (the access is written only for storage). `min_binding_size` is the
+/// smallest buffer the shader accepts there, the size of the host layout of
+/// one element for a runtime-sized array and of the whole value otherwise; a
+/// host passes it as the layout's minimum binding size. Names and types are
+/// zero-terminated constants.
+struct BindingDesc {
+    std::uint32_t group;
+    std::uint32_t binding;
+    std::string_view name;
+    BufferType buffer_type;
+    BufferAccess access;
+    std::string_view wgsl_type;
+    std::uint32_t min_binding_size;
+};
+
+/// Returns the WebGPU buffer binding type of `b` for a bind group layout:
+/// "uniform", "read-only-storage" (storage, read) or "storage" (storage,
+/// read_write).
+constexpr std::string_view bufferBindingType(const BindingDesc& b) noexcept {
+    if (b.buffer_type == BufferType::uniform) {
+        return "uniform";
+    }
+    return b.access == BufferAccess::read ? "read-only-storage" : "storage";
+}
+
 namespace detail {
 
-/// Returns how often `needle` occurs in `text`.
-constexpr std::size_t countOf(std::string_view text, std::string_view needle) noexcept {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
+template <typename T>
+constexpr std::uint32_t sizeOf() noexcept {
+    return static_cast<std::uint32_t>(sizeof(T));
 }
 
-/// Returns whether the text has exactly one "@workgroup_size(" attribute and
-/// it reads the decimal `size` followed by ")", and whether it defines its
-/// entry point as a compute function. Ties each descriptor to its shader, so
-/// that a size edited on one side only fails to compile.
-constexpr bool descriptorMatchesShader(const ComputePipelineDesc& desc) noexcept {
-    constexpr std::string_view attribute = "@workgroup_size(";
-    if (countOf(desc.shader, attribute) != 1 || desc.workgroup_size == 0) {
-        return false;
-    }
-    std::size_t at = desc.shader.find(attribute) + attribute.size();
-    std::array<char, 10> digits{};
-    std::size_t count = 0;
-    for (std::uint32_t v = desc.workgroup_size; v != 0; v /= 10) {
-        digits[count++] = static_cast<char>('0' + v % 10);
-    }
-    while (count != 0) {
-        if (at >= desc.shader.size() || desc.shader[at++] != digits[--count]) {
-            return false;
-        }
-    }
-    if (at >= desc.shader.size() || desc.shader[at] != ')') {
-        return false;
-    }
-    if (countOf(desc.shader, "@compute") != 1) {
-        return false;
-    }
-    const std::string_view name = entryPoint(desc.kind);
-    for (std::size_t fn = desc.shader.find(name); fn != std::string_view::npos; fn = desc.shader.find(name, fn + 1)) {
-        if (fn >= 3 && desc.shader.substr(fn - 3, 3) == "fn " && desc.shader.substr(fn + name.size(), 1) == "(") {
-            return true;
-        }
-    }
-    return false;
-}
+// Input first: the guard of each batch shader bounds its work by the length
+// of binding 0.
+inline constexpr std::array<BindingDesc, 3> fs_distance_batch_bindings{{
+    {0, 0, "positions", BufferType::storage, BufferAccess::read, "array<HomVec4>", sizeOf<GpuHomVec4>()},
+    {0, 1, "distances", BufferType::storage, BufferAccess::read_write, "array<f32>", sizeOf<float>()},
+    {0, 2, "reference", BufferType::uniform, BufferAccess::read, "HomVec4", sizeOf<GpuHomVec4>()},
+}};
 
-constexpr bool catalogueMatchesShaders() noexcept {
-    const auto all = allComputePipelines();
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        if (static_cast<std::size_t>(all[k].kind) != k || !descriptorMatchesShader(all[k])) {
-            return false;
-        }
-    }
-    return true;
-}
+inline constexpr std::array<BindingDesc, 3> pgl_action_batch_bindings{{
+    {0, 0, "input_points", BufferType::storage, BufferAccess::read, "array<HomVec4>", sizeOf<GpuHomVec4>()},
+    {0, 1, "output_points", BufferType::storage, BufferAccess::read_write, "array<HomVec4>", sizeOf<GpuHomVec4>()},
+    {0, 2, "transform", BufferType::uniform, BufferAccess::read, "PGL4", sizeOf<GpuPGL4>()},
+}};
+
+inline constexpr std::array<BindingDesc, 3> geodesic_rk4_step_bindings{{
+    {0, 0, "states_in", BufferType::storage, BufferAccess::read, "array<GeodesicState>", sizeOf<GpuGeodesicState>()},
+    {0, 1, "states_out", BufferType::storage, BufferAccess::read_write, "array<GeodesicState>",
+     sizeOf<GpuGeodesicState>()},
+    {0, 2, "params", BufferType::uniform, BufferAccess::read, "RK4Params", sizeOf<RK4Params>()},
+}};
+
+inline constexpr std::array<BindingDesc, 1> idempotent_newton_bindings{{
+    {0, 0, "matrices", BufferType::storage, BufferAccess::read_write, "array<f32>", sizeOf<float>()},
+}};
 
 }  // namespace detail
 
-static_assert(detail::catalogueMatchesShaders(),
-              "each descriptor's workgroup size and entry point match the @workgroup_size and fn of its text");
+/// Returns the bindings of the entry point of `kind`, in binding order; all
+/// are in group 0. They view constants that live as long as the program.
+constexpr std::span<const BindingDesc> bindingsOf(ComputePipelineKind kind) noexcept {
+    switch (kind) {
+        case ComputePipelineKind::fs_distance_batch:
+            return detail::fs_distance_batch_bindings;
+        case ComputePipelineKind::pgl_action_batch:
+            return detail::pgl_action_batch_bindings;
+        case ComputePipelineKind::geodesic_rk4_step:
+            return detail::geodesic_rk4_step_bindings;
+        case ComputePipelineKind::idempotent_newton:
+            return detail::idempotent_newton_bindings;
+    }
+    detail::invalidPipelineKind(kind);
+}
+
+/// The vertex entry point of `wgsl_dehomogenize_vertex`, in the vertex module
+/// (buildWgslVertexModule()); zero-terminated.
+inline constexpr std::string_view VERTEX_ENTRY_POINT = "dehomogenize_vertex";
+
+/// The bindings of VERTEX_ENTRY_POINT: the model-view-projection matrix,
+/// column-major, host layout GpuMvpUniform.
+inline constexpr std::array<BindingDesc, 1> VERTEX_BINDINGS{{
+    {0, 0, "mvp", BufferType::uniform, BufferAccess::read, "array<vec4<f32>, 4>", detail::sizeOf<GpuMvpUniform>()},
+}};
+
+/// One vertex input of VERTEX_ENTRY_POINT: its location and member name in
+/// the WGSL struct `VertexInput`, its WGSL type, the WebGPU vertex format a
+/// host declares for it, and the bytes of one element of a tightly packed
+/// vertex buffer.
+struct VertexAttributeDesc {
+    std::uint32_t location;
+    std::string_view name;
+    std::string_view wgsl_type;
+    std::string_view format;
+    std::uint32_t byte_size;
+};
+
+/// The vertex inputs of VERTEX_ENTRY_POINT, in location order. A position or
+/// normal buffer is an array of GpuHomVec4.
+inline constexpr std::array<VertexAttributeDesc, 3> VERTEX_ATTRIBUTES{{
+    {0, "position", "vec4<f32>", "float32x4", detail::sizeOf<GpuHomVec4>()},
+    {1, "normal", "vec4<f32>", "float32x4", detail::sizeOf<GpuHomVec4>()},
+    {2, "uv", "vec2<f32>", "float32x2", 2 * detail::sizeOf<float>()},
+}};
 
 }  // namespace orvik_gpu

@@ -1,14 +1,25 @@
-// The compute pipeline catalogue: each kind's text, workgroup size and entry
-// point, and the refusal of a kind outside the enumeration.
+// The compute pipeline catalogue and the interface constants beside it: each
+// kind's text, workgroup size, entry point and bindings, the refusal of a
+// kind outside the enumeration, and the README's GPU tables checked against
+// the constants row by row.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "orvik_gpu/pipelines.hpp"
 
+#ifndef ORVIK_README_PATH
+#error "the tests' CMakeLists passes the path of README.md as ORVIK_README_PATH"
+#endif
+
 namespace {
 
+using orvik_gpu::BindingDesc;
+using orvik_gpu::BufferAccess;
+using orvik_gpu::BufferType;
 using orvik_gpu::ComputePipelineDesc;
 using orvik_gpu::ComputePipelineKind;
 
@@ -25,6 +36,11 @@ const CatalogueRow kCatalogue[] = {
     {ComputePipelineKind::geodesic_rk4_step, orvik_gpu::wgsl_geodesic_rk4_step, 64, "geodesic_rk4_step"},
     {ComputePipelineKind::idempotent_newton, orvik_gpu::wgsl_idempotent_newton, 16, "idempotent_newton_step"},
 };
+
+// The catalogue is usable where a constant is required.
+static_assert(ComputePipelineDesc::forKind(ComputePipelineKind::idempotent_newton).workgroup_size == 16);
+static_assert(orvik_gpu::bindingsOf(ComputePipelineKind::pgl_action_batch).size() == 3);
+static_assert(orvik_gpu::entryPoint(ComputePipelineKind::idempotent_newton) == "idempotent_newton_step");
 
 TEST(GpuPipelines, ForKindReturnsTheCatalogueRow) {
     EXPECT_EQ(orvik_gpu::WORKGROUP_SIZE, 64u);
@@ -56,12 +72,24 @@ TEST(GpuPipelines, AllComputePipelinesListsTheKindsInEnumeratorOrder) {
     }
 }
 
+std::size_t countOf(std::string_view text, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 // The descriptor and the text are edited separately; the host sizes its
 // dispatch by the one and the GPU runs the other.
 TEST(GpuPipelines, DescriptorMatchesTheAttributesOfItsShader) {
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
         const std::string_view entry = orvik_gpu::entryPoint(d.kind);
         SCOPED_TRACE(std::string(entry));
+        // One compute entry point and one size per text: nothing for a host
+        // to choose between.
+        EXPECT_EQ(countOf(d.shader, "@compute"), 1u);
+        EXPECT_EQ(countOf(d.shader, "@workgroup_size("), 1u);
         const std::string attribute = "@workgroup_size(" + std::to_string(d.workgroup_size) + ")";
         EXPECT_NE(d.shader.find(attribute), std::string_view::npos);
         const std::string definition = "fn " + std::string(entry) + "(";
@@ -77,12 +105,62 @@ TEST(GpuPipelines, DescriptorMatchesTheAttributesOfItsShader) {
     }
 }
 
-TEST(GpuPipelines, TextsOfThePreludeKindsLeaveThePreludesToTheModule) {
-    const std::string_view pgl = ComputePipelineDesc::forKind(ComputePipelineKind::pgl_action_batch).shader;
-    EXPECT_EQ(pgl.find("struct HomVec4"), std::string_view::npos);
-    EXPECT_EQ(pgl.find("struct PGL4"), std::string_view::npos);
-    EXPECT_NE(pgl.find("HomVec4"), std::string_view::npos);
-    EXPECT_NE(pgl.find("PGL4"), std::string_view::npos);
+// Properties every host relies on when it builds a bind group layout from
+// the constants; whether they agree with the texts is checked in wgsl_test.
+TEST(GpuPipelines, BindingsAreOrderedUniqueAndConsistent) {
+    struct Entry {
+        std::string name;
+        std::span<const BindingDesc> bindings;
+    };
+    std::vector<Entry> entries;
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        entries.push_back({std::string(orvik_gpu::entryPoint(d.kind)), orvik_gpu::bindingsOf(d.kind)});
+    }
+    entries.push_back({std::string(orvik_gpu::VERTEX_ENTRY_POINT), orvik_gpu::VERTEX_BINDINGS});
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        ASSERT_FALSE(e.bindings.empty());
+        for (std::size_t k = 0; k < e.bindings.size(); ++k) {
+            const BindingDesc& b = e.bindings[k];
+            SCOPED_TRACE(std::string(b.name));
+            // One group, numbered from 0 without gaps: the layout a host
+            // builds from the list is the whole of group 0.
+            EXPECT_EQ(b.group, 0u);
+            EXPECT_EQ(b.binding, k);
+            EXPECT_EQ(b.name.data()[b.name.size()], '\0');
+            EXPECT_EQ(b.wgsl_type.data()[b.wgsl_type.size()], '\0');
+            EXPECT_GT(b.min_binding_size, 0u);
+            // WGSL has no writable uniforms.
+            if (b.buffer_type == BufferType::uniform) {
+                EXPECT_EQ(b.access, BufferAccess::read);
+            }
+        }
+    }
+    // The vertex inputs are numbered from 0 without gaps, each tightly packed.
+    for (std::size_t k = 0; k < orvik_gpu::VERTEX_ATTRIBUTES.size(); ++k) {
+        EXPECT_EQ(orvik_gpu::VERTEX_ATTRIBUTES[k].location, k);
+    }
+}
+
+TEST(GpuPipelines, BufferBindingTypeIsTheWebGpuLayoutType) {
+    const struct {
+        BufferType type;
+        BufferAccess access;
+        std::string_view expected;
+    } rows[] = {
+        {BufferType::uniform, BufferAccess::read, "uniform"},
+        {BufferType::storage, BufferAccess::read, "read-only-storage"},
+        {BufferType::storage, BufferAccess::read_write, "storage"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.expected));
+        const BindingDesc b{0, 0, "x", row.type, row.access, "f32", 4};
+        EXPECT_EQ(orvik_gpu::bufferBindingType(b), row.expected);
+    }
+    EXPECT_EQ(orvik_gpu::wgslName(BufferType::uniform), "uniform");
+    EXPECT_EQ(orvik_gpu::wgslName(BufferType::storage), "storage");
+    EXPECT_EQ(orvik_gpu::wgslName(BufferAccess::read), "read");
+    EXPECT_EQ(orvik_gpu::wgslName(BufferAccess::read_write), "read_write");
 }
 
 TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
@@ -92,6 +170,151 @@ TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
     const auto kind = static_cast<ComputePipelineKind>(raw);
     EXPECT_DEATH((void)ComputePipelineDesc::forKind(kind), "ComputePipelineKind 7 is not one of the four");
     EXPECT_DEATH((void)orvik_gpu::entryPoint(kind), "ComputePipelineKind 7 is not one of the four");
+    EXPECT_DEATH((void)orvik_gpu::bindingsOf(kind), "ComputePipelineKind 7 is not one of the four");
+}
+
+// --- The README's GPU tables ----------------------------------------------
+
+using Table = std::vector<std::vector<std::string>>;
+
+std::string trim(std::string_view s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    const std::size_t e = s.find_last_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
+}
+
+// Returns the cells of a table row, trimmed and with code quotes removed.
+std::vector<std::string> cellsOf(std::string_view line) {
+    std::vector<std::string> cells;
+    std::size_t at = 1;
+    for (std::size_t bar = line.find('|', at); bar != std::string_view::npos; bar = line.find('|', at)) {
+        std::string cell;
+        for (const char c : trim(line.substr(at, bar - at))) {
+            if (c != '`') {
+                cell += c;
+            }
+        }
+        cells.push_back(cell);
+        at = bar + 1;
+    }
+    return cells;
+}
+
+// Returns the body rows of the README table whose header line is `header`;
+// fails the test when the header is missing or not unique.
+Table readmeTable(const std::string& header) {
+    std::ifstream in(ORVIK_README_PATH);
+    EXPECT_TRUE(in) << "cannot read " << ORVIK_README_PATH;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    Table rows;
+    std::size_t found = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k] != header) {
+            continue;
+        }
+        ++found;
+        EXPECT_LT(k + 1, lines.size());
+        EXPECT_EQ(lines[k + 1].rfind("|---", 0), 0u) << "no separator under " << header;
+        for (std::size_t r = k + 2; r < lines.size() && lines[r].rfind('|', 0) == 0; ++r) {
+            rows.push_back(cellsOf(lines[r]));
+        }
+    }
+    EXPECT_EQ(found, 1u) << "README.md has " << found << " tables headed " << header;
+    return rows;
+}
+
+void expectTable(const Table& actual, const Table& expected) {
+    ASSERT_EQ(actual.size(), expected.size()) << "rows in README.md";
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(actual[k], expected[k]) << "row " << k + 1;
+    }
+}
+
+std::string nameOfText(std::string_view text) {
+    for (const orvik_gpu::WgslText& t : orvik_gpu::WGSL_TEXTS) {
+        if (t.text.data() == text.data() && t.text.size() == text.size()) {
+            return std::string(t.name);
+        }
+    }
+    ADD_FAILURE() << "a text that is none of WGSL_TEXTS";
+    return {};
+}
+
+std::string preludesOf(std::string_view text) {
+    for (const orvik_gpu::WgslText& t : orvik_gpu::WGSL_TEXTS) {
+        if (t.text.data() == text.data()) {
+            std::string out;
+            for (const std::string_view p : t.preludes) {
+                out += (out.empty() ? "" : ", ") + std::string(p);
+            }
+            return out.empty() ? "none" : out;
+        }
+    }
+    return {};
+}
+
+TEST(GpuReadmeTables, EntryPointsMatchTheCatalogue) {
+    Table expected;
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        expected.push_back({std::string(orvik_gpu::entryPoint(d.kind)), "compute", std::to_string(d.workgroup_size),
+                            nameOfText(d.shader), preludesOf(d.shader)});
+    }
+    expected.push_back({std::string(orvik_gpu::VERTEX_ENTRY_POINT), "vertex", "–",
+                        nameOfText(orvik_gpu::wgsl_dehomogenize_vertex),
+                        preludesOf(orvik_gpu::wgsl_dehomogenize_vertex)});
+    expectTable(readmeTable("| Entry point | Stage | Workgroup size | Text | Preludes |"), expected);
+}
+
+TEST(GpuReadmeTables, BindingsMatchTheConstants) {
+    Table expected;
+    const auto add = [&](std::string_view entry, std::span<const BindingDesc> bindings) {
+        for (const BindingDesc& b : bindings) {
+            expected.push_back({std::string(entry), std::to_string(b.group), std::to_string(b.binding),
+                                std::string(b.name), std::string(orvik_gpu::wgslName(b.buffer_type)),
+                                std::string(orvik_gpu::wgslName(b.access)), std::string(b.wgsl_type),
+                                std::to_string(b.min_binding_size)});
+        }
+    };
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        add(orvik_gpu::entryPoint(d.kind), orvik_gpu::bindingsOf(d.kind));
+    }
+    add(orvik_gpu::VERTEX_ENTRY_POINT, orvik_gpu::VERTEX_BINDINGS);
+    expectTable(readmeTable("| Entry point | Group | Binding | Name | Buffer | Access | WGSL type | Min. bytes |"),
+                expected);
+}
+
+TEST(GpuReadmeTables, VertexInputsMatchTheConstants) {
+    Table expected;
+    for (const orvik_gpu::VertexAttributeDesc& a : orvik_gpu::VERTEX_ATTRIBUTES) {
+        expected.push_back({std::string(a.name), std::to_string(a.location), std::string(a.wgsl_type),
+                            std::string(a.format), std::to_string(a.byte_size)});
+    }
+    expectTable(readmeTable("| Vertex input | Location | WGSL type | Vertex format | Bytes |"), expected);
+}
+
+TEST(GpuReadmeTables, HostLayoutSizesAndAlignments) {
+    const auto sizeAlign = [](std::size_t size, std::size_t align) {
+        return std::to_string(size) + " / " + std::to_string(align);
+    };
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"GpuHomVec4", sizeAlign(sizeof(orvik_gpu::GpuHomVec4), alignof(orvik_gpu::GpuHomVec4))},
+        {"GpuPGL4", sizeAlign(sizeof(orvik_gpu::GpuPGL4), alignof(orvik_gpu::GpuPGL4))},
+        {"GpuGeodesicState", sizeAlign(sizeof(orvik_gpu::GpuGeodesicState), alignof(orvik_gpu::GpuGeodesicState))},
+        {"RK4Params", sizeAlign(sizeof(orvik_gpu::RK4Params), alignof(orvik_gpu::RK4Params))},
+        {"GpuMvpUniform", sizeAlign(sizeof(orvik_gpu::GpuMvpUniform), alignof(orvik_gpu::GpuMvpUniform))},
+    };
+    const Table rows = readmeTable("| Host layout | Size / align | WGSL struct |");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(expected[k].first);
+        ASSERT_EQ(rows[k].size(), 3u);
+        // The first cell names the layout, then describes its members.
+        EXPECT_EQ(rows[k][0].substr(0, rows[k][0].find(' ')), expected[k].first);
+        EXPECT_EQ(rows[k][1], expected[k].second);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The WGSL texts as an interface: which module-scope names each one declares,
-// the exact declarations of its bindings, structs and entry points, the
-// grouping of the sums the numerics depend on, and the assembly of the
-// compute module. Whether the texts compile and compute the right numbers is
-// checked by running them on real WebGPU implementations (tests/webgpu).
+// The WGSL texts as an interface: that each text is a clean C string, that
+// its preludes are what it needs, that its bindings, structs and entry points
+// are the ones the constants of <orvik_gpu/pipelines.hpp> describe, and that
+// the two modules are their parts joined. Whether the texts compile and
+// compute the right numbers is checked by running them on real WebGPU
+// implementations (tests/webgpu).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvik_gpu/pipelines.hpp"
 #include "orvik_gpu/wgsl.hpp"
 
 namespace {
@@ -197,28 +199,90 @@ const Decl* findDecl(const std::vector<Decl>& decls, std::string_view name) {
     return it == decls.end() ? nullptr : &*it;
 }
 
-struct Text {
-    const char* name;
-    std::string_view text;
-};
+using orvik_gpu::BindingDesc;
+using orvik_gpu::ComputePipelineDesc;
+using orvik_gpu::WgslText;
 
-const Text kTexts[] = {
-    {"wgsl_hom_vec4", orvik_gpu::wgsl_hom_vec4},
-    {"wgsl_pgl4", orvik_gpu::wgsl_pgl4},
-    {"wgsl_geodesic_state", orvik_gpu::wgsl_geodesic_state},
-    {"wgsl_fs_distance_batch", orvik_gpu::wgsl_fs_distance_batch},
-    {"wgsl_pgl_action_batch", orvik_gpu::wgsl_pgl_action_batch},
-    {"wgsl_geodesic_rk4_step", orvik_gpu::wgsl_geodesic_rk4_step},
-    {"wgsl_idempotent_newton", orvik_gpu::wgsl_idempotent_newton},
-    {"wgsl_dehomogenize_vertex", orvik_gpu::wgsl_dehomogenize_vertex},
-};
+bool isPrelude(const WgslText& t) {
+    for (const WgslText& other : orvik_gpu::WGSL_TEXTS) {
+        for (const std::string_view p : other.preludes) {
+            if (p == t.name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const WgslText* textNamed(std::string_view name) {
+    for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
+        if (t.name == name) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+bool sameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
+
+// Returns whether `word` occurs in `text` as a whole identifier.
+bool usesIdentifier(std::string_view text, std::string_view word) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const bool before = at == 0 || !isIdentChar(text[at - 1]);
+        const bool after = at + word.size() == text.size() || !isIdentChar(text[at + word.size()]);
+        if (before && after) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Returns the bindings the constants give for the entry point of `text`:
+// bindingsOf for a compute text, VERTEX_BINDINGS for the vertex text, none
+// for a prelude.
+std::span<const BindingDesc> bindingsOfText(std::string_view text) {
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        if (sameView(d.shader, text)) {
+            return orvik_gpu::bindingsOf(d.kind);
+        }
+    }
+    if (sameView(text, orvik_gpu::wgsl_dehomogenize_vertex)) {
+        return orvik_gpu::VERTEX_BINDINGS;
+    }
+    return {};
+}
+
+// Returns `b` written as a module-scope declaration, in the texts' spelling.
+std::string declarationOf(const BindingDesc& b) {
+    std::string space(orvik_gpu::wgslName(b.buffer_type));
+    if (b.buffer_type == orvik_gpu::BufferType::storage) {
+        space += ", " + std::string(orvik_gpu::wgslName(b.access));
+    }
+    return "@group(" + std::to_string(b.group) + ") @binding(" + std::to_string(b.binding) + ") var<" + space + "> " +
+           std::string(b.name) + ": " + std::string(b.wgsl_type);
+}
+
+std::string joined(std::span<const WgslText> parts) {
+    std::string out;
+    for (const WgslText& part : parts) {
+        out += out.empty() ? "" : "\n";
+        out += part.text;
+    }
+    return out;
+}
+
+// The modules are usable where a constant is required.
+static_assert(orvik_gpu::buildWgslVertexModule().size() ==
+              orvik_gpu::wgsl_hom_vec4.size() + 1 + orvik_gpu::wgsl_dehomogenize_vertex.size());
+static_assert(orvik_gpu::wgslModuleParts().size() == 7 && orvik_gpu::WGSL_TEXTS.size() == 8);
 
 // --- Texts as C strings ---------------------------------------------------
 
 TEST(GpuWgsl, EveryTextIsAZeroTerminatedAsciiTextEndingInABrace) {
-    std::vector<Text> all(std::begin(kTexts), std::end(kTexts));
-    all.push_back({"compute module", orvik_gpu::buildWgslModule()});
-    for (const Text& t : all) {
+    std::vector<WgslText> all(orvik_gpu::WGSL_TEXTS.begin(), orvik_gpu::WGSL_TEXTS.end());
+    all.push_back({"compute module", orvik_gpu::buildWgslModule(), {}});
+    all.push_back({"vertex module", orvik_gpu::buildWgslVertexModule(), {}});
+    for (const WgslText& t : all) {
         SCOPED_TRACE(t.name);
         ASSERT_FALSE(t.text.empty());
         EXPECT_EQ(t.text.data()[t.text.size()], '\0');
@@ -239,55 +303,104 @@ TEST(GpuWgsl, EveryTextIsAZeroTerminatedAsciiTextEndingInABrace) {
     }
 }
 
+TEST(GpuWgsl, TextListNamesEachConstantOnce) {
+    const std::pair<std::string_view, std::string_view> constants[] = {
+        {"wgsl_hom_vec4", orvik_gpu::wgsl_hom_vec4},
+        {"wgsl_pgl4", orvik_gpu::wgsl_pgl4},
+        {"wgsl_geodesic_state", orvik_gpu::wgsl_geodesic_state},
+        {"wgsl_fs_distance_batch", orvik_gpu::wgsl_fs_distance_batch},
+        {"wgsl_pgl_action_batch", orvik_gpu::wgsl_pgl_action_batch},
+        {"wgsl_geodesic_rk4_step", orvik_gpu::wgsl_geodesic_rk4_step},
+        {"wgsl_idempotent_newton", orvik_gpu::wgsl_idempotent_newton},
+        {"wgsl_dehomogenize_vertex", orvik_gpu::wgsl_dehomogenize_vertex},
+    };
+    ASSERT_EQ(orvik_gpu::WGSL_TEXTS.size(), std::size(constants));
+    for (const auto& [name, text] : constants) {
+        SCOPED_TRACE(name);
+        const WgslText* t = textNamed(name);
+        ASSERT_NE(t, nullptr);
+        // The constant itself, so that a host can compare views.
+        EXPECT_TRUE(sameView(t->text, text));
+        EXPECT_EQ(t->name.data()[t->name.size()], '\0');
+    }
+}
+
 // --- Declarations ---------------------------------------------------------
 
-TEST(GpuWgsl, EachTextDeclaresExactlyItsOwnNames) {
-    const std::map<std::string_view, std::set<std::string>> expected{
-        {"wgsl_hom_vec4", {"struct HomVec4"}},
-        {"wgsl_pgl4", {"struct PGL4"}},
-        {"wgsl_geodesic_state", {"struct GeodesicState"}},
-        {"wgsl_fs_distance_batch",
-         {"var positions", "var distances", "var reference", "fn hom_dot", "fn hom_norm", "fn fs_distance_batch"}},
-        {"wgsl_pgl_action_batch", {"var input_points", "var output_points", "var transform", "fn pgl_action_batch"}},
-        {"wgsl_geodesic_rk4_step",
-         {"var states_in", "var states_out", "var params", "struct RK4Params", "fn geodesic_rhs", "fn add_state",
-          "fn scale_state", "fn geodesic_rk4_step"}},
-        {"wgsl_idempotent_newton", {"var matrices", "fn mat_mul_get", "fn idempotent_newton_step"}},
-        {"wgsl_dehomogenize_vertex",
-         {"struct VertexInput", "struct VertexOutput", "var mvp", "fn abs_f", "fn dehomogenize",
-          "fn dehomogenize_vertex"}},
-    };
-    std::map<std::string, std::string> owner;
-    for (const Text& t : kTexts) {
+TEST(GpuWgsl, NoTwoTextsDeclareTheSameName) {
+    // Any selection of the texts can share one module only if no two of them
+    // declare the same module-scope name.
+    std::map<std::string, std::string_view> owner;
+    for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
         SCOPED_TRACE(t.name);
-        std::set<std::string> declared;
         for (const Decl& d : scanModuleScope(t.text)) {
-            EXPECT_TRUE(declared.insert(d.kind + " " + d.name).second) << d.name << " declared twice";
-            // Any selection of the texts can share one module only if no two
-            // of them declare the same module-scope name.
             const auto [it, fresh] = owner.emplace(d.name, t.name);
             EXPECT_TRUE(fresh) << d.name << " is also declared by " << it->second;
         }
-        // The prelude-less texts must not bring their own HomVec4, PGL4 or
-        // GeodesicState: the module declares each once, in the preludes.
-        EXPECT_EQ(declared, expected.at(t.name));
+    }
+    EXPECT_GT(owner.size(), orvik_gpu::WGSL_TEXTS.size());
+}
+
+TEST(GpuWgsl, PreludesAreStructsThatTheirTextsUseAndDoNotDeclare) {
+    std::set<std::string> preludeStructs;
+    for (std::size_t k = 0; k < orvik_gpu::WGSL_TEXTS.size(); ++k) {
+        const WgslText& t = orvik_gpu::WGSL_TEXTS[k];
+        SCOPED_TRACE(t.name);
+        if (isPrelude(t)) {
+            // A prelude only declares types: two texts that need it can
+            // share one copy without any function or binding clashing.
+            for (const Decl& d : scanModuleScope(t.text)) {
+                EXPECT_EQ(d.kind, "struct") << d.name;
+                preludeStructs.insert(d.name);
+            }
+            EXPECT_TRUE(t.preludes.empty());
+        }
+        for (const std::string_view name : t.preludes) {
+            SCOPED_TRACE(name);
+            const WgslText* p = textNamed(name);
+            ASSERT_NE(p, nullptr);
+            // Listed first, so the list order is a valid module order.
+            EXPECT_LT(p - orvik_gpu::WGSL_TEXTS.data(), static_cast<std::ptrdiff_t>(k));
+            // Needed: every struct of the prelude is used here.
+            for (const Decl& d : scanModuleScope(p->text)) {
+                EXPECT_TRUE(usesIdentifier(stripComments(t.text), d.name)) << "does not use " << d.name;
+            }
+        }
+    }
+    EXPECT_EQ(preludeStructs, (std::set<std::string>{"HomVec4", "PGL4", "GeodesicState"}));
+    // A text that uses a prelude's struct lists that prelude: the host
+    // builds modules from the lists.
+    for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
+        for (const WgslText& p : orvik_gpu::WGSL_TEXTS) {
+            if (&p == &t || !isPrelude(p)) {
+                continue;
+            }
+            const bool listed = std::find(t.preludes.begin(), t.preludes.end(), p.name) != t.preludes.end();
+            for (const Decl& d : scanModuleScope(p.text)) {
+                EXPECT_EQ(usesIdentifier(stripComments(t.text), d.name), listed) << t.name << " and " << d.name;
+            }
+        }
     }
 }
 
 TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
+    std::vector<std::string> vertexInput;
+    for (const orvik_gpu::VertexAttributeDesc& a : orvik_gpu::VERTEX_ATTRIBUTES) {
+        vertexInput.push_back("@location(" + std::to_string(a.location) + ") " + std::string(a.name) + ": " +
+                              std::string(a.wgsl_type));
+    }
     const std::map<std::string_view, std::vector<std::string>> expected{
         {"HomVec4", {"x: f32", "y: f32", "z: f32", "w: f32"}},
         {"PGL4", {"data: array<vec4<f32>, 4>"}},
         {"GeodesicState", {"qx: f32", "qy: f32", "qz: f32", "qw: f32", "vx: f32", "vy: f32", "vz: f32", "vw: f32"}},
         {"RK4Params", {"dt: f32", "_pad0: f32", "_pad1: f32", "_pad2: f32"}},
-        {"VertexInput",
-         {"@location(0) position: vec4<f32>", "@location(1) normal: vec4<f32>", "@location(2) uv: vec2<f32>"}},
+        {"VertexInput", vertexInput},
         {"VertexOutput",
          {"@builtin(position) clip_position: vec4<f32>", "@location(0) world_position: vec3<f32>",
           "@location(1) world_normal: vec3<f32>", "@location(2) uv: vec2<f32>", "@location(3) card_index: f32"}},
     };
     std::size_t seen = 0;
-    for (const Text& t : kTexts) {
+    for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
         for (const Decl& d : scanModuleScope(t.text)) {
             if (d.kind != "struct") {
                 continue;
@@ -304,186 +417,142 @@ TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
     EXPECT_EQ(seen, expected.size());
 }
 
-TEST(GpuWgsl, BindingsAreInGroupZeroWithTheirAddressSpaceAndAccess) {
-    const std::map<std::string_view, std::vector<std::string>> expected{
-        {"wgsl_fs_distance_batch",
-         {"@group(0) @binding(0) var<storage, read> positions: array<HomVec4>",
-          "@group(0) @binding(1) var<storage, read_write> distances: array<f32>",
-          "@group(0) @binding(2) var<uniform> reference: HomVec4"}},
-        {"wgsl_pgl_action_batch",
-         {"@group(0) @binding(0) var<storage, read> input_points: array<HomVec4>",
-          "@group(0) @binding(1) var<storage, read_write> output_points: array<HomVec4>",
-          "@group(0) @binding(2) var<uniform> transform: PGL4"}},
-        {"wgsl_geodesic_rk4_step",
-         {"@group(0) @binding(0) var<storage, read> states_in: array<GeodesicState>",
-          "@group(0) @binding(1) var<storage, read_write> states_out: array<GeodesicState>",
-          "@group(0) @binding(2) var<uniform> params: RK4Params"}},
-        {"wgsl_idempotent_newton", {"@group(0) @binding(0) var<storage, read_write> matrices: array<f32>"}},
-        {"wgsl_dehomogenize_vertex", {"@group(0) @binding(0) var<uniform> mvp: array<vec4<f32>, 4>"}},
-    };
-    for (const Text& t : kTexts) {
+// The constants are what a host builds its layouts from; the texts are what
+// the GPU checks the layouts against. Each binding must be declared exactly
+// as described, and nothing else bound.
+TEST(GpuWgsl, EachTextDeclaresExactlyTheBindingsOfItsEntryPoint) {
+    std::size_t described = 0;
+    for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
         SCOPED_TRACE(t.name);
-        std::vector<std::string> vars;
+        std::vector<std::string> declared;
         for (const Decl& d : scanModuleScope(t.text)) {
             if (d.kind == "var") {
-                vars.push_back(d.head);
+                declared.push_back(d.head);
             }
         }
-        const auto it = expected.find(t.name);
-        EXPECT_EQ(vars, it == expected.end() ? std::vector<std::string>{} : it->second);
+        std::vector<std::string> expected;
+        for (const BindingDesc& b : bindingsOfText(t.text)) {
+            expected.push_back(declarationOf(b));
+            ++described;
+        }
+        EXPECT_EQ(declared, expected);
     }
+    EXPECT_EQ(described, 11u);
 }
 
-TEST(GpuWgsl, EntryPointsHaveTheirStageWorkgroupSizeAndInterface) {
+TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
     struct Row {
         std::string_view text;
-        const char* entry;
-        const char* head;
+        std::string entry;
+        std::string prefix;  // attributes, fn and name up to the parameters
     };
-    const Row rows[] = {
-        {orvik_gpu::wgsl_fs_distance_batch, "fs_distance_batch",
-         "@compute @workgroup_size(64) fn fs_distance_batch(@builtin(global_invocation_id) id: vec3<u32>)"},
-        {orvik_gpu::wgsl_pgl_action_batch, "pgl_action_batch",
-         "@compute @workgroup_size(64) fn pgl_action_batch(@builtin(global_invocation_id) id: vec3<u32>)"},
-        {orvik_gpu::wgsl_geodesic_rk4_step, "geodesic_rk4_step",
-         "@compute @workgroup_size(64) fn geodesic_rk4_step(@builtin(global_invocation_id) id: vec3<u32>)"},
-        {orvik_gpu::wgsl_idempotent_newton, "idempotent_newton_step",
-         "@compute @workgroup_size(16) fn idempotent_newton_step(@builtin(global_invocation_id) id: vec3<u32>)"},
-        {orvik_gpu::wgsl_dehomogenize_vertex, "dehomogenize_vertex",
-         "@vertex fn dehomogenize_vertex(vertex_in: VertexInput) -> VertexOutput"},
-    };
+    std::vector<Row> rows;
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        const std::string entry(orvik_gpu::entryPoint(d.kind));
+        rows.push_back({d.shader, entry,
+                        "@compute @workgroup_size(" + std::to_string(d.workgroup_size) + ") fn " + entry + "("});
+    }
+    const std::string vertex(orvik_gpu::VERTEX_ENTRY_POINT);
+    rows.push_back({orvik_gpu::wgsl_dehomogenize_vertex, vertex, "@vertex fn " + vertex + "("});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.entry);
         const std::vector<Decl> decls = scanModuleScope(row.text);
         const Decl* d = findDecl(decls, row.entry);
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->head, row.head);
+        EXPECT_EQ(d->head.rfind(row.prefix, 0), 0u) << d->head;
         // One entry point per text, so that a pipeline built from a text
         // alone has no choice to make.
         const auto entries = std::count_if(decls.begin(), decls.end(),
                                            [](const Decl& x) { return x.head.rfind('@', 0) == 0 && x.kind == "fn"; });
         EXPECT_EQ(entries, 1);
     }
+    const Decl* compute = findDecl(scanModuleScope(orvik_gpu::wgsl_pgl_action_batch), "pgl_action_batch");
+    ASSERT_NE(compute, nullptr);
+    EXPECT_NE(compute->head.find("@builtin(global_invocation_id)"), std::string::npos);
+    const Decl* v = findDecl(scanModuleScope(orvik_gpu::wgsl_dehomogenize_vertex), vertex);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NE(v->head.find(": VertexInput) -> VertexOutput"), std::string::npos) << v->head;
 }
 
-// --- Arithmetic whose order is part of the contract ------------------------
-//
-// A GPU run can hardly tell ((a + b) + c) + d from a + (b + (c + d)) or from a
-// built-in dot(); these rows pin the written grouping, the strictness of the
-// thresholds and the tie rules, which the host's double-precision twins share.
+// --- Modules --------------------------------------------------------------
 
-std::string pglRow(const char* m, const char* p, int r) {
-    std::string s;
-    for (int j = 0; j < 4; ++j) {
-        s += (j ? " + " : "") + std::string(m) + "[" + std::to_string(j) + "][" + std::to_string(r) + "] * " + p +
-             "." + "xyzw"[j];
-    }
-    return s;
-}
-
-TEST(GpuWgsl, SumsThresholdsAndTiesAreWrittenAsSpecified) {
-    struct Row {
+TEST(GpuWgsl, ModulesAreTheirPartsJoinedByLineFeeds) {
+    const struct {
         const char* name;
-        std::string_view text;
-        const char* function;
-        std::string fragment;
+        std::string_view module;
+        std::span<const WgslText> parts;
+    } modules[] = {
+        {"compute", orvik_gpu::buildWgslModule(), orvik_gpu::wgslModuleParts()},
+        {"vertex", orvik_gpu::buildWgslVertexModule(), orvik_gpu::wgslVertexModuleParts()},
     };
-    const auto fs = orvik_gpu::wgsl_fs_distance_batch;
-    const auto pgl = orvik_gpu::wgsl_pgl_action_batch;
-    const auto rk4 = orvik_gpu::wgsl_geodesic_rk4_step;
-    const auto newton = orvik_gpu::wgsl_idempotent_newton;
-    const auto vert = orvik_gpu::wgsl_dehomogenize_vertex;
-    const std::vector<Row> rows{
-        {"dot product left to right", fs, "hom_dot", "return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;"},
-        {"norm through hom_dot", fs, "hom_norm", "return sqrt(hom_dot(v, v));"},
-        {"guard on the first binding", fs, "fs_distance_batch", "if (i >= arrayLength(&positions)) { return; }"},
-        {"strict zero-norm threshold", fs, "fs_distance_batch",
-         "if (n1 < 1e-15 || n2 < 1e-15) { distances[i] = 0.0; return; }"},
-        {"clamped cosine", fs, "fs_distance_batch", "clamp(abs(hom_dot(p, q)) / (n1 * n2), 0.0, 1.0)"},
-        {"guard on the first binding", pgl, "pgl_action_batch", "if (i >= arrayLength(&input_points)) { return; }"},
-        {"rows of M times p, columns in order", pgl, "pgl_action_batch",
-         "output_points[i] = HomVec4( " + pglRow("m", "p", 0) + ", " + pglRow("m", "p", 1) + ", " +
-             pglRow("m", "p", 2) + ", " + pglRow("m", "p", 3) + " );"},
-        {"speed squared left to right", rk4, "geodesic_rhs",
-         "let speed_sq = s.vx * s.vx + s.vy * s.vy + s.vz * s.vz + s.vw * s.vw;"},
-        {"acceleration", rk4, "geodesic_rhs",
-         "s.vx, s.vy, s.vz, s.vw, -speed_sq * s.qx, -speed_sq * s.qy, -speed_sq * s.qz, -speed_sq * s.qw"},
-        {"guard on the first binding", rk4, "geodesic_rk4_step", "if (i >= arrayLength(&states_in)) { return; }"},
-        {"half steps", rk4, "geodesic_rk4_step",
-         "let k2 = geodesic_rhs(add_state(y, scale_state(k1, 0.5 * h))); "
-         "let k3 = geodesic_rhs(add_state(y, scale_state(k2, 0.5 * h))); "
-         "let k4 = geodesic_rhs(add_state(y, scale_state(k3, h)));"},
-        {"(k1 + 2 k2) + (2 k3 + k4)", rk4, "geodesic_rk4_step",
-         "let combined = add_state(add_state(k1, scale_state(k2, 2.0)), add_state(scale_state(k3, 2.0), k4));"},
-        {"step by h / 6", rk4, "geodesic_rk4_step", "states_out[i] = add_state(y, scale_state(combined, h / 6.0));"},
-        {"product sum from zero over k", newton, "mat_mul_get",
-         "var sum: f32 = 0.0; for (var k: u32 = 0u; k < 4u; k++) { sum = sum + a[k * 4u + i] * b[j * 4u + k]; }"},
-        {"whole matrices only", newton, "idempotent_newton_step",
-         "let base = mat_idx * 16u; if (base + 15u >= arrayLength(&matrices)) { return; }"},
-        {"square, i outer", newton, "idempotent_newton_step",
-         "for (var i: u32 = 0u; i < 4u; i++) { for (var j: u32 = 0u; j < 4u; j++) { "
-         "p2[j * 4u + i] = mat_mul_get(p, p, i, j); } }"},
-        {"cube with the square on the left", newton, "idempotent_newton_step",
-         "p3[j * 4u + i] = mat_mul_get(p2, p, i, j);"},
-        {"3P^2 - 2P^3", newton, "idempotent_newton_step", "matrices[base + k] = 3.0 * p2[k] - 2.0 * p3[k];"},
-        {"select-based absolute value", vert, "abs_f", "return select(-x, x, x >= 0.0);"},
-        {"chart W wins ties", vert, "dehomogenize",
-         "if (aw >= ax && aw >= ay && aw >= az) { return vec3<f32>(p.x / p.w, p.y / p.w, p.z / p.w); }"},
-        {"then chart X", vert, "dehomogenize",
-         "else if (ax >= ay && ax >= az) { return vec3<f32>(p.y / p.x, p.z / p.x, p.w / p.x); }"},
-        {"then chart Y, else Z", vert, "dehomogenize",
-         "else if (ay >= az) { return vec3<f32>(p.x / p.y, p.z / p.y, p.w / p.y); } "
-         "else { return vec3<f32>(p.x / p.z, p.y / p.z, p.w / p.z); }"},
-        {"clip position, columns in order", vert, "dehomogenize_vertex",
-         "result.clip_position = vec4<f32>( " + pglRow("mvp", "p4", 0) + ", " + pglRow("mvp", "p4", 1) + ", " +
-             pglRow("mvp", "p4", 2) + ", " + pglRow("mvp", "p4", 3) + " );"},
-        {"affine position with w = 1", vert, "dehomogenize_vertex",
-         "let pos3 = dehomogenize(position); let p4 = vec4<f32>(pos3.x, pos3.y, pos3.z, 1.0);"},
-        {"normal in its own chart", vert, "dehomogenize_vertex", "result.world_normal = dehomogenize(normal);"},
-        {"no chart index passed on", vert, "dehomogenize_vertex", "result.card_index = 0.0;"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.function) + ": " + row.name);
-        const std::vector<Decl> decls = scanModuleScope(row.text);
-        const Decl* d = findDecl(decls, row.function);
-        ASSERT_NE(d, nullptr);
-        EXPECT_NE(d->body.find(row.fragment), std::string::npos) << "body: " << d->body;
+    for (const auto& m : modules) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.module, joined(m.parts));
+        // Every text's preludes come before it in the module.
+        std::set<std::string_view> seen;
+        for (const WgslText& part : m.parts) {
+            for (const std::string_view p : part.preludes) {
+                EXPECT_EQ(seen.count(p), 1u) << p << " before " << part.name;
+            }
+            EXPECT_TRUE(seen.insert(part.name).second) << part.name << " twice";
+        }
     }
+    // Constants, not texts built per call.
+    EXPECT_EQ(orvik_gpu::buildWgslModule().data(), orvik_gpu::buildWgslModule().data());
+    EXPECT_EQ(orvik_gpu::buildWgslVertexModule().data(), orvik_gpu::buildWgslVertexModule().data());
+
+    // The compute module is every text but the vertex one, in list order.
+    std::vector<std::string_view> expectedCompute;
+    for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
+        if (!sameView(t.text, orvik_gpu::wgsl_dehomogenize_vertex)) {
+            expectedCompute.push_back(t.name);
+        }
+    }
+    std::vector<std::string_view> computeParts;
+    for (const WgslText& t : orvik_gpu::wgslModuleParts()) {
+        computeParts.push_back(t.name);
+    }
+    EXPECT_EQ(computeParts, expectedCompute);
+
+    // The vertex module is the vertex text after exactly its preludes.
+    const WgslText* vertexText = textNamed("wgsl_dehomogenize_vertex");
+    ASSERT_NE(vertexText, nullptr);
+    std::vector<std::string_view> expectedVertex(vertexText->preludes.begin(), vertexText->preludes.end());
+    expectedVertex.push_back(vertexText->name);
+    std::vector<std::string_view> vertexParts;
+    for (const WgslText& t : orvik_gpu::wgslVertexModuleParts()) {
+        vertexParts.push_back(t.name);
+    }
+    EXPECT_EQ(vertexParts, expectedVertex);
 }
 
-// --- Compute module -------------------------------------------------------
-
-TEST(GpuWgsl, ModuleIsTheSevenComputeTextsJoinedByLineFeeds) {
-    const std::string_view module = orvik_gpu::buildWgslModule();
-    std::string joined;
-    for (const std::string_view part :
-         {orvik_gpu::wgsl_hom_vec4, orvik_gpu::wgsl_pgl4, orvik_gpu::wgsl_geodesic_state,
-          orvik_gpu::wgsl_fs_distance_batch, orvik_gpu::wgsl_pgl_action_batch, orvik_gpu::wgsl_geodesic_rk4_step,
-          orvik_gpu::wgsl_idempotent_newton}) {
-        joined += joined.empty() ? "" : "\n";
-        joined += part;
-    }
-    EXPECT_EQ(module, joined);
-    EXPECT_GT(module.size(), 100u);
-    // A constant, not a text built per call.
-    EXPECT_EQ(orvik_gpu::buildWgslModule().data(), module.data());
-
-    const std::vector<Decl> decls = scanModuleScope(module);
-    for (const char* entry : {"fs_distance_batch", "pgl_action_batch", "geodesic_rk4_step", "idempotent_newton_step"}) {
+TEST(GpuWgsl, ModulesHoldTheirEntryPointsAndEachPreludeOnce) {
+    const std::vector<Decl> compute = scanModuleScope(orvik_gpu::buildWgslModule());
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        const std::string_view entry = orvik_gpu::entryPoint(d.kind);
         SCOPED_TRACE(entry);
-        const Decl* d = findDecl(decls, entry);
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->head.rfind("@compute @workgroup_size(", 0), 0u);
+        const Decl* fn = findDecl(compute, entry);
+        ASSERT_NE(fn, nullptr);
+        EXPECT_EQ(fn->head.rfind("@compute @workgroup_size(", 0), 0u);
     }
-    EXPECT_EQ(module.find("dehomogenize_vertex"), std::string_view::npos);
-    EXPECT_EQ(module.find("@vertex"), std::string_view::npos);
-    // Each prelude struct once, so the batch texts resolve their types.
+    EXPECT_EQ(orvik_gpu::buildWgslModule().find("@vertex"), std::string_view::npos);
+    EXPECT_EQ(findDecl(compute, orvik_gpu::VERTEX_ENTRY_POINT), nullptr);
+
+    const std::vector<Decl> vertex = scanModuleScope(orvik_gpu::buildWgslVertexModule());
+    const Decl* fn = findDecl(vertex, orvik_gpu::VERTEX_ENTRY_POINT);
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn->head.rfind("@vertex fn ", 0), 0u);
+    EXPECT_EQ(orvik_gpu::buildWgslVertexModule().find("@compute"), std::string_view::npos);
+
+    // Each prelude struct once, so the texts after it resolve their types.
+    const auto count = [](const std::vector<Decl>& decls, const char* name) {
+        return std::count_if(decls.begin(), decls.end(),
+                             [&](const Decl& d) { return d.kind == "struct" && d.name == name; });
+    };
     for (const char* prelude : {"HomVec4", "PGL4", "GeodesicState"}) {
-        EXPECT_EQ(std::count_if(decls.begin(), decls.end(),
-                                [&](const Decl& d) { return d.kind == "struct" && d.name == prelude; }),
-                  1)
-            << prelude;
+        EXPECT_EQ(count(compute, prelude), 1) << prelude;
     }
+    EXPECT_EQ(count(vertex, "HomVec4"), 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // stage that writes the vertex shader's outputs to float render targets.
 
 import {
-  bufferWithData, captureErrors, compilationMessages, computePipeline, dispatch, readBuffer,
+  bindGroupLayoutEntries, bufferWithData, captureErrors, compilationMessages, computePipeline, dispatch, readBuffer,
 } from './gpu.mjs';
 import {
   U, distanceTolerance, geodesicRk4, geodesicTolerance, matVecTolerance, newtonStep,
@@ -86,8 +86,9 @@ export async function runChecks(env) {
   const catalogue = JSON.parse(await env.readText('catalogue.json'));
   const fixtures = JSON.parse(await env.readText('fixtures.json'));
   const text = {};
-  for (const t of catalogue.texts) text[t.name.replace(/^wgsl_/, '')] = await env.readText(t.file);
-  const moduleText = await env.readText(catalogue.module_file);
+  for (const t of catalogue.texts) text[t.name] = await env.readText(t.file);
+  const moduleText = await env.readText(catalogue.modules.compute.file);
+  const vertexText = await env.readText(catalogue.modules.vertex.file);
   const bytes = async (rel) => env.readBytes(rel);
   const kinds = Object.fromEntries(catalogue.compute.map((c) => [c.kind, c]));
 
@@ -117,21 +118,20 @@ export async function runChecks(env) {
     return `${moduleText.length} bytes`;
   });
 
-  const vertexText = `${text.hom_vec4}\n${text.dehomogenize_vertex}`;
-  check('the vertex shader compiles after wgsl_hom_vec4 with no error and no warning', async () => {
-    expectClean('wgsl_hom_vec4 + wgsl_dehomogenize_vertex', await compile(vertexText));
+  check('the vertex module compiles with no error and no warning', async () => {
+    expectClean(`the vertex module (${catalogue.modules.vertex.parts.join(' + ')})`, await compile(vertexText));
+    return `${vertexText.length} bytes`;
   });
 
   check('texts that use preludes fail alone and compile after exactly their preludes', async () => {
     const notes = [];
     for (const t of catalogue.texts) {
-      const name = t.name.replace(/^wgsl_/, '');
-      const alone = await compile(text[name]);
+      const alone = await compile(text[t.name]);
       if (t.preludes.length > 0) {
         assert(alone.errors.length > 0, `${t.name} compiles alone although it uses ${t.preludes.join(', ')}`);
-        const withPreludes = [...t.preludes.map((p) => text[p]), text[name]].join('\n');
+        const withPreludes = [...t.preludes.map((p) => text[p]), text[t.name]].join('\n');
         expectClean(`${t.name} after ${t.preludes.join(', ')}`, await compile(withPreludes));
-        notes.push(`${name}: alone fails`);
+        notes.push(`${t.name.replace(/^wgsl_/, '')}: alone fails`);
       } else {
         expectClean(`${t.name} alone`, alone);
       }
@@ -142,7 +142,7 @@ export async function runChecks(env) {
   // ---------------------------------------------------------- the catalogue
 
   const pipelines = {};
-  check('a pipeline per catalogue entry with explicit group-0 layouts', async () => {
+  check('a pipeline per catalogue entry with layouts built from its bindings', async () => {
     assert(catalogue.compute.length === 4, `${catalogue.compute.length} catalogue entries, expected 4`);
     catalogue.compute.forEach((c, k) => assert(c.value === k, `entry ${k} has kind value ${c.value}`));
     const sizes = [];
@@ -160,26 +160,38 @@ export async function runChecks(env) {
     // Proves that the explicit layouts above are really checked against the
     // shader: declaring the read_write output read-only must be an error.
     const entry = kinds.pgl_action_batch;
-    const wrong = { ...entry, bindings: entry.bindings.map((b) => (b.binding === 1 ? { ...b, type: 'read-only-storage' } : b)) };
+    const wrong = { ...entry, bindings: entry.bindings.map((b) => (b.access === 'read_write' ? { ...b, layout_type: 'read-only-storage' } : b)) };
     const pipe = await computePipeline(device, computeModule, wrong);
     assert(pipe.error, 'a read-only layout for output_points was accepted');
   });
 
+  check('a layout whose minimum binding size is below the shader\'s is refused', async () => {
+    // The same for the sizes: the exported minimum of the uniform is the
+    // host layout's size, and four bytes less than the WGSL struct must fail.
+    const entry = kinds.pgl_action_batch;
+    const wrong = { ...entry, bindings: entry.bindings.map((b) => (b.buffer_type === 'uniform' ? { ...b, min_binding_size: b.min_binding_size - 4 } : b)) };
+    const pipe = await computePipeline(device, computeModule, wrong);
+    assert(pipe.error, 'a uniform layout smaller than PGL4 was accepted');
+  });
+
   /// Runs one compute kind on the given buffers: `inputs` maps binding
-  /// numbers to bytes; the storage binding that is written gets `out`
+  /// names to bytes; the storage binding that is written gets `out`
   /// floats of sentinels. Returns the output as a Float32Array.
   const runKind = async (kind, inputs, out, count, { minWorkgroups = 0 } = {}) => {
     const pipe = pipelines[kind];
     assert(pipe, `no pipeline for ${kind}`);
+    for (const name of Object.keys(inputs)) {
+      assert(pipe.entry.bindings.some((b) => b.name === name), `${kind}: no binding named ${name}`);
+    }
     const buffers = {};
     let outBuffer = null;
     for (const b of pipe.entry.bindings) {
-      if (b.binding in inputs) {
-        const usage = b.type === 'uniform' ? GPUBufferUsage.UNIFORM : GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC;
-        buffers[b.binding] = bufferWithData(device, inputs[b.binding], usage);
-        if (b.type === 'storage') outBuffer = buffers[b.binding];
+      if (b.name in inputs) {
+        const usage = b.buffer_type === 'uniform' ? GPUBufferUsage.UNIFORM : GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC;
+        buffers[b.binding] = bufferWithData(device, inputs[b.name], usage);
+        if (b.access === 'read_write') outBuffer = buffers[b.binding];
       } else {
-        assert(b.type === 'storage', `${kind}: nothing to bind at ${b.binding}`);
+        assert(b.access === 'read_write', `${kind}: nothing to bind at ${b.name}`);
         outBuffer = bufferWithData(device, sentinels(out), GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC);
         buffers[b.binding] = outBuffer;
       }
@@ -206,7 +218,7 @@ export async function runChecks(env) {
     check(`fs_distance_batch: ${c.name} (${c.count} points)`, async () => {
       const positions = await bytes(c.positions);
       const expected = f64(await bytes(c.expected));
-      const out = await runKind('fs_distance_batch', { 0: positions, 2: await bytes(c.reference) }, c.count + PAST, c.count);
+      const out = await runKind('fs_distance_batch', { positions, reference: await bytes(c.reference) }, c.count + PAST, c.count);
       const label = (i) => (c.labels ? c.labels[i] : `point ${i}`);
       const { maxErr, maxRatio } = compareArrays(`distances vs cpuFSDistanceBatch`, out, expected,
         (i) => distanceTolerance(expected[i]), label);
@@ -238,7 +250,7 @@ export async function runChecks(env) {
       const input = await bytes(c.input);
       const transform = await bytes(c.transform);
       const expected = f64(await bytes(c.expected));
-      const out = await runKind('pgl_action_batch', { 0: input, 2: transform }, 4 * (c.count + PAST), c.count);
+      const out = await runKind('pgl_action_batch', { input_points: input, transform }, 4 * (c.count + PAST), c.count);
       const p = f32(input);
       const m = f32(transform);
       // Bound per component from the magnitudes of its four terms.
@@ -266,7 +278,7 @@ export async function runChecks(env) {
     check(`geodesic_rk4_step: ${c.name} (${c.count} states, dt ${Number(c.dt.toPrecision(7))})`, async () => {
       const states = await bytes(c.states);
       const params = await bytes(c.params);
-      const out = await runKind('geodesic_rk4_step', { 0: states, 2: params }, 8 * (c.count + PAST), c.count);
+      const out = await runKind('geodesic_rk4_step', { states_in: states, params }, 8 * (c.count + PAST), c.count);
       const y = f32(states);
       const h = f32(params)[0];
       assert(h === Math.fround(c.dt), `params.dt reads ${h}, manifest says ${c.dt}`);
@@ -305,7 +317,7 @@ export async function runChecks(env) {
       const input = f32(await bytes(c.matrices));
       // At least one workgroup even without a whole matrix, so that the
       // guard on a trailing group is exercised rather than never reached.
-      const runOnce = async (data) => runKind('idempotent_newton', { 0: data }, 0, whole, { minWorkgroups: 1 });
+      const runOnce = async (data) => runKind('idempotent_newton', { matrices: data }, 0, whole, { minWorkgroups: 1 });
       const out = await runOnce(input);
       const expected = [];
       const tols = [];
@@ -386,16 +398,15 @@ fn capture_varyings(v: VertexOutput) -> CapturedVaryings {
     assert(r.errors.length === 0, `vertex + capture module does not compile: ${r.errors.join('; ')}`);
     const { value, error } = await captureErrors(device, () => {
       const layout = device.createBindGroupLayout({
-        entries: catalogue.vertex.bindings.map((b) => ({ binding: b.binding, visibility: GPUShaderStage.VERTEX, buffer: { type: b.type } })),
+        entries: bindGroupLayoutEntries(catalogue.vertex.bindings, GPUShaderStage.VERTEX),
       });
-      const strides = { float32x4: 16, float32x2: 8 };
       const pipeline = device.createRenderPipeline({
         layout: device.createPipelineLayout({ bindGroupLayouts: [layout] }),
         vertex: {
           module: r.module,
           entryPoint: catalogue.vertex.entry_point,
           buffers: catalogue.vertex.attributes.map((a) => ({
-            arrayStride: strides[a.format],
+            arrayStride: a.bytes,
             attributes: [{ shaderLocation: a.location, offset: 0, format: a.format }],
           })),
         },
@@ -418,12 +429,17 @@ fn capture_varyings(v: VertexOutput) -> CapturedVaryings {
     const targets = [0, 1, 2].map(() => device.createTexture({
       size, format: 'rgba32float', usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC,
     }));
-    const vbufs = [vertexData.positions, vertexData.normals, vertexData.uvs].map((b) => bufferWithData(device, b, GPUBufferUsage.VERTEX));
+    // One tightly packed buffer per attribute, in the catalogue's order.
+    const attributeData = { position: vertexData.positions, normal: vertexData.normals, uv: vertexData.uvs };
+    const vbufs = catalogue.vertex.attributes.map((a) => bufferWithData(device, attributeData[a.name], GPUBufferUsage.VERTEX));
     const uniform = bufferWithData(device, mvpBytes, GPUBufferUsage.UNIFORM);
     const bytesPerRow = WIDTH * 16;
     const readbacks = targets.map(() => device.createBuffer({ size: bytesPerRow * height, usage: GPUBufferUsage.COPY_DST | GPUBufferUsage.COPY_SRC }));
     const { error } = await captureErrors(device, () => {
-      const bindGroup = device.createBindGroup({ layout, entries: [{ binding: 0, resource: { buffer: uniform } }] });
+      const resources = { mvp: uniform };
+      const bindGroup = device.createBindGroup({
+        layout, entries: catalogue.vertex.bindings.map((b) => ({ binding: b.binding, resource: { buffer: resources[b.name] } })),
+      });
       const enc = device.createCommandEncoder();
       const pass = enc.beginRenderPass({
         colorAttachments: targets.map((t) => ({

@@ -2,12 +2,17 @@
 // WebGPU API, so the same code runs on Dawn (Node, package `webgpu`) and on
 // wgpu (Deno, built-in navigator.gpu).
 
-/// Returns the bind group layout entries of one pipeline, built from the
-/// exported resource table: explicit layouts make a binding number or an
-/// access mode that disagrees with the shader a validation error, where
-/// layout 'auto' would quietly adapt to the shader.
+/// Returns the group-0 bind group layout entries of one entry point, built
+/// from its exported binding descriptions: explicit layouts make a binding
+/// number, an access mode or a minimum size that disagrees with the shader a
+/// validation error, where layout 'auto' would quietly adapt to the shader.
 export function bindGroupLayoutEntries(bindings, visibility) {
-  return bindings.map((b) => ({ binding: b.binding, visibility, buffer: { type: b.type } }));
+  for (const b of bindings) {
+    if (b.group !== 0) throw new Error(`binding ${b.name} is in group ${b.group}; the checks build group 0 only`);
+  }
+  return bindings.map((b) => ({
+    binding: b.binding, visibility, buffer: { type: b.layout_type, minBindingSize: b.min_binding_size },
+  }));
 }
 
 /// Returns the messages of a compilation, split into errors and warnings.

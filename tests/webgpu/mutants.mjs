@@ -55,8 +55,9 @@ try {
     const readText = async (rel) => {
       const text = await readFile(join(dir, rel), 'utf8');
       if (rel === fileOf(name)) return mutated;
-      // The module holds the text verbatim; swap it there too.
-      if (rel === catalogue.module_file) return text.replace(original, mutated);
+      // The modules hold their parts verbatim; swap the text there too.
+      const module = Object.values(catalogue.modules).find((m) => m.file === rel);
+      if (module?.parts.includes(`wgsl_${name}`)) return text.replace(original, mutated);
       return text;
     };
     const { results } = await runChecks({ gpu, adapterOptions: { featureLevel: 'compatibility' }, readText, readBytes, log: () => {} });

@@ -1,9 +1,12 @@
 // orvik_wgsl_export: writes what a WebGPU host takes from the library into a
 // directory, as plain files a JavaScript host can read:
-//   shaders/*.wgsl     the eight WGSL texts and the compute module, byte for byte
-//   catalogue.json     the compute pipelines (kind, value, entry point,
-//                      workgroup size, shader file, bindings), the vertex
-//                      shader's interface and the buffer layouts
+//   shaders/*.wgsl     the WGSL texts of WGSL_TEXTS, the compute module and
+//                      the vertex module, byte for byte
+//   catalogue.json     the texts with their preludes, the two modules and
+//                      their parts, the compute pipelines (kind, value, entry
+//                      point, workgroup size, text, bindings), the vertex
+//                      entry point (bindings, attributes) and the buffer
+//                      layouts, all taken from the library's constants
 //   fixtures/*         input buffers in the library's layouts and expected
 //                      results from its CPU batches and kernel
 //   fixtures.json      the manifest of the fixtures
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,26 +40,26 @@ constexpr std::string_view USAGE =
     "  --seed N    seed of the random fixtures (unsigned 64-bit, default 20261215)\n"
     "  --help      print this text\n";
 
-struct Text {
-    std::string_view name;  // the constant's name without "wgsl_"
-    std::string_view text;
-};
-
-const std::vector<Text>& texts() {
-    static const std::vector<Text> all{
-        {"hom_vec4", gpu::wgsl_hom_vec4},
-        {"pgl4", gpu::wgsl_pgl4},
-        {"geodesic_state", gpu::wgsl_geodesic_state},
-        {"fs_distance_batch", gpu::wgsl_fs_distance_batch},
-        {"pgl_action_batch", gpu::wgsl_pgl_action_batch},
-        {"geodesic_rk4_step", gpu::wgsl_geodesic_rk4_step},
-        {"idempotent_newton", gpu::wgsl_idempotent_newton},
-        {"dehomogenize_vertex", gpu::wgsl_dehomogenize_vertex},
-    };
-    return all;
+std::string shaderFile(std::string_view textName) {
+    // "wgsl_hom_vec4" -> "shaders/hom_vec4.wgsl", the name of its source.
+    constexpr std::string_view prefix = "wgsl_";
+    const std::string_view stem =
+        textName.substr(0, prefix.size()) == prefix ? textName.substr(prefix.size()) : textName;
+    return "shaders/" + std::string(stem) + ".wgsl";
 }
 
-std::string shaderFile(std::string_view name) { return "shaders/" + std::string(name) + ".wgsl"; }
+constexpr std::string_view COMPUTE_MODULE_FILE = "shaders/compute_module.wgsl";
+constexpr std::string_view VERTEX_MODULE_FILE = "shaders/vertex_module.wgsl";
+
+/// Returns the entry of WGSL_TEXTS that is `text` itself (the same view).
+const gpu::WgslText& textOf(std::string_view text, std::string_view who) {
+    for (const gpu::WgslText& t : gpu::WGSL_TEXTS) {
+        if (t.text.data() == text.data() && t.text.size() == text.size()) {
+            return t;
+        }
+    }
+    throw orvik_export::ExportError(std::string(who) + " views a text that is none of WGSL_TEXTS");
+}
 
 std::string_view kindName(gpu::ComputePipelineKind kind) {
     switch (kind) {
@@ -67,100 +71,88 @@ std::string_view kindName(gpu::ComputePipelineKind kind) {
     return "?";
 }
 
-Json binding(int number, std::string_view name, std::string_view type, std::string_view of, std::size_t bytes) {
-    return Json::object({{"binding", number}, {"name", name}, {"type", type}, {"of", of}, {"bytes", bytes}});
+Json names(std::span<const std::string_view> list) {
+    Json out{Json::Array{}};
+    for (const std::string_view name : list) {
+        out.push(name);
+    }
+    return out;
 }
 
-// The resource table of each entry point, all in group 0. "type" is the
-// WebGPU buffer binding type; "bytes" is the size of one element (arrays) or
-// of the whole value (uniforms), from the host layouts.
-Json bindingsOf(gpu::ComputePipelineKind kind) {
-    using K = gpu::ComputePipelineKind;
-    switch (kind) {
-        case K::fs_distance_batch:
-            return Json(Json::Array{
-                binding(0, "positions", "read-only-storage", "array<HomVec4>", sizeof(gpu::GpuHomVec4)),
-                binding(1, "distances", "storage", "array<f32>", sizeof(float)),
-                binding(2, "reference", "uniform", "HomVec4", sizeof(gpu::GpuHomVec4))});
-        case K::pgl_action_batch:
-            return Json(Json::Array{
-                binding(0, "input_points", "read-only-storage", "array<HomVec4>", sizeof(gpu::GpuHomVec4)),
-                binding(1, "output_points", "storage", "array<HomVec4>", sizeof(gpu::GpuHomVec4)),
-                binding(2, "transform", "uniform", "PGL4", sizeof(gpu::GpuPGL4))});
-        case K::geodesic_rk4_step:
-            return Json(Json::Array{
-                binding(0, "states_in", "read-only-storage", "array<GeodesicState>", sizeof(gpu::GpuGeodesicState)),
-                binding(1, "states_out", "storage", "array<GeodesicState>", sizeof(gpu::GpuGeodesicState)),
-                binding(2, "params", "uniform", "RK4Params", sizeof(gpu::RK4Params))});
-        case K::idempotent_newton:
-            return Json(Json::Array{binding(0, "matrices", "storage", "array<f32>", sizeof(float))});
+Json bindings(std::span<const gpu::BindingDesc> list) {
+    Json out{Json::Array{}};
+    for (const gpu::BindingDesc& b : list) {
+        out.push(Json::object({
+            {"group", b.group},
+            {"binding", b.binding},
+            {"name", b.name},
+            {"buffer_type", gpu::wgslName(b.buffer_type)},
+            {"access", gpu::wgslName(b.access)},
+            {"wgsl_type", b.wgsl_type},
+            {"min_binding_size", b.min_binding_size},
+            {"layout_type", gpu::bufferBindingType(b)},
+        }));
     }
-    return Json(Json::Array{});
+    return out;
 }
 
-// The preludes that each text uses without declaring them.
-Json preludesOf(std::string_view text) {
-    if (text == "fs_distance_batch" || text == "dehomogenize_vertex") {
-        return Json(Json::Array{"hom_vec4"});
+Json module(std::string_view file, std::string_view text, std::span<const gpu::WgslText> parts) {
+    Json partNames{Json::Array{}};
+    for (const gpu::WgslText& part : parts) {
+        partNames.push(part.name);
     }
-    if (text == "pgl_action_batch") {
-        return Json(Json::Array{"hom_vec4", "pgl4"});
-    }
-    if (text == "geodesic_rk4_step") {
-        return Json(Json::Array{"geodesic_state"});
-    }
-    return Json(Json::Array{});
+    return Json::object({{"file", file}, {"bytes", text.size()}, {"parts", partNames}});
 }
 
 Json layout(std::size_t size, std::size_t align) { return Json::object({{"size", size}, {"align", align}}); }
 
 Json catalogue() {
     Json textList{Json::Array{}};
-    for (const Text& t : texts()) {
-        textList.push(Json::object({{"name", "wgsl_" + std::string(t.name)},
+    for (const gpu::WgslText& t : gpu::WGSL_TEXTS) {
+        textList.push(Json::object({{"name", t.name},
                                     {"file", shaderFile(t.name)},
                                     {"bytes", t.text.size()},
-                                    {"preludes", preludesOf(t.name)}}));
+                                    {"preludes", names(t.preludes)}}));
     }
     Json compute{Json::Array{}};
     for (const gpu::ComputePipelineDesc& desc : gpu::allComputePipelines()) {
         const std::string_view name = kindName(desc.kind);
-        std::string file;
-        for (const Text& t : texts()) {
-            if (t.text.data() == desc.shader.data() && t.text.size() == desc.shader.size()) {
-                file = shaderFile(t.name);
-            }
-        }
-        if (file.empty()) {
-            throw orvik_export::ExportError("the descriptor of " + std::string(name) +
-                                            " views a text that is none of the wgsl_* constants");
-        }
+        const gpu::WgslText& text = textOf(desc.shader, "the descriptor of " + std::string(name));
         compute.push(Json::object({
             {"kind", name},
             {"value", static_cast<unsigned>(desc.kind)},
             {"entry_point", gpu::entryPoint(desc.kind)},
             {"workgroup_size", desc.workgroup_size},
-            {"shader_file", file},
-            {"bindings", bindingsOf(desc.kind)},
+            {"text", text.name},
+            {"shader_file", shaderFile(text.name)},
+            {"bindings", bindings(gpu::bindingsOf(desc.kind))},
         }));
     }
+    Json attributes{Json::Array{}};
+    for (const gpu::VertexAttributeDesc& a : gpu::VERTEX_ATTRIBUTES) {
+        attributes.push(Json::object({{"location", a.location},
+                                      {"name", a.name},
+                                      {"wgsl_type", a.wgsl_type},
+                                      {"format", a.format},
+                                      {"bytes", a.byte_size}}));
+    }
+    const gpu::WgslText& vertexText = textOf(gpu::wgsl_dehomogenize_vertex, "the vertex shader");
     return Json::object({
-        {"format", 1},
+        {"format", 2},
         {"WORKGROUP_SIZE", gpu::WORKGROUP_SIZE},
-        {"module_file", "shaders/compute_module.wgsl"},
-        {"module_bytes", gpu::buildWgslModule().size()},
         {"texts", textList},
+        {"modules", Json::object({
+                        {"compute", module(COMPUTE_MODULE_FILE, gpu::buildWgslModule(), gpu::wgslModuleParts())},
+                        {"vertex", module(VERTEX_MODULE_FILE, gpu::buildWgslVertexModule(),
+                                          gpu::wgslVertexModuleParts())},
+                    })},
         {"compute", compute},
         {"vertex", Json::object({
-                       {"entry_point", "dehomogenize_vertex"},
-                       {"shader_file", shaderFile("dehomogenize_vertex")},
-                       {"preludes", preludesOf("dehomogenize_vertex")},
-                       {"bindings", Json(Json::Array{binding(0, "mvp", "uniform", "array<vec4<f32>, 4>",
-                                                             sizeof(gpu::GpuMvpUniform))})},
-                       {"attributes", Json(Json::Array{
-                                          Json::object({{"location", 0}, {"name", "position"}, {"format", "float32x4"}}),
-                                          Json::object({{"location", 1}, {"name", "normal"}, {"format", "float32x4"}}),
-                                          Json::object({{"location", 2}, {"name", "uv"}, {"format", "float32x2"}})})},
+                       {"entry_point", gpu::VERTEX_ENTRY_POINT},
+                       {"text", vertexText.name},
+                       {"shader_file", shaderFile(vertexText.name)},
+                       {"bindings", bindings(gpu::VERTEX_BINDINGS)},
+                       {"attributes", attributes},
                    })},
         {"layouts", Json::object({
                         {"GpuHomVec4", layout(sizeof(gpu::GpuHomVec4), alignof(gpu::GpuHomVec4))},
@@ -216,10 +208,11 @@ int main(int argc, char** argv) {
 
     try {
         orvik_export::ensureDirectory(out / "shaders");
-        for (const Text& t : texts()) {
+        for (const gpu::WgslText& t : gpu::WGSL_TEXTS) {
             orvik_export::writeFileAtomically(out / shaderFile(t.name), t.text);
         }
-        orvik_export::writeFileAtomically(out / "shaders/compute_module.wgsl", gpu::buildWgslModule());
+        orvik_export::writeFileAtomically(out / COMPUTE_MODULE_FILE, gpu::buildWgslModule());
+        orvik_export::writeFileAtomically(out / VERTEX_MODULE_FILE, gpu::buildWgslVertexModule());
         const Json fixtures = orvik_export::writeFixtures(out, seed);
         orvik_export::writeFileAtomically(out / "catalogue.json", catalogue().dump());
         orvik_export::writeFileAtomically(out / "fixtures.json", fixtures.dump());
@@ -227,6 +220,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvik_wgsl_export: %s\n", e.what());
         return 1;
     }
-    std::printf("orvik_wgsl_export: wrote 9 shader files, catalogue.json and fixtures to %s\n", out.c_str());
+    std::printf("orvik_wgsl_export: wrote %zu shader files, catalogue.json and fixtures to %s\n",
+                gpu::WGSL_TEXTS.size() + 2, out.c_str());
     return 0;
 }
