@@ -108,11 +108,8 @@ void checkActionBatchOverlap(const PGL4& m, std::span<const HomVec4> points, std
 }
 
 void checkTexts(std::uint8_t kind_byte) {
-    const std::string_view texts[] = {wgsl_hom_vec4,          wgsl_pgl4,
-                                      wgsl_geodesic_state,    wgsl_fs_distance_batch,
-                                      wgsl_pgl_action_batch,  wgsl_geodesic_rk4_step,
-                                      wgsl_idempotent_newton, wgsl_dehomogenize_vertex};
-    for (std::string_view t : texts) {
+    for (const WgslText& w : WGSL_TEXTS) {
+        const std::string_view t = w.text;
         // Zero-terminated, no embedded zero, ending on the closing brace.
         ORVIK_FUZZ_CHECK(!t.empty() && t.data()[t.size()] == '\0' && std::strlen(t.data()) == t.size());
         ORVIK_FUZZ_CHECK(t.back() == '}');
@@ -121,10 +118,10 @@ void checkTexts(std::uint8_t kind_byte) {
     ORVIK_FUZZ_CHECK(module.data() == buildWgslModule().data() && module == buildWgslModule());
     ORVIK_FUZZ_CHECK(module.data()[module.size()] == '\0');
     std::size_t at = 0;
-    for (std::size_t k = 0; k < 7; ++k) {  // every text but the vertex shader, in order
-        const std::size_t found = module.find(texts[k], at);
+    for (const WgslText& part : wgslModuleParts()) {
+        const std::size_t found = module.find(part.text, at);
         ORVIK_FUZZ_CHECK(found != std::string_view::npos);
-        at = found + texts[k].size();
+        at = found + part.text.size();
     }
     ORVIK_FUZZ_CHECK(module.find(wgsl_dehomogenize_vertex) == std::string_view::npos);
 
@@ -135,7 +132,8 @@ void checkTexts(std::uint8_t kind_byte) {
     const ComputePipelineDesc& e = all[kind_byte % 4];
     ORVIK_FUZZ_CHECK(e.kind == kind && e.shader.data() == d.shader.data() && e.shader.size() == d.shader.size() &&
                      e.workgroup_size == d.workgroup_size);
-    ORVIK_FUZZ_CHECK(d.shader.data() == texts[3 + kind_byte % 4].data() && d.shader == texts[3 + kind_byte % 4]);
+    const std::string_view own = WGSL_TEXTS[3 + kind_byte % 4].text;
+    ORVIK_FUZZ_CHECK(d.shader.data() == own.data() && d.shader == own);
     ORVIK_FUZZ_CHECK(d.workgroup_size == (kind == ComputePipelineKind::idempotent_newton ? 16u : WORKGROUP_SIZE));
     const std::string attr = "@workgroup_size(" + std::to_string(d.workgroup_size) + ")";
     ORVIK_FUZZ_CHECK(d.shader.find(attr) != std::string_view::npos);

@@ -12,10 +12,10 @@ namespace orvik_gpu {
 
 /// The compute pipelines of the GPU bridge, one per compute shader.
 enum class ComputePipelineKind : std::uint8_t {
-    fs_distance_batch = 0,
-    pgl_action_batch = 1,
-    geodesic_rk4_step = 2,
-    idempotent_newton = 3,
+    fs_distance_batch = 0,  ///< Fubini–Study distances of points to a reference, `wgsl_fs_distance_batch`.
+    pgl_action_batch = 1,   ///< A transformation applied to points, `wgsl_pgl_action_batch`.
+    geodesic_rk4_step = 2,  ///< One RK4 step along great circles of S³, `wgsl_geodesic_rk4_step`.
+    idempotent_newton = 3,  ///< One step P ← 3P² − 2P³ on 4×4 matrices, `wgsl_idempotent_newton`.
 };
 
 /// Invocations per workgroup of every compute pipeline except
@@ -38,9 +38,9 @@ namespace detail {
 /// `buildWgslModule()`; `wgsl_idempotent_newton` compiles by itself. A host
 /// dispatches ceil(n / workgroup_size) workgroups along x to cover n elements.
 struct ComputePipelineDesc {
-    std::string_view shader;
-    std::uint32_t workgroup_size;
-    ComputePipelineKind kind;
+    std::string_view shader;      ///< The kind's own WGSL text, zero-terminated.
+    std::uint32_t workgroup_size; ///< Invocations per workgroup, as in the text's `@workgroup_size`.
+    ComputePipelineKind kind;     ///< The pipeline this entry describes.
 
     /// Returns the catalogue entry for `kind`: its `wgsl_*` text, its
     /// workgroup size (WORKGROUP_SIZE, or 16 for idempotent_newton) and
@@ -93,14 +93,14 @@ constexpr std::string_view entryPoint(ComputePipelineKind kind) noexcept {
 /// The address space of a buffer binding: a WGSL `var<uniform>` or
 /// `var<storage, ...>`.
 enum class BufferType : std::uint8_t {
-    uniform = 0,
-    storage = 1,
+    uniform = 0,  ///< `var<uniform>`: a small constant block, read only.
+    storage = 1,  ///< `var<storage, access>`: an array or block of any size.
 };
 
 /// The access mode of a buffer binding. Uniform bindings are always `read`.
 enum class BufferAccess : std::uint8_t {
-    read = 0,
-    read_write = 1,
+    read = 0,        ///< The shader only reads the buffer.
+    read_write = 1,  ///< The shader writes the buffer (storage only).
 };
 
 /// Returns the WGSL keyword of `type`: "uniform" or "storage".
@@ -121,13 +121,13 @@ constexpr std::string_view wgslName(BufferAccess access) noexcept {
 /// host passes it as the layout's minimum binding size. Names and types are
 /// zero-terminated constants.
 struct BindingDesc {
-    std::uint32_t group;
-    std::uint32_t binding;
-    std::string_view name;
-    BufferType buffer_type;
-    BufferAccess access;
-    std::string_view wgsl_type;
-    std::uint32_t min_binding_size;
+    std::uint32_t group;              ///< The bind group, always 0.
+    std::uint32_t binding;            ///< The binding number within the group.
+    std::string_view name;            ///< The WGSL variable name.
+    BufferType buffer_type;           ///< Uniform or storage.
+    BufferAccess access;              ///< Read or read_write.
+    std::string_view wgsl_type;       ///< The WGSL type of the variable.
+    std::uint32_t min_binding_size;   ///< Smallest buffer size in bytes the shader accepts.
 };
 
 /// Returns the WebGPU buffer binding type of `b` for a bind group layout:
@@ -205,11 +205,11 @@ inline constexpr std::array<BindingDesc, 1> VERTEX_BINDINGS{{
 /// host declares for it, and the bytes of one element of a tightly packed
 /// vertex buffer.
 struct VertexAttributeDesc {
-    std::uint32_t location;
-    std::string_view name;
-    std::string_view wgsl_type;
-    std::string_view format;
-    std::uint32_t byte_size;
+    std::uint32_t location;       ///< The `@location` of the input.
+    std::string_view name;        ///< The member name in `VertexInput`.
+    std::string_view wgsl_type;   ///< The WGSL type of the member.
+    std::string_view format;      ///< The WebGPU vertex format, e.g. "float32x4".
+    std::uint32_t byte_size;      ///< Bytes of one element in a tightly packed buffer.
 };
 
 /// The vertex inputs of VERTEX_ENTRY_POINT, in location order. A position or

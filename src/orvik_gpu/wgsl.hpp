@@ -78,9 +78,9 @@ inline constexpr std::string_view wgsl_dehomogenize_vertex{detail::wgsl_dehomoge
 /// names of the texts that must come before it in a module (its preludes),
 /// in module order. A text with no preludes compiles by itself.
 struct WgslText {
-    std::string_view name;
-    std::string_view text;
-    std::span<const std::string_view> preludes;
+    std::string_view name;                        ///< The constant's name, e.g. "wgsl_hom_vec4".
+    std::string_view text;                        ///< The text itself, zero-terminated.
+    std::span<const std::string_view> preludes;   ///< Names of the texts it needs first.
 };
 
 namespace detail {
