@@ -62,7 +62,8 @@ for preset in package package-shared; do
 
     pc=$(find "$prefix" -name orvik-kernel.pc)
     [[ -n $pc ]] || { fail "no orvik-kernel.pc installed"; continue; }
-    export PKG_CONFIG_PATH=$(dirname "$pc")
+    PKG_CONFIG_PATH=$(dirname "$pc")
+    export PKG_CONFIG_PATH
     libdir=$(pkg-config --variable=libdir orvik-kernel)
     [[ $(pkg-config --modversion orvik-gpu) == "$version" ]] ||
         fail "orvik-gpu.pc has version $(pkg-config --modversion orvik-gpu), the project $version"
