@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ clang lld libclang-rt-14-dev binutils python3
+  cmake g++ clang lld libclang-rt-14-dev binutils python3 pkgconf
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libglm-dev gnuplot-nox doxygen
   libegl1 libegl-mesa0 libegl-dev libgl1-mesa-dri

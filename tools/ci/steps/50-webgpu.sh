@@ -9,8 +9,8 @@ set -euo pipefail
 build=build/webgpu
 out=$build/export
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVIK_BUILD_TESTS=OFF -DORVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 --target orvik_wgsl_export
+cmake --preset webgpu >/dev/null
+cmake --build --preset webgpu
 "$build/tools/wgsl_export/orvik_wgsl_export" --out "$out"
 
 # npm ci reinstalls from the committed lockfile every time: same bytes on

@@ -10,12 +10,11 @@ if [[ $(uname -m) != x86_64 ]]; then
     exit 0
 fi
 status=0
-check() {
-    local name=$1 cxx=$2 flags=$3
+check() {  # check <name>: builds the preset no-fma-<name>, the libraries only
+    local name=$1
     local dir=build/no-fma-$name
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
-          -DORVIK_BUILD_TESTS=OFF -DORVIK_BUILD_BENCH=OFF -DORVIK_BUILD_EXAMPLES=OFF >/dev/null
-    cmake --build "$dir" --target orvik_kernel orvik_gpu -j2 >/dev/null
+    cmake --preset "no-fma-$name" >/dev/null
+    cmake --build --preset "no-fma-$name" >/dev/null
     local libs=("$dir/src/orvik_kernel/liborvik_kernel.a" "$dir/src/orvik_gpu/liborvik_gpu.a")
     local fused
     fused=$(objdump -d --no-show-raw-insn "${libs[@]}" | grep -E '\bv(fmadd|fmsub|fnmadd|fnmsub)[0-9a-z]*\b' || true)
@@ -29,7 +28,7 @@ check() {
         echo "$name: no FMA in $total instructions"
     fi
 }
-check portable g++ "-O2 -DNDEBUG"
-check v3-gcc g++ "-O3 -march=x86-64-v3 -ffp-contract=fast -DNDEBUG"
-check v3-clang clang++ "-O3 -march=x86-64-v3 -ffp-contract=fast -DNDEBUG"
+check portable
+check v3-gcc
+check v3-clang
 exit $status
