@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "data/kernel2_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
@@ -143,13 +143,13 @@ TEST(Pgl4NormalizeDet, NaNDeterminantGivesNaNEverywhere) {
     for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(r.data[k])) << "entry " << k;
 }
 
-// Bit-exact comparison with tools/refvec/kernel2.py. det is built from + − ×
+// Bit-exact comparison with tools/refvec/det_inverse_operators.py. det is built from + − ×
 // only and must match to the bit; normalizeDet multiplies by a pow result,
 // whose last bit may differ between C libraries, so it is allowed 2 ulp.
 TEST(Pgl4Det, MatchesReferenceVectors) {
     constexpr std::int64_t kPowUlps = 2;
     for (const auto& ref : kDetRefs) {
-        const auto& input = kKernel2Matrices[ref.matrix];
+        const auto& input = kMatrixInputs[ref.matrix];
         SCOPED_TRACE(input.name);
         const PGL4 m = matrixOf(input.m);
         EXPECT_TRUE(sameBits(m.det(), ref.det));

@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "data/kernel2_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
@@ -163,10 +163,10 @@ TEST(Pgl4Inverse, RandomWellConditionedMatricesInvertFromBothSides) {
     }
 }
 
-// Bit-exact comparison with tools/refvec/kernel2.py (+ − × ÷ only).
+// Bit-exact comparison with tools/refvec/det_inverse_operators.py (+ − × ÷ only).
 TEST(Pgl4Inverse, MatchesReferenceVectors) {
     for (const auto& ref : kInverseRefs) {
-        const auto& input = kKernel2Matrices[ref.matrix];
+        const auto& input = kMatrixInputs[ref.matrix];
         const double delta = fromBits(ref.delta);
         SCOPED_TRACE(std::string(input.name) + " delta " + orvik_test::exact(delta) + " max_iter " +
                      std::to_string(ref.max_iter) + " (stops after " + std::to_string(ref.steps_run) + ")");

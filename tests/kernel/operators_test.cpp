@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "data/kernel2_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/operators.hpp"
 #include "orvik_kernel/pgl4.hpp"
@@ -116,11 +116,11 @@ TEST(DeformedTensorProduct, AddsTheScaledEntrywiseProduct) {
     for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(n.data[k])) << "entry " << k;
 }
 
-// Bit-exact comparison with tools/refvec/kernel2.py (+ − × ÷ only).
+// Bit-exact comparison with tools/refvec/det_inverse_operators.py (+ − × ÷ only).
 TEST(Operators, MatchReferenceVectors) {
     for (const auto& ref : kOperatorRefs) {
-        const auto& in_a = kKernel2Matrices[ref.a];
-        const auto& in_b = kKernel2Matrices[ref.b];
+        const auto& in_a = kMatrixInputs[ref.a];
+        const auto& in_b = kMatrixInputs[ref.b];
         const double delta = fromBits(ref.delta);
         const double eps = fromBits(ref.epsilon);
         SCOPED_TRACE(std::string(in_a.name) + " / " + in_b.name + " delta " + orvik_test::exact(delta) +
