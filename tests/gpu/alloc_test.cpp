@@ -8,7 +8,7 @@
 
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/alloc_counter.hpp"
+#include "support/support.hpp"
 
 namespace {
 

@@ -8,8 +8,7 @@
 
 #include "data/points_metric_algebra_reference.inc"
 #include "orvik_kernel/orvik_kernel.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 
