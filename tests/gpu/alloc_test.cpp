@@ -43,7 +43,7 @@ TEST(GpuNoAllocation, ConversionsBatchesTextsAndCatalogue) {
     EXPECT_EQ(gpu_out[2].y, -1.0f);
     EXPECT_EQ(dist_out[1], 0.0);
     EXPECT_EQ(pts_out[0].x, 5.0);
-    EXPECT_EQ(d.workgroup_size, 16u);
+    EXPECT_EQ(d.kind, kind);
     (void)sink;
 }
 
