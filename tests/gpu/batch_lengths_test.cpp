@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ bool canaryIntact(const GpuHomVec4& a, const GpuHomVec4& canary) {
 std::string show(double v) { return exact(v); }
 std::string show(const HomVec4& p) { return ::testing::PrintToString(p); }
 std::string show(const GpuHomVec4& g) {
-    return "(" + exact(g.x) + ", " + exact(g.y) + ", " + exact(g.z) + ", " + exact(g.w) + ")";
+    std::ostringstream os;
+    os << "(" << exact(g.x) << ", " << exact(g.y) << ", " << exact(g.z) << ", " << exact(g.w) << ")";
+    return os.str();
 }
 
 struct BatchRow {
