@@ -8,7 +8,7 @@
 
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/alloc_counter.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(GpuNoAllocation, ConversionsBatchesTextsAndCatalogue) {
     EXPECT_EQ(gpu_out[2].y, -1.0f);
     EXPECT_EQ(dist_out[1], 0.0);
     EXPECT_EQ(pts_out[0].x, 5.0);
-    EXPECT_EQ(d.workgroup_size, 16u);
+    EXPECT_EQ(d.kind, kind);
     (void)sink;
 }
 

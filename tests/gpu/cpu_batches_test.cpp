@@ -1,11 +1,9 @@
 // The CPU reference batches: the values of the kernel operations they
-// delegate to, bit for bit, and the length rule with canaries.
+// delegate to, bit for bit. The length rule is in batch_lengths_test.cpp.
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -13,13 +11,13 @@
 #include "orvik_gpu/cpu_batches.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/transforms.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
-
-std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+using orvik_test::bitsOf;
 
 TEST(GpuCpuBatches, FsDistanceOfKnownPoints) {
     struct Row {
@@ -79,8 +77,8 @@ TEST(GpuCpuBatches, PglActionOfATranslation) {
 // either sign (the kernel sums from +0.0), norms that underflow or overflow,
 // infinities and NaN.
 std::vector<HomVec4> awkwardAndRandomPoints() {
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = orvik_test::kInf;
+    const double nan = orvik_test::kNaN;
     std::vector<HomVec4> pts{
         {0, 0, 0, 0},         {-0.0, -0.0, -0.0, -0.0}, {1e-300, 0, 0, 1e-300}, {1e200, 1e200, 0, 0},
         {inf, 0, 0, 1},       {nan, 1, 1, 1},           {1, 1, 1, 1},           {-3, 4, -12, 0},
@@ -101,7 +99,7 @@ TEST(GpuCpuBatches, FsDistanceIsTheKernelDistanceBitForBit) {
         orvik_gpu::cpuFSDistanceBatch(pts, reference, out);
         for (std::size_t i = 0; i < pts.size(); ++i) {
             // Batch point first, reference second, as in fsDistance(p, ref).
-            ASSERT_EQ(bits(out[i]), bits(orvik_kernel::fsDistance(pts[i], reference)))
+            ASSERT_EQ(bitsOf(out[i]), bitsOf(orvik_kernel::fsDistance(pts[i], reference)))
                 << "element " << i << ", reference w " << reference.w;
         }
     }
@@ -118,53 +116,10 @@ TEST(GpuCpuBatches, PglActionIsTheKernelApplyBitForBit) {
         orvik_gpu::cpuPGLActionBatch(m, pts, out);
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const HomVec4 want = m.apply(pts[i]);
-            ASSERT_EQ(bits(out[i].x), bits(want.x)) << "element " << i;
-            ASSERT_EQ(bits(out[i].y), bits(want.y)) << "element " << i;
-            ASSERT_EQ(bits(out[i].z), bits(want.z)) << "element " << i;
-            ASSERT_EQ(bits(out[i].w), bits(want.w)) << "element " << i;
-        }
-    }
-}
-
-struct LengthRow {
-    const char* name;
-    std::size_t inputs;
-    std::size_t outputs;
-};
-
-const LengthRow kLengthRows[] = {
-    {"three inputs into two slots", 3, 2},
-    {"two inputs into five slots", 2, 5},
-    {"no inputs", 0, 3},
-    {"no output", 3, 0},
-};
-
-TEST(GpuCpuBatches, FsDistanceWritesTheShorterLengthOnly) {
-    const double canary = -123.5;
-    for (const LengthRow& row : kLengthRows) {
-        SCOPED_TRACE(row.name);
-        std::vector<HomVec4> in(row.inputs, HomVec4{0, 1, 0, 0});
-        std::vector<double> out(row.outputs, canary);
-        orvik_gpu::cpuFSDistanceBatch(in, HomVec4{1, 0, 0, 0}, out);
-        for (std::size_t i = 0; i < row.outputs; ++i) {
-            EXPECT_EQ(out[i], i < row.inputs ? std::numbers::pi / 2 : canary) << "element " << i;
-        }
-    }
-}
-
-TEST(GpuCpuBatches, PglActionWritesTheShorterLengthOnly) {
-    const HomVec4 canary{-1, -2, -3, -4};
-    for (const LengthRow& row : kLengthRows) {
-        SCOPED_TRACE(row.name);
-        std::vector<HomVec4> in(row.inputs, HomVec4{0, 0, 0, 1});
-        std::vector<HomVec4> out(row.outputs, canary);
-        orvik_gpu::cpuPGLActionBatch(orvik_kernel::pglTranslate(1, 0, 0), in, out);
-        for (std::size_t i = 0; i < row.outputs; ++i) {
-            const HomVec4 want = i < row.inputs ? HomVec4{1, 0, 0, 1} : canary;
-            EXPECT_EQ(out[i].x, want.x) << "element " << i;
-            EXPECT_EQ(out[i].y, want.y) << "element " << i;
-            EXPECT_EQ(out[i].z, want.z) << "element " << i;
-            EXPECT_EQ(out[i].w, want.w) << "element " << i;
+            ASSERT_EQ(bitsOf(out[i].x), bitsOf(want.x)) << "element " << i;
+            ASSERT_EQ(bitsOf(out[i].y), bitsOf(want.y)) << "element " << i;
+            ASSERT_EQ(bitsOf(out[i].z), bitsOf(want.z)) << "element " << i;
+            ASSERT_EQ(bitsOf(out[i].w), bitsOf(want.w)) << "element " << i;
         }
     }
 }

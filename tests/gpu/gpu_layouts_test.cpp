@@ -1,28 +1,27 @@
-// Conversions into the single-precision buffer layouts: the exact f32 bits,
-// the byte positions the shaders read, and the length rule of batchToGpu.
+// Conversions into the single-precision buffer layouts: the exact f32 bits
+// and the byte positions the shaders read. The length rule of batchToGpu is
+// in batch_lengths_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
+#include "support/support.hpp"
 
 namespace {
 
+using orvik_test::bitsOf;
 using orvik_gpu::GpuHomVec4;
 using orvik_gpu::GpuPGL4;
 using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
-
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Rows whose inputs sit exactly on or next to a rounding boundary of f32, so
 // that a conversion by any route other than one correctly rounded f64 → f32
@@ -66,10 +65,10 @@ TEST(GpuLayouts, HomVec4ToGpuRoundsEachCoordinateToNearestEven) {
         const double v = row.input;
         const GpuHomVec4 a = orvik_gpu::homVec4ToGpu(HomVec4{v, -v, 0.5, 2.0});
         const GpuHomVec4 b = orvik_gpu::homVec4ToGpu(HomVec4{0.5, 2.0, v, -v});
-        EXPECT_EQ(bits(a.x), bits(row.expected));
-        EXPECT_EQ(bits(a.y), bits(-row.expected));
-        EXPECT_EQ(bits(b.z), bits(row.expected));
-        EXPECT_EQ(bits(b.w), bits(-row.expected));
+        EXPECT_EQ(bitsOf(a.x), bitsOf(row.expected));
+        EXPECT_EQ(bitsOf(a.y), bitsOf(-row.expected));
+        EXPECT_EQ(bitsOf(b.z), bitsOf(row.expected));
+        EXPECT_EQ(bitsOf(b.w), bitsOf(-row.expected));
         EXPECT_EQ(a.z, 0.5f);
         EXPECT_EQ(a.w, 2.0f);
         EXPECT_EQ(b.x, 0.5f);
@@ -84,7 +83,7 @@ TEST(GpuLayouts, Pgl4ToGpuRoundsLikeThePointConversion) {
             PGL4 m = PGL4::identity();
             m.data[k] = row.input;
             const GpuPGL4 g = orvik_gpu::pgl4ToGpu(m);
-            EXPECT_EQ(bits(g.data[k]), bits(row.expected)) << "element " << k;
+            EXPECT_EQ(bitsOf(g.data[k]), bitsOf(row.expected)) << "element " << k;
         }
     }
 }
@@ -156,56 +155,6 @@ TEST(GpuLayouts, BytesAreWhereTheShadersReadThem) {
             EXPECT_EQ(f, static_cast<float>(col * 4 + row)) << "row " << row << " column " << col;
         }
     }
-}
-
-// The batch converts min(len) elements in order and never touches the rest;
-// a canary value in every output slot shows which ones were written.
-TEST(GpuLayouts, BatchToGpuConvertsTheShorterLengthOnly) {
-    struct Row {
-        const char* name;
-        std::size_t points;
-        std::size_t outputs;
-    };
-    const Row rows[] = {
-        {"three points into two slots", 3, 2},
-        {"two points into five slots", 2, 5},
-        {"no points", 0, 4},
-        {"no output", 3, 0},
-        {"equal lengths", 4, 4},
-    };
-    const GpuHomVec4 canary{-1234.5f, 77.25f, -0.0f, 9.0e9f};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::vector<HomVec4> points;
-        for (std::size_t i = 0; i < row.points; ++i) {
-            const double v = static_cast<double>(i) + 0.1;
-            points.push_back(HomVec4{v, -v, 2 * v, 1.0});
-        }
-        std::vector<GpuHomVec4> out(row.outputs, canary);
-        orvik_gpu::batchToGpu(points, out);
-        const std::size_t n = std::min(row.points, row.outputs);
-        for (std::size_t i = 0; i < row.outputs; ++i) {
-            const GpuHomVec4 want = i < n ? orvik_gpu::homVec4ToGpu(points[i]) : canary;
-            EXPECT_EQ(bits(out[i].x), bits(want.x)) << "element " << i;
-            EXPECT_EQ(bits(out[i].y), bits(want.y)) << "element " << i;
-            EXPECT_EQ(bits(out[i].z), bits(want.z)) << "element " << i;
-            EXPECT_EQ(bits(out[i].w), bits(want.w)) << "element " << i;
-        }
-    }
-}
-
-TEST(GpuLayouts, BatchToGpuWritesThroughSubspans) {
-    // Converting into the middle of a larger buffer leaves both ends alone.
-    const HomVec4 points[] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
-    std::array<GpuHomVec4, 4> buffer{};
-    buffer.fill(GpuHomVec4{7, 7, 7, 7});
-    orvik_gpu::batchToGpu(points, std::span<GpuHomVec4>(buffer).subspan(1, 2));
-    EXPECT_EQ(buffer[0].x, 7.0f);
-    EXPECT_EQ(buffer[1].x, 1.0f);
-    EXPECT_EQ(buffer[1].y, 0.0f);
-    EXPECT_EQ(buffer[2].x, 0.0f);
-    EXPECT_EQ(buffer[2].y, 1.0f);
-    EXPECT_EQ(buffer[3].w, 7.0f);
 }
 
 }  // namespace

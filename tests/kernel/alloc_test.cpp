@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "orvik_kernel/orvik_kernel.hpp"
-#include "support/alloc_counter.hpp"
+#include "support/support.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "orvik_kernel/orvik_kernel.hpp"
-#include "support/bits.hpp"
+#include "support/support.hpp"
 
 namespace {
 

@@ -2,26 +2,27 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
-#include "data/kernel2_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
 using orvik_test::diag;
 using orvik_test::fromBits;
+using orvik_test::kInf;
+using orvik_test::kNaN;
 using orvik_test::matrixOf;
 using orvik_test::sameBits;
+using orvik_test::sameBitsAll;
 using orvik_test::withinUlps;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct DetRow {
     const char* name;
@@ -71,6 +72,45 @@ TEST(Pgl4Det, NonFiniteEntriesPropagate) {
     EXPECT_TRUE(std::isnan(pglTranslate(kInf, 0, 0).det()));
 }
 
+/// Checks that n = m.normalizeDet() has determinant ±1 within the rounding
+/// of the scaling (unitDeterminantTolerance), with the sign of det m, and
+/// that every entry kept its sign: all are scaled by one positive factor.
+void expectUnitDeterminantKeepingSigns(const PGL4& m, const PGL4& n, const std::string& where) {
+    const double d = m.det();
+    const double rho = orvik_test::determinantBound(m) / std::fabs(d);
+    const double dn = n.det();
+    EXPECT_NEAR(std::fabs(dn), 1.0, orvik_test::unitDeterminantTolerance(rho)) << where << " rho " << rho;
+    EXPECT_EQ(std::signbit(dn), std::signbit(d)) << where;
+    for (std::size_t k = 0; k < 16; ++k) {
+        EXPECT_EQ(std::signbit(n.data[k]), std::signbit(m.data[k])) << where << " entry " << k;
+    }
+}
+
+// Random matrices of condition number 1 to 100, their |det| from about 1e-10
+// to 1e14: those above the 1e-15 cut-off, and then those below it, drawn in
+// that order from one seed.
+constexpr std::uint64_t kNormalizeSeed = 0x0A11CE5EED + 3;
+
+struct RandomNormalizeCases {
+    std::vector<PGL4> above;
+    std::vector<PGL4> below;
+};
+
+RandomNormalizeCases randomNormalizeCases() {
+    std::mt19937_64 rng(kNormalizeSeed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    RandomNormalizeCases cases;
+    for (int c = 0; c < 600; ++c) {
+        const double kappa = std::pow(10.0, 2.0 * unit(rng));
+        const double scale = std::pow(10.0, 6.0 * unit(rng) - 2.5);
+        cases.above.push_back(orvik_test::randomConditioned(rng, kappa, scale).m);
+    }
+    for (int c = 0; c < 200; ++c) {
+        cases.below.push_back(orvik_test::randomConditioned(rng, 10.0, std::pow(10.0, -4.5 - 3.0 * unit(rng))).m);
+    }
+    return cases;
+}
+
 struct NormalizeRow {
     const char* name;
     PGL4 m;
@@ -98,8 +138,13 @@ TEST(Pgl4NormalizeDet, ScalesToUnitMagnitudeKeepingTheSign) {
                 EXPECT_NEAR(r.data[k], row.expected.data[k], row.tol) << "entry " << k;
             }
         }
-        EXPECT_NEAR(std::fabs(r.det()), 1.0, W_EPS);
-        EXPECT_EQ(std::signbit(r.det()), std::signbit(row.m.det()));
+        expectUnitDeterminantKeepingSigns(row.m, r, row.name);
+    }
+    const std::vector<PGL4> random = randomNormalizeCases().above;
+    for (std::size_t c = 0; c < random.size(); ++c) {
+        const std::string where = orvik_test::seedAndCase(kNormalizeSeed, static_cast<int>(c));
+        ASSERT_GE(std::fabs(random[c].det()), 1e-15) << where;
+        expectUnitDeterminantKeepingSigns(random[c], random[c].normalizeDet(), where);
     }
 }
 
@@ -125,14 +170,17 @@ TEST(Pgl4NormalizeDet, SmallDeterminantLeavesTheMatrixUnchanged) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const PGL4 r = row.m.normalizeDet();
-        bool same = true;
-        for (std::size_t k = 0; k < 16; ++k) {
-            same = same && orvik_test::bitsOf(r.data[k]) == orvik_test::bitsOf(row.m.data[k]);
-        }
-        EXPECT_EQ(same, row.unchanged) << ::testing::PrintToString(r);
+        EXPECT_EQ(sameBitsAll(r, row.m), row.unchanged) << ::testing::PrintToString(r);
         if (!row.unchanged) {
-            EXPECT_NEAR(std::fabs(r.det()), 1.0, W_EPS);
+            expectUnitDeterminantKeepingSigns(row.m, r, row.name);
         }
+    }
+    const std::vector<PGL4> random = randomNormalizeCases().below;
+    for (std::size_t c = 0; c < random.size(); ++c) {
+        // Numbered after the cases above the cut-off, from the same seed.
+        const std::string where = orvik_test::seedAndCase(kNormalizeSeed, 600 + static_cast<int>(c));
+        ASSERT_LT(std::fabs(random[c].det()), 1e-15) << where;
+        EXPECT_TRUE(sameBitsAll(random[c].normalizeDet(), random[c])) << where;
     }
 }
 
@@ -143,13 +191,13 @@ TEST(Pgl4NormalizeDet, NaNDeterminantGivesNaNEverywhere) {
     for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(r.data[k])) << "entry " << k;
 }
 
-// Bit-exact comparison with tools/refvec/kernel2.py. det is built from + − ×
+// Bit-exact comparison with tools/refvec/det_inverse_operators.py. det is built from + − ×
 // only and must match to the bit; normalizeDet multiplies by a pow result,
 // whose last bit may differ between C libraries, so it is allowed 2 ulp.
 TEST(Pgl4Det, MatchesReferenceVectors) {
     constexpr std::int64_t kPowUlps = 2;
     for (const auto& ref : kDetRefs) {
-        const auto& input = kKernel2Matrices[ref.matrix];
+        const auto& input = kMatrixInputs[ref.matrix];
         SCOPED_TRACE(input.name);
         const PGL4 m = matrixOf(input.m);
         EXPECT_TRUE(sameBits(m.det(), ref.det));

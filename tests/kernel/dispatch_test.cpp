@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "data/kernel1_reference.inc"
-#include "data/kernel2_reference.inc"
+#include "data/points_metric_algebra_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/pgl4.hpp"
@@ -131,7 +131,7 @@ private:
 /// made of one awkward value in one entry of an ordinary matrix.
 std::vector<PGL4> referenceMatrices() {
     std::vector<PGL4> ms;
-    for (const auto& r : kKernel2Matrices) ms.push_back(orvik_test::matrixOf(r.m));
+    for (const auto& r : kMatrixInputs) ms.push_back(orvik_test::matrixOf(r.m));
     for (const auto& r : kMulRefs) {
         ms.push_back(orvik_test::matrixOf(r.a));
         ms.push_back(orvik_test::matrixOf(r.b));
@@ -188,9 +188,9 @@ TEST_P(KernelDispatch, MulGivesPlainBits) {
 
 TEST_P(KernelDispatch, InverseGivesPlainBits) {
     for (const auto& r : kInverseRefs) {
-        const PGL4 m = orvik_test::matrixOf(kKernel2Matrices[r.matrix].m);
+        const PGL4 m = orvik_test::matrixOf(kMatrixInputs[r.matrix].m);
         const double delta = orvik_test::fromBits(r.delta);
-        SCOPED_TRACE(std::string(kKernel2Matrices[r.matrix].name) + ", max_iter " + std::to_string(r.max_iter));
+        SCOPED_TRACE(std::string(kMatrixInputs[r.matrix].name) + ", max_iter " + std::to_string(r.max_iter));
         ASSERT_TRUE(sameMatrix(inverseBy(isa(), m, delta, r.max_iter),
                                orvik_test::plain::inverse(m, delta, r.max_iter)));
     }
@@ -347,13 +347,13 @@ TEST(KernelDispatchPlain, MatchesReferenceVectors) {
         EXPECT_TRUE(samePoint(out, orvik_test::pointOf(r.result)));
     }
     for (const auto& r : kDetRefs) {
-        EXPECT_TRUE(orvik_test::sameBits(orvik_test::plain::det(orvik_test::matrixOf(kKernel2Matrices[r.matrix].m)), r.det))
-            << kKernel2Matrices[r.matrix].name;
+        EXPECT_TRUE(orvik_test::sameBits(orvik_test::plain::det(orvik_test::matrixOf(kMatrixInputs[r.matrix].m)), r.det))
+            << kMatrixInputs[r.matrix].name;
     }
     for (const auto& r : kInverseRefs) {
-        const PGL4 x = orvik_test::plain::inverse(orvik_test::matrixOf(kKernel2Matrices[r.matrix].m),
+        const PGL4 x = orvik_test::plain::inverse(orvik_test::matrixOf(kMatrixInputs[r.matrix].m),
                                           orvik_test::fromBits(r.delta), r.max_iter);
-        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(x.data[k], r.result[k])) << kKernel2Matrices[r.matrix].name;
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(orvik_test::sameBits(x.data[k], r.result[k])) << kMatrixInputs[r.matrix].name;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "orvik_kernel/f32x4.hpp"
-#include "support/bits.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -64,13 +64,13 @@ TEST(CordicInvSqrt, KnownValues) {
 }
 
 TEST(CordicInvSqrt, NonPositiveAndNonFinite) {
-    for (double x : {0.0, -0.0, -4.0, -std::numeric_limits<double>::infinity(), -5e-324}) {
+    for (double x : {0.0, -0.0, -4.0, -orvik_test::kInf, -5e-324}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(orvik_test::bitsOf(cordicInvSqrt(x)), orvik_test::bitsOf(0.0));
     }
-    EXPECT_EQ(cordicInvSqrt(std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(cordicInvSqrt(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_TRUE(std::isnan(cordicInvSqrt(-std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(cordicInvSqrt(orvik_test::kInf), -orvik_test::kInf);
+    EXPECT_TRUE(std::isnan(cordicInvSqrt(orvik_test::kNaN)));
+    EXPECT_TRUE(std::isnan(cordicInvSqrt(-orvik_test::kNaN)));
 }
 
 TEST(CordicInvSqrt, RelativeErrorBoundOverNormals) {

@@ -1,22 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "orvik_kernel/hom_vec4.hpp"
-#include "support/bits.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using orvik_kernel::AffineCard;
 using orvik_kernel::HomVec4;
-using orvik_kernel::W_EPS;
 using orvik_test::bitsOf;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using orvik_test::kInf;
+using orvik_test::kNaN;
 
 TEST(HomVec4, ConstructionKeepsCoordinates) {
     const HomVec4 a{1, 2, 3, 4};
@@ -48,8 +47,13 @@ TEST(HomVec4, Cartesian3) {
         {"divides by w", {2, 4, 6, 2}, {1, 2, 3}, 0},
         {"negative w keeps its sign", {2, 4, 6, -2}, {-1, -2, -3}, 0},
         {"at infinity gives the unit direction", {3, 4, 0, 0}, {0.6, 0.8, 0}, 1e-15},
+        // The threshold W_EPS is 1e-6, and strict: the double just below it
+        // already counts as infinity, of either sign.
         {"|w| below W_EPS counts as infinity", {1, 0, 0, 5e-7}, {1, 0, 0}, 1e-12},
+        {"|w| just below W_EPS counts as infinity", {0, 2, 0, std::nextafter(1e-6, 0.0)}, {0, 1, 0}, 1e-12},
+        {"negative w just above -W_EPS counts as infinity", {0, 0, -2, -std::nextafter(1e-6, 0.0)}, {0, 0, -1}, 1e-12},
         {"|w| equal to W_EPS is divided by", {1, 0, 0, 1e-6}, {1e6, 0, 0}, 0},
+        {"w equal to -W_EPS is divided by", {1, 0, 0, -1e-6}, {-1e6, 0, 0}, 0},
         {"zero vector", {0, 0, 0, 0}, {0, 0, 0}, 0},
         {"tiny vector at infinity", {1e-16, 0, 0, 1e-17}, {0, 0, 0}, 0},
     };
@@ -234,11 +238,6 @@ TEST_F(HomVec4IndexDeathTest, IndexPastTheEndAborts) {
     EXPECT_DEATH(p[5] = 0.0, "index 5 for length 4");
     // An index that wrapped from −1 is refused, not reduced modulo 4.
     EXPECT_DEATH((void)cp[SIZE_MAX], "index " + std::to_string(SIZE_MAX) + " for length 4");
-}
-
-TEST(HomVec4, WEpsIsTheDocumentedValue) {
-    EXPECT_EQ(W_EPS, 1e-6);
-    EXPECT_EQ(sizeof(AffineCard), 1u);
 }
 
 }  // namespace

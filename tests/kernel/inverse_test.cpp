@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "data/kernel2_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -18,20 +20,13 @@ using orvik_test::diag;
 using orvik_test::matrixOf;
 
 using namespace orvik_kernel;
-using orvik_test::bitsOf;
 using orvik_test::fromBits;
+using orvik_test::kNaN;
+using orvik_test::kU;
 using orvik_test::sameBits;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using orvik_test::sameBitsAll;
 
 PGL4 scaledIdentity(double s) { return diag(s, s, s, s); }
-
-bool sameBitsAll(const PGL4& a, const PGL4& b) {
-    for (std::size_t k = 0; k < 16; ++k) {
-        if (bitsOf(a.data[k]) != bitsOf(b.data[k])) return false;
-    }
-    return true;
-}
 
 /// Largest |(a·b − I)| entry; a NaN entry counts as infinitely large.
 double distanceFromIdentity(const PGL4& a, const PGL4& b) {
@@ -139,34 +134,113 @@ TEST(Pgl4Inverse, DegenerateInputGivesNaN) {
     }
 }
 
-TEST(Pgl4Inverse, RandomWellConditionedMatricesInvertFromBothSides) {
-    // Strictly diagonally dominant, hence safely invertible, and settled well
-    // within 40 steps. The left product x·m is not what the stop test
-    // measures (m·x), so it checks the inverse rather than the loop.
+/// Returns a·b in long double, so that measuring a residual adds no rounding
+/// of its own at the level of the bounds below.
+std::array<long double, 16> productLong(const PGL4& a, const PGL4& b) {
+    std::array<long double, 16> r{};
+    for (std::size_t c = 0; c < 4; ++c)
+        for (std::size_t row = 0; row < 4; ++row) {
+            long double s = 0.0L;
+            for (std::size_t k = 0; k < 4; ++k)
+                s += static_cast<long double>(a.data[k * 4 + row]) * static_cast<long double>(b.data[c * 4 + k]);
+            r[c * 4 + row] = s;
+        }
+    return r;
+}
+
+/// Returns max|a·b − I| with the product in long double; NaN if any entry is.
+double residual(const PGL4& a, const PGL4& b) {
+    const std::array<long double, 16> p = productLong(a, b);
+    long double worst = 0.0L;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const long double e = std::fabs(p[k] - (k % 5 == 0 ? 1.0L : 0.0L));
+        if (!(e <= worst)) worst = e;
+    }
+    return static_cast<double>(worst);
+}
+
+struct RandomInverse {
+    PGL4 m;
+    double delta;
+    double kappa_reg;   // an upper bound on the 2-norm condition number of M + delta·I
+    double left_limit;  // on max|X·M_reg − I|, where tighter than kappa_reg times the right residual
+    std::string where;
+};
+
+// Strictly diagonally dominant: |m(i, i)| in [4, 6] and twelve off-diagonal
+// entries of magnitude at most 1, whose 2-norm is at most √12, so the
+// singular values lie in [4 − √12, 6 + √12] and κ < 18. On this family the
+// left residual has also always stayed below 1e-12, a tighter limit than the
+// derived κ·(right bound).
+std::vector<RandomInverse> diagonallyDominant() {
     constexpr std::uint64_t kSeed = 0x5EED2;
     std::mt19937_64 rng(kSeed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<RandomInverse> cases;
     for (int c = 0; c < 50; ++c) {
         PGL4 m{};
         for (double& v : m.data) v = u(rng);
         for (std::size_t i = 0; i < 4; ++i) m.data[i * 5] += i % 2 ? 5.0 : -5.0;
-        const PGL4 x = m.inverse(0.0, 40);
-        EXPECT_LT(distanceFromIdentity(x, m), 1e-12) << "seed " << kSeed << " case " << c;
-        // Scale invariance of the method: (s·M)⁻¹ = M⁻¹/s for s a power of two,
-        // bit for bit, since every step scales exactly.
-        PGL4 m8 = m;
-        for (double& v : m8.data) v *= 8.0;
-        const PGL4 x8 = m8.inverse(0.0, 40);
-        for (std::size_t k = 0; k < 16; ++k) {
-            EXPECT_EQ(x8.data[k], x.data[k] / 8.0) << "seed " << kSeed << " case " << c << " entry " << k;
+        cases.push_back({m, 0.0, 18.0, 1e-12, "dominant " + orvik_test::seedAndCase(kSeed, c)});
+    }
+    return cases;
+}
+
+// Condition numbers from 1 to 1e4 at scales from 1e-3 to 1e3, with a
+// regulariser well below the smallest singular value, or none.
+std::vector<RandomInverse> givenConditionNumber() {
+    constexpr std::uint64_t kSeed = 0x0A11CE5EED + 2;
+    std::mt19937_64 rng(kSeed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<RandomInverse> cases;
+    int c = 0;
+    for (double kappa : {1.0, 3.0, 10.0, 100.0, 1e3, 1e4}) {
+        for (int rep = 0; rep < 60; ++rep, ++c) {
+            const double scale = std::pow(10.0, 6.0 * unit(rng) - 3.0);
+            const orvik_test::ConditionedMatrix k = orvik_test::randomConditioned(rng, kappa, scale);
+            const double delta = rep % 3 == 0 ? 0.0 : 0.1 * k.sigma_min * unit(rng);
+            // σ_i(M + δI) lies within δ of σ_i(M).
+            const double kappa_reg = (k.sigma_max + delta) / (k.sigma_min - delta);
+            cases.push_back({k.m, delta, kappa_reg, orvik_test::kInf,
+                             orvik_test::seedAndCase(kSeed, c) + " kappa " + std::to_string(kappa) + " delta " +
+                                 std::to_string(delta)});
+        }
+    }
+    return cases;
+}
+
+TEST(Pgl4Inverse, RandomMatricesInvertFromBothSidesWithinTheConditionNumber) {
+    // The iteration stops once max|fl(M·X) − I| < 1e-12. The true residual
+    // E = M·X − I adds the rounding of that product, γ4·|M|·|X| ≤ 16u·κ for
+    // matrices scaled like these; X·M − I = M⁻¹·E·M then grows by at most κ.
+    // The left product is not what the stop test measures, so it checks the
+    // inverse rather than the loop. The 64-step cap is far above what κ ≤ 1e4
+    // needs (about 2·log2 κ + 10), and any cap past the stop gives the same bits.
+    std::vector<RandomInverse> cases = diagonallyDominant();
+    for (RandomInverse& c : givenConditionNumber()) cases.push_back(std::move(c));
+    for (const RandomInverse& c : cases) {
+        PGL4 m_reg = c.m;
+        for (std::size_t i = 0; i < 4; ++i) m_reg.data[i * 5] += c.delta;
+        const PGL4 x = c.m.inverse(c.delta, 64);
+        const double right_limit = 4 * (1e-12 + 16 * kU * c.kappa_reg);
+        EXPECT_LE(residual(m_reg, x), right_limit) << c.where;
+        EXPECT_LE(residual(x, m_reg), std::fmin(c.kappa_reg * right_limit, c.left_limit)) << c.where;
+        if (c.delta == 0.0) {
+            // (s·M)⁻¹ = M⁻¹/s for s a power of two, bit for bit: every step
+            // scales exactly, and the residual, hence the stop, does not change.
+            PGL4 m8 = c.m;
+            for (double& v : m8.data) v *= 8.0;
+            PGL4 x_over_8 = x;
+            for (double& v : x_over_8.data) v /= 8.0;
+            EXPECT_TRUE(orvik_test::sameMatrix(m8.inverse(0.0, 64), x_over_8)) << c.where;
         }
     }
 }
 
-// Bit-exact comparison with tools/refvec/kernel2.py (+ − × ÷ only).
+// Bit-exact comparison with tools/refvec/det_inverse_operators.py (+ − × ÷ only).
 TEST(Pgl4Inverse, MatchesReferenceVectors) {
     for (const auto& ref : kInverseRefs) {
-        const auto& input = kKernel2Matrices[ref.matrix];
+        const auto& input = kMatrixInputs[ref.matrix];
         const double delta = fromBits(ref.delta);
         SCOPED_TRACE(std::string(input.name) + " delta " + orvik_test::exact(delta) + " max_iter " +
                      std::to_string(ref.max_iter) + " (stops after " + std::to_string(ref.steps_run) + ")");

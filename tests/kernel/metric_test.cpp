@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
+#include <cstdint>
 #include <numbers>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "orvik_kernel/metric.hpp"
-#include "support/bits.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using orvik_test::kInf;
+using orvik_test::kNaN;
+using orvik_test::kU;
 constexpr double kPi = std::numbers::pi;
 constexpr double kR = 1000.0 * R_TOLMERA_KM;
 
@@ -61,7 +65,6 @@ TEST(FsDistance, RatioRoundedAboveOneIsCut) {
 
 TEST(WorldDistance, Mapping) {
     EXPECT_EQ(wFromDistance(0, kR), 1.0);
-    EXPECT_NEAR(sFromW(wFromDistance(1000, kR), kR), 1000.0, 0.01);
     EXPECT_EQ(wFromDistance(-1000, kR), wFromDistance(1000, kR));
 
     struct Row {
@@ -84,20 +87,72 @@ TEST(WorldDistance, Mapping) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(sFromW(row.W, kR), row.expected);
     }
+    // Half way round the world, in metres: the radius R_TOLMERA_KM is 5838.4 km.
     EXPECT_NEAR(sFromW(0, kR), 18341874.55, 0.01);
 }
 
-TEST(WorldDistance, RoundTripAndPoleDistance) {
+TEST(WorldDistance, RoundTripsOverTheWholeRange) {
+    // s → W = cos(s/2R) → acos(W)·2R. With θ = s/(2R), W carries an error η of
+    // about 2u (cos, and the rounded quotient), and acos magnifies it by
+    // 1/sin θ, which is unbounded at both ends of [0, π]; there the square-root
+    // behaviour of acos near ±1 caps the error at √(2η). Plus a few roundings
+    // relative to θ for the quotient, the arc cosine and the final product.
+    constexpr std::uint64_t kSeed = 0x0A11CE5EED + 1;
+    std::mt19937_64 rng(kSeed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Radius {
+        const char* name;
+        double R_meters;
+        std::vector<double> fixed;  // distances checked before the random ones
+    };
+    const double top_world = 2.0 * kPi * kR;
+    const Radius radii[] = {
+        {"world", kR, {0.0, top_world, top_world / 2, 1.0, 1000.0, 1e6, 1e7, 1.5 * kPi * kR}},
+        {"one metre", 1.0, {0.0, 2.0 * kPi, kPi}},
+        {"millimetre", 1e-3, {0.0, 2.0 * kPi * 1e-3, kPi * 1e-3}},
+        {"large", 6.0e9, {0.0, 2.0 * kPi * 6.0e9, kPi * 6.0e9}},
+    };
+    for (const Radius& rad : radii) {
+        SCOPED_TRACE(rad.name);
+        const double R = rad.R_meters;
+        const double top = 2.0 * kPi * R;
+        std::vector<double> distances = rad.fixed;
+        for (int c = 3; c < 3000; ++c) {
+            const double t = unit(rng);
+            // A third near each end, where acos is least forgiving.
+            if (c % 3 == 0) distances.push_back(top * std::pow(10.0, -12.0 * t));
+            else if (c % 3 == 1) distances.push_back(top * (1.0 - std::pow(10.0, -12.0 * t)));
+            else distances.push_back(top * t);
+        }
+        for (std::size_t c = 0; c < distances.size(); ++c) {
+            const double s = distances[c];
+            const double back = sFromW(wFromDistance(s, R), R);
+            const double theta = s / (2.0 * R);
+            const double eta = 2 * kU;
+            const double sin_theta = std::fabs(std::sin(theta));
+            const double dtheta = std::fmin(2 * eta / sin_theta, 2 * std::sqrt(2 * eta)) + 8 * kU * theta;
+            const std::string where = c < rad.fixed.size()
+                                          ? "fixed case " + std::to_string(c)
+                                          : orvik_test::seedAndCase(kSeed, static_cast<int>(c - rad.fixed.size() + 3));
+            EXPECT_NEAR(back, s, 2 * R * dtheta) << where << " s " << orvik_test::exact(s);
+            EXPECT_GE(back, 0.0) << where;
+            EXPECT_LE(back, top * (1 + 4 * kU)) << where;
+        }
+        // The ends themselves come back exact, or within the rounding of 2πR:
+        // at s/2R = π, to rounding, cos is flat and W is exactly −1.
+        EXPECT_EQ(sFromW(wFromDistance(0.0, R), R), 0.0);
+        EXPECT_NEAR(sFromW(wFromDistance(top, R), R), top, 4 * kU * top);
+    }
+}
+
+TEST(WorldDistance, IsTwiceTheRadiusTimesTheDistanceFromThePole) {
     // A world distance s corresponds to the Fubini–Study distance s/(2R) from
     // the pole (0, 0, 0, 1).
-    for (double s : {0.0, 1.0, 1000.0, 1e6, 1e7, kPi * kR, 1.5 * kPi * kR, 2 * kPi * kR}) {
+    for (double s : {0.0, 1.0, 1000.0, 1e6, 1e7, kPi * kR}) {
         SCOPED_TRACE(s);
-        EXPECT_NEAR(sFromW(wFromDistance(s, kR), kR), s, 0.01 + s * 1e-9);
         const double W = wFromDistance(s, kR);
-        if (W >= 0) {
-            const double sinv = std::sqrt(1 - W * W);
-            EXPECT_NEAR(2 * kR * fsDistance({sinv, 0, 0, W}, {0, 0, 0, 1}), sFromW(W, kR), 0.05);
-        }
+        const double sinv = std::sqrt(1 - W * W);
+        EXPECT_NEAR(2 * kR * fsDistance({sinv, 0, 0, W}, {0, 0, 0, 1}), sFromW(W, kR), 0.05);
     }
 }
 
@@ -105,7 +160,5 @@ TEST(WorldDistance, ZeroRadiusIsNotGuarded) {
     EXPECT_TRUE(std::isnan(wFromDistance(1000, 0)));
     EXPECT_EQ(sFromW(0.5, 0), 0.0);
 }
-
-TEST(WorldDistance, RadiusConstant) { EXPECT_EQ(R_TOLMERA_KM, 5838.4); }
 
 }  // namespace

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 
-#include "data/kernel2_reference.inc"
+#include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/operators.hpp"
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/alloc_counter.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -21,9 +21,8 @@ using orvik_test::bitsOf;
 using orvik_test::fromBits;
 using orvik_test::matrixOf;
 using orvik_test::maxAbsDiff;
+using orvik_test::kNaN;
 using orvik_test::sameBits;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double trace(const PGL4& m) { return ((m.data[0] + m.data[5]) + m.data[10]) + m.data[15]; }
 
@@ -51,21 +50,89 @@ TEST(ComputeResonance, IsTwiceTheAntisymmetricPart) {
     EXPECT_EQ(computeResonance(ja), twice);
 }
 
+// A rank-2 resonance J = u·vᵀ − v·uᵀ has two equal nonzero singular values,
+// σ = |u||v|·sin∠(u, v) = ‖J‖_F/√2. Then J·Jᵀ + 2δI has eigenvalues σ² + 2δ
+// (twice) and 2δ (twice), and the eight Newton–Schulz steps reach rounding
+// level on the range of J (their error there squares from 1/2 each step),
+// while J annihilates the rest. Hence Π = projector onto null(J) up to
+// ε = 2δ/σ² on range(J): Π² − Π and trace − 2 are O(ε), J·Π is O(ε·σ), plus
+// rounding. Π is symmetric in exact arithmetic whatever δ and however far the
+// steps got, every iterate being a polynomial in the symmetric J·Jᵀ + 2δI;
+// only the rounding of entries of magnitude about 1 can make it asymmetric.
+struct ProjectorCase {
+    PGL4 j;
+    double delta;
+    double sigma;
+    std::string where;
+};
+
+void expectNullSpaceProjector(const ProjectorCase& c) {
+    const double eps = 2 * c.delta / (c.sigma * c.sigma);
+    const double round = 512 * orvik_test::kU;
+    const PGL4 pi = computeProjector(c.j, c.delta);
+    const PGL4 pi2 = PGL4::mul(pi, pi);
+    const PGL4 jpi = PGL4::mul(c.j, pi);
+    const std::string where = c.where + " delta " + std::to_string(c.delta) + " sigma " + std::to_string(c.sigma);
+    EXPECT_LE(maxAbsDiff(pi2, pi), 2 * eps + round) << where;
+    EXPECT_LE(maxAbsDiff(jpi, PGL4{}), (2 * eps + round) * c.sigma) << where;
+    EXPECT_NEAR(trace(pi), 2.0, 4 * eps + round) << where;
+    EXPECT_LE(maxAbsDiff(pi.transpose(), pi), 1e-15) << where;
+}
+
 TEST(ComputeProjector, ProjectsOntoTheNullSpaceOfARankTwoResonance) {
+    // a(r, c) = 4c + r + 1 gives J(r, c) = 3(c − r) = 3(1·wᵀ − w·1ᵀ) with
+    // w = (0, 1, 2, 3).
     const PGL4 j = computeResonance(orvik_test::sequenceMatrix(1));
+    double frobenius_sq = 0.0;
+    for (double v : j.data) frobenius_sq += v * v;
+    expectNullSpaceProjector({j, 1e-8, std::sqrt(frobenius_sq / 2), "sequence 1..16"});
+    // (1, −2, 1, 0) and (0, 1, −2, 1) span the null space of J; a null vector
+    // comes through unchanged whatever the 8 steps reached.
     const PGL4 pi = computeProjector(j, 1e-8);
-    EXPECT_NEAR(trace(pi), 2.0, 1e-9);
-    EXPECT_LT(maxAbsDiff(PGL4::mul(pi, pi), pi), 1e-9);
-    EXPECT_LT(maxAbsDiff(PGL4::mul(j, pi), PGL4{}), 1e-8);
-    EXPECT_LT(maxAbsDiff(pi.transpose(), pi), 1e-15);
-    // (1, −2, 1, 0) and (0, 1, −2, 1) span the null space of J(r, c) = 3(c − r);
-    // a null vector comes through unchanged whatever the 8 steps reached.
     for (const HomVec4& v : {HomVec4{1, -2, 1, 0}, HomVec4{0, 1, -2, 1}}) {
         const HomVec4 p = pi.apply(v);
         EXPECT_NEAR(p.x, v.x, 1e-9);
         EXPECT_NEAR(p.y, v.y, 1e-9);
         EXPECT_NEAR(p.z, v.z, 1e-9);
         EXPECT_NEAR(p.w, v.w, 1e-9);
+    }
+
+    // Random resonances of A = u·vᵀ + S, S symmetric, with sin∠(u, v) ≥ 0.2 and
+    // lengths between 0.5 and 2, so σ lies in [0.05, 4].
+    constexpr std::uint64_t kSeed = 0x0A11CE5EED + 4;
+    std::mt19937_64 rng(kSeed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int c = 0;
+    for (double delta : {1e-6, 1e-8, 1e-10}) {
+        for (int rep = 0; rep < 100; ++rep, ++c) {
+            std::array<double, 4> u{}, v{};
+            double sin_angle = 0.0;
+            double nu = 0.0, nv = 0.0;
+            do {
+                for (double& x : u) x = g(rng);
+                for (double& x : v) x = g(rng);
+                nu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2] + u[3] * u[3]);
+                nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+                const double cosine = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2] + u[3] * v[3]) / (nu * nv);
+                sin_angle = std::sqrt(std::fmax(0.0, 1.0 - cosine * cosine));
+            } while (sin_angle < 0.2);
+            const double lu = 0.5 + 1.5 * unit(rng), lv = 0.5 + 1.5 * unit(rng);
+            for (double& x : u) x *= lu / nu;
+            for (double& x : v) x *= lv / nv;
+            PGL4 a{};
+            for (std::size_t col = 0; col < 4; ++col) {
+                for (std::size_t row = 0; row <= col; ++row) {
+                    const double s = g(rng);
+                    a.set(row, col, a.get(row, col) + s);
+                    if (row != col) a.set(col, row, a.get(col, row) + s);
+                }
+            }
+            for (std::size_t col = 0; col < 4; ++col)
+                for (std::size_t row = 0; row < 4; ++row) a.set(row, col, a.get(row, col) + u[row] * v[col]);
+            expectNullSpaceProjector(
+                {computeResonance(a), delta, lu * lv * sin_angle, orvik_test::seedAndCase(kSeed, c)});
+        }
     }
 }
 
@@ -116,11 +183,11 @@ TEST(DeformedTensorProduct, AddsTheScaledEntrywiseProduct) {
     for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(n.data[k])) << "entry " << k;
 }
 
-// Bit-exact comparison with tools/refvec/kernel2.py (+ − × ÷ only).
+// Bit-exact comparison with tools/refvec/det_inverse_operators.py (+ − × ÷ only).
 TEST(Operators, MatchReferenceVectors) {
     for (const auto& ref : kOperatorRefs) {
-        const auto& in_a = kKernel2Matrices[ref.a];
-        const auto& in_b = kKernel2Matrices[ref.b];
+        const auto& in_a = kMatrixInputs[ref.a];
+        const auto& in_b = kMatrixInputs[ref.b];
         const double delta = fromBits(ref.delta);
         const double eps = fromBits(ref.epsilon);
         SCOPED_TRACE(std::string(in_a.name) + " / " + in_b.name + " delta " + orvik_test::exact(delta) +

@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using orvik_test::kNaN;
+using orvik_test::kU;
 
 void expectPoint(const HomVec4& p, const HomVec4& e) {
     EXPECT_EQ(p.x, e.x);
@@ -82,23 +81,55 @@ TEST(Pgl4, MulComposesRightToLeft) {
     EXPECT_EQ(PGL4::mul(m, m).get(1, 2), 1.0 * 8 + 5.0 * 9 + 9.0 * 10 + 13.0 * 11);
 }
 
-TEST(Pgl4, MulMatchesSequentialApply) {
-    std::mt19937_64 rng(20261215);
+// Random products against applying one matrix after the other, coordinate
+// by coordinate within 20u·(|a|·|b|·|p|)(row): both paths round within about
+// 16u of that (productApplyScale). Rows: ordinary entries, and entries and
+// coordinates over eighty binary orders of magnitude with each matrix scaled
+// on its own, where no fixed tolerance would do.
+void ordinaryEntries(std::mt19937_64& rng, PGL4& a, PGL4& b, HomVec4& p) {
     std::uniform_real_distribution<double> u(-2, 2);
-    for (int trial = 0; trial < 50; ++trial) {
-        PGL4 a{}, b{};
-        for (auto& v : a.data) v = u(rng);
-        for (auto& v : b.data) v = u(rng);
-        const HomVec4 p{u(rng), u(rng), u(rng), u(rng)};
-        const HomVec4 once = PGL4::mul(a, b).apply(p);
-        const HomVec4 twice = a.apply(b.apply(p));
-        // Entries and coordinates are below 2 in magnitude: each of the two
-        // paths accumulates at most a few dozen roundings of terms below 64.
-        SCOPED_TRACE(trial);
-        EXPECT_NEAR(once.x, twice.x, 1e-12);
-        EXPECT_NEAR(once.y, twice.y, 1e-12);
-        EXPECT_NEAR(once.z, twice.z, 1e-12);
-        EXPECT_NEAR(once.w, twice.w, 1e-12);
+    for (auto& v : a.data) v = u(rng);
+    for (auto& v : b.data) v = u(rng);
+    p = HomVec4{u(rng), u(rng), u(rng), u(rng)};
+}
+
+void entriesAtEveryScale(std::mt19937_64& rng, PGL4& a, PGL4& b, HomVec4& p) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> e(-40, 40);
+    const double sa = std::ldexp(1.0, e(rng));
+    const double sb = std::ldexp(1.0, e(rng));
+    for (double& v : a.data) v = sa * u(rng) * std::ldexp(1.0, e(rng) / 8);
+    for (double& v : b.data) v = sb * u(rng) * std::ldexp(1.0, e(rng) / 8);
+    p = HomVec4{u(rng) * std::ldexp(1.0, e(rng)), u(rng), u(rng) * 1e3, u(rng) * std::ldexp(1.0, e(rng))};
+}
+
+TEST(Pgl4, MulMatchesSequentialApplyAtEveryScale) {
+    const struct {
+        const char* name;
+        std::uint64_t seed;
+        int cases;
+        void (*draw)(std::mt19937_64&, PGL4&, PGL4&, HomVec4&);
+    } rows[] = {
+        {"entries and coordinates below 2", 20261215, 50, ordinaryEntries},
+        {"entries from 2^-45 to 2^45", 0x0A11CE5EED, 2000, entriesAtEveryScale},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::mt19937_64 rng(row.seed);
+        for (int c = 0; c < row.cases; ++c) {
+            PGL4 a{}, b{};
+            HomVec4 p{};
+            row.draw(rng, a, b, p);
+            const HomVec4 once = PGL4::mul(a, b).apply(p);
+            const HomVec4 seq = a.apply(b.apply(p));
+            const double o[4] = {once.x, once.y, once.z, once.w};
+            const double s[4] = {seq.x, seq.y, seq.z, seq.w};
+            const std::array<double, 4> scale = orvik_test::productApplyScale(a, b, p);
+            for (std::size_t r = 0; r < 4; ++r) {
+                EXPECT_LE(std::fabs(o[r] - s[r]), 20 * kU * scale[r])
+                    << orvik_test::seedAndCase(row.seed, c) << " row " << r;
+            }
+        }
     }
 }
 

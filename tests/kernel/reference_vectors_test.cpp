@@ -1,15 +1,14 @@
 // Bit-exact comparison with vectors computed independently, in Python, in the
-// documented operation order (tools/refvec/kernel1.py). Results that pass
+// documented operation order (tools/refvec/points_metric_algebra.py). Results that pass
 // through acos, cos or sin may differ in the last bits between C libraries, so
 // those are compared within 2 ulp; everything built from + − × ÷ √ must match
 // to the bit.
 
 #include <gtest/gtest.h>
 
-#include "data/kernel1_reference.inc"
+#include "data/points_metric_algebra_reference.inc"
 #include "orvik_kernel/orvik_kernel.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/transforms.hpp"
-#include "support/bits.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -60,12 +60,12 @@ TEST(Transforms, LayoutAndUnvalidatedArguments) {
         const double expected = k == 0 ? 2 : k == 5 ? 3 : k == 10 ? 4 : k == 15 ? 1 : 0;
         EXPECT_EQ(s.data[k], expected) << k;
     }
-    const PGL4 t = pglTranslate(-1, std::numeric_limits<double>::infinity(), -0.0);
+    const PGL4 t = pglTranslate(-1, orvik_test::kInf, -0.0);
     EXPECT_EQ(t.data[12], -1.0);
     EXPECT_TRUE(std::isinf(t.data[13]));
     EXPECT_TRUE(std::signbit(t.data[14]));
     EXPECT_EQ(pglScale(0, 1, 1).data[0], 0.0);
-    const PGL4 r = pglRotateZ(std::numeric_limits<double>::quiet_NaN());
+    const PGL4 r = pglRotateZ(orvik_test::kNaN);
     for (std::size_t k : {0u, 1u, 4u, 5u}) EXPECT_TRUE(std::isnan(r.data[k])) << k;
     EXPECT_EQ(r.data[10], 1.0);
 }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -72,6 +73,45 @@ inline ::testing::AssertionResult withinUlps(double actual, std::uint64_t expect
     }
     return ::testing::AssertionFailure() << "actual " << exact(actual) << ", expected " << exact(e)
                                          << " within " << ulps << " ulp";
+}
+
+/// Bitwise equality, with any NaN equal to any NaN.
+inline bool sameValue(double a, double b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
+inline bool sameValue(float a, float b) { return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b)); }
+
+/// Returns whether every entry has the same bits, NaN payloads and signs
+/// included.
+inline bool sameBitsAll(const orvik_kernel::PGL4& a, const orvik_kernel::PGL4& b) {
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (bitsOf(a.data[k]) != bitsOf(b.data[k])) return false;
+    }
+    return true;
+}
+
+/// sameValue for every coordinate; a failure names the first coordinate that
+/// differs, with both values exactly.
+inline ::testing::AssertionResult samePoint(const orvik_kernel::HomVec4& actual,
+                                            const orvik_kernel::HomVec4& expected) {
+    const double a[4] = {actual.x, actual.y, actual.z, actual.w};
+    const double e[4] = {expected.x, expected.y, expected.z, expected.w};
+    for (int k = 0; k < 4; ++k) {
+        if (!sameValue(a[k], e[k])) {
+            return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(a[k]) << ", expected "
+                                                 << exact(e[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+/// sameValue for every entry; a failure names the first entry that differs.
+inline ::testing::AssertionResult sameMatrix(const orvik_kernel::PGL4& actual, const orvik_kernel::PGL4& expected) {
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (!sameValue(actual.data[k], expected.data[k])) {
+            return ::testing::AssertionFailure() << "entry " << k << ": " << exact(actual.data[k]) << ", expected "
+                                                 << exact(expected.data[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace orvik_test

@@ -6,7 +6,7 @@ the documented operation order (every + - * / rounded on its own).
 Matrices are lists of 16 doubles in column-major storage: entry (row, col) is
 m[col * 4 + row].
 
-Usage: kernel2.py > tests/data/kernel2_reference.inc
+Usage: det_inverse_operators.py > tests/data/det_inverse_operators_reference.inc
 """
 
 import math
@@ -163,12 +163,12 @@ ITERS = [0, 1, 2, 7, 9, 10, 15, 30]
 
 
 def main():
-    out = header("tools/refvec/kernel2.py")
+    out = header("tools/refvec/det_inverse_operators.py")
     H = lambda xs: "{%s}" % ", ".join(hex64(bits(v)) for v in xs)
     ms = matrix_inputs()
 
-    out.append("struct Kernel2Matrix { const char* name; std::uint64_t m[16]; };")
-    emit_array(out, "Kernel2Matrix", "kKernel2Matrices",
+    out.append("struct MatrixInput { const char* name; std::uint64_t m[16]; };")
+    emit_array(out, "MatrixInput", "kMatrixInputs",
                [['"%s"' % name, H(m)] for name, m in ms])
 
     # normalizeDet goes through pow, whose last bit may differ between C

@@ -2,7 +2,7 @@
 """Reference vectors for points, the metric, the vector primitives and the
 core 4x4 algebra, computed step by step in the documented operation order.
 
-Usage: kernel1.py > tests/data/kernel1_reference.inc
+Usage: points_metric_algebra.py > tests/data/points_metric_algebra_reference.inc
 """
 
 import math
@@ -149,7 +149,7 @@ def matrix_inputs():
 
 
 def main():
-    out = header("tools/refvec/kernel1.py")
+    out = header("tools/refvec/points_metric_algebra.py")
     pts = point_inputs()
     H = lambda xs: [hex64(bits(v)) for v in xs]
 
