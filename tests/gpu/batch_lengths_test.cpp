@@ -22,6 +22,7 @@
 
 #include "orvik_gpu/cpu_batches.hpp"
 #include "orvik_gpu/gpu_layouts.hpp"
+#include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/transforms.hpp"
 #include "support/support.hpp"
@@ -127,6 +128,16 @@ constexpr double kDistanceCanary = -123.5;
 
 std::vector<BatchRow> batches() {
     return {
+        batchRow(
+            "orvik_kernel::applyBatch", kPointCanary,
+            [](std::span<const HomVec4> in, std::span<HomVec4> out) { orvik_kernel::applyBatch(kMatrix, in, out); },
+            [](const HomVec4& p) { return kMatrix.apply(p); }),
+        batchRow(
+            "orvik_kernel::fsDistanceBatch", kDistanceCanary,
+            [](std::span<const HomVec4> in, std::span<double> out) {
+                orvik_kernel::fsDistanceBatch(in, kReference, out);
+            },
+            [](const HomVec4& p) { return orvik_kernel::fsDistance(p, kReference); }),
         batchRow(
             "cpuPGLActionBatch", kPointCanary,
             [](std::span<const HomVec4> in, std::span<HomVec4> out) { orvik_gpu::cpuPGLActionBatch(kMatrix, in, out); },

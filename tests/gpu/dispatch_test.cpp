@@ -18,8 +18,7 @@
 #include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 #include "orvik_kernel/metric.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 
 namespace {
 
@@ -29,6 +28,8 @@ using orvik_kernel::PGL4;
 using orvik_kernel::simd::Isa;
 using orvik_test::bitsOf;
 using orvik_test::exact;
+using orvik_test::sameMatrix;
+using orvik_test::samePoint;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -47,16 +48,6 @@ constexpr double kEdges[] = {0.0, -0.0, 1.0, -1.0, 3.4028234663852886e38, 3.4028
     for (int k = 0; k < 4; ++k) {
         if (!orvik_test::sameValue(av[k], ev[k])) {
             return ::testing::AssertionFailure() << "lane " << k << ": " << exact(av[k]) << " vs plain " << exact(ev[k]);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult samePoint(const HomVec4& a, const HomVec4& e) {
-    const double av[4] = {a.x, a.y, a.z, a.w}, ev[4] = {e.x, e.y, e.z, e.w};
-    for (int k = 0; k < 4; ++k) {
-        if (!orvik_test::sameValue(av[k], ev[k])) {
-            return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(av[k]) << " vs plain " << exact(ev[k]);
         }
     }
     return ::testing::AssertionSuccess();

@@ -20,8 +20,7 @@
 #include "orvik_kernel/pgl4.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 #include "orvik_kernel/simd/versions.hpp"
-#include "support/bits.hpp"
-#include "support/matrices.hpp"
+#include "support/support.hpp"
 #include "support/plain_reference.hpp"
 
 namespace {
@@ -30,6 +29,8 @@ using namespace orvik_kernel;
 using simd::Isa;
 using orvik_test::bitsOf;
 using orvik_test::exact;
+using orvik_test::sameMatrix;
+using orvik_test::samePoint;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -58,28 +59,6 @@ PGL4 inverseBy(Isa isa, const PGL4& m, double delta, std::uint32_t max_iter) {
     PGL4 r{};
     simd::pgl4Inverse(isa, r.data.data(), m.data.data(), delta, max_iter);
     return r;
-}
-
-::testing::AssertionResult sameMatrix(const PGL4& actual, const PGL4& expected) {
-    for (std::size_t k = 0; k < 16; ++k) {
-        if (!orvik_test::sameValue(actual.data[k], expected.data[k])) {
-            return ::testing::AssertionFailure() << "entry " << k << ": " << exact(actual.data[k]) << " vs plain "
-                                                 << exact(expected.data[k]);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult samePoint(const HomVec4& a, const HomVec4& e) {
-    const double av[4] = {a.x, a.y, a.z, a.w};
-    const double ev[4] = {e.x, e.y, e.z, e.w};
-    for (int k = 0; k < 4; ++k) {
-        if (!orvik_test::sameValue(av[k], ev[k])) {
-            return ::testing::AssertionFailure() << "coordinate " << k << ": " << exact(av[k]) << " vs plain "
-                                                 << exact(ev[k]);
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 /// Mostly ordinary values over sixty binary orders of magnitude, one in eight
