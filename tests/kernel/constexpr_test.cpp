@@ -76,6 +76,18 @@ constexpr PGL4 kRowMajorAtCompileTime = PGL4::fromRowMajor(kOddRows);
 constexpr PGL4 kFromHomogeneousAtCompileTime = pglFromHomogeneous(
     {{2, -0.0, 0, 1}, {0x1p-1074, 3, 0, 0}, {0, 0.1, 4, 0}, {0, 0, -0.0, 5}});
 
+// PGL4::mul and det compute the defining formulas in constant evaluation and
+// the library's compiled forms (vector lanes, shared brackets) at run time.
+// The matrices mix terms whose sums depend on their order, products that are
+// exact only when rounded on their own, signed zeros and subnormals.
+constexpr PGL4 kMatA = PGL4::init({1e16, 1, -1e16, 1, 1.0 + 0x1p-27, 0.1, -0.0, 3, 0.2, -7.25, 1.0 / 3, 2.5e-8, -0.0,
+                                   0x1p-1074, 4e7, -1.75});
+constexpr PGL4 kMatB = PGL4::init({1, 1, 1, 1, 1.0 - 0x1p-27, -0.6, 0.5, -0.4, 3, 0.125, -1e16, 1e16, -0.0, -0.0, 1,
+                                   0x1p-1000});
+constexpr PGL4 kProductsAtCompileTime[] = {kMatA * kMatB, PGL4::mul(kMatB, kMatA), kMatA * kMatA.transpose()};
+constexpr double kDetsAtCompileTime[] = {kMatA.det(), kMatB.det(), (kMatA * kMatB).det(), pglScale(2, 3, 4).det()};
+static_assert(pglScale(2, 3, 4).det() == 24 && (pglTranslate(1, 2, 3) * pglTranslate(-1, -2, -3)) == PGL4::identity());
+
 /// Returns x, hidden from the optimiser, so that the run-time side is
 /// computed at run time.
 double atRunTime(double x) {
@@ -103,6 +115,19 @@ TEST(Constexpr, ConstantEvaluationGivesTheRunTimeBits) {
     EXPECT_TRUE(orvik_test::sameBitsAll(PGL4::fromRowMajor(rows), kRowMajorAtCompileTime));
     const double checked_rows[4][4] = {{2, -0.0, 0, 1}, {0x1p-1074, 3, 0, 0}, {0, 0.1, 4, 0}, {0, 0, -0.0, 5}};
     EXPECT_TRUE(orvik_test::sameBitsAll(PGL4::fromRowMajor(checked_rows), kFromHomogeneousAtCompileTime));
+
+    PGL4 a{}, b{};
+    for (std::size_t k = 0; k < 16; ++k) {
+        a.data[k] = atRunTime(kMatA.data[k]);
+        b.data[k] = atRunTime(kMatB.data[k]);
+    }
+    EXPECT_TRUE(orvik_test::sameBitsAll(a * b, kProductsAtCompileTime[0]));
+    EXPECT_TRUE(orvik_test::sameBitsAll(PGL4::mul(b, a), kProductsAtCompileTime[1]));
+    EXPECT_TRUE(orvik_test::sameBitsAll(a * a.transpose(), kProductsAtCompileTime[2]));
+    const double dets[] = {a.det(), b.det(), (a * b).det(), pglScale(atRunTime(2), 3, 4).det()};
+    for (std::size_t i = 0; i < std::size(dets); ++i) {
+        EXPECT_TRUE(orvik_test::sameBits(dets[i], orvik_test::bitsOf(kDetsAtCompileTime[i]))) << "determinant " << i;
+    }
 }
 
 }  // namespace
