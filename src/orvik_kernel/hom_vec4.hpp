@@ -92,21 +92,15 @@ struct HomVec4 {
     /// report; it is never undefined behaviour, and in a constant expression
     /// it does not compile.
     ORVIK_INLINE constexpr double& operator[](std::size_t i) noexcept {
-        // A switch rather than (&x)[i]: the fields are separate objects, and
-        // stepping from one to the next is undefined. With a constant index
-        // it folds to the field; in a loop over 0..3 it unrolls the same way.
-        switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-        }
-        detail::homVec4IndexOutOfBounds(i);
+        return const_cast<double&>(static_cast<const HomVec4&>(*this)[i]);
     }
 
     /// Returns coordinate `i`: 0, 1, 2, 3 are x, y, z, w. Bounds as in the
     /// non-const overload.
     ORVIK_INLINE constexpr const double& operator[](std::size_t i) const noexcept {
+        // A switch rather than (&x)[i]: the fields are separate objects, and
+        // stepping from one to the next is undefined. With a constant index
+        // it folds to the field; in a loop over 0..3 it unrolls the same way.
         switch (i) {
             case 0: return x;
             case 1: return y;
