@@ -14,17 +14,11 @@ cd "$(dirname "$0")/../.."
 out=bench/results
 mkdir -p "$out"
 
-declare -A flags=(
-    [portable]="-O2 -DNDEBUG"
-    [native]="-O3 -march=native -DNDEBUG"
-)
-
+# The configurations are the presets bench-portable and bench-native; CXX
+# picks another compiler for both.
 for config in portable native; do
-    dir=build/bench-$config
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="${CXX:-g++}" \
-          -DCMAKE_CXX_FLAGS_RELEASE="${flags[$config]}" \
-          -DORVIK_BUILD_TESTS=OFF -DORVIK_BUILD_EXAMPLES=OFF -DORVIK_BUILD_BENCH=ON >/dev/null
-    cmake --build "$dir" --target orvik_bench -j2
+    cmake --preset "bench-$config" ${CXX:+-DCMAKE_CXX_COMPILER="$CXX"} >/dev/null
+    cmake --build --preset "bench-$config"
 done
 
 for config in portable native; do
