@@ -466,10 +466,13 @@ TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
                                            [](const Decl& x) { return x.head.rfind('@', 0) == 0 && x.kind == "fn"; });
         EXPECT_EQ(entries, 1);
     }
-    const Decl* compute = findDecl(scanModuleScope(orvik_gpu::wgsl_pgl_action_batch), "pgl_action_batch");
+    // The scans stay alive: findDecl points into them.
+    const std::vector<Decl> action_decls = scanModuleScope(orvik_gpu::wgsl_pgl_action_batch);
+    const Decl* compute = findDecl(action_decls, "pgl_action_batch");
     ASSERT_NE(compute, nullptr);
     EXPECT_NE(compute->head.find("@builtin(global_invocation_id)"), std::string::npos);
-    const Decl* v = findDecl(scanModuleScope(orvik_gpu::wgsl_dehomogenize_vertex), vertex);
+    const std::vector<Decl> vertex_decls = scanModuleScope(orvik_gpu::wgsl_dehomogenize_vertex);
+    const Decl* v = findDecl(vertex_decls, vertex);
     ASSERT_NE(v, nullptr);
     EXPECT_NE(v->head.find(": VertexInput) -> VertexOutput"), std::string::npos) << v->head;
 }
