@@ -19,7 +19,7 @@ ORVIK_SIMD_VERSIONS(void, pgl4Mul, mul, (double* r, const double* a, const doubl
 
 PGL4 detail::pgl4Mul(const PGL4& a, const PGL4& b) noexcept {
     PGL4 r;
-    simd::pgl4Mul(simd::bestIsa(), r.data.data(), a.data.data(), b.data.data());
+    simd::pgl4MulBest(r.data.data(), a.data.data(), b.data.data());
     return r;
 }
 

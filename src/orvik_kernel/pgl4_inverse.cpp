@@ -19,7 +19,7 @@ ORVIK_SIMD_VERSIONS(void, pgl4Inverse, inverse,
 
 PGL4 PGL4::inverse(double delta, std::uint32_t max_iter) const noexcept {
     PGL4 x;
-    simd::pgl4Inverse(simd::bestIsa(), x.data.data(), data.data(), delta, max_iter);
+    simd::pgl4InverseBest(x.data.data(), data.data(), delta, max_iter);
     return x;
 }
 

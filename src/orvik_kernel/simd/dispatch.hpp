@@ -71,15 +71,25 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
 #define ORVIK_SIMD_EXPAND(...) __VA_ARGS__
 
 /// Defines `ret name(Isa isa, params...) noexcept`, which returns
-/// `body<isa>(args...)` as compiled for `isa`. `params` and `args` are
+/// `body<isa>(args...)` as compiled for `isa`, and, for the public operation
+/// in the same source, `nameBest(params...)`, which runs the version of
+/// bestIsa() without the extra call through `name`. `params` and `args` are
 /// parenthesised lists; `body` is an always-inline function template on the
 /// Isa, so that each version holds its own copy of it and may choose its
 /// vector width from the instruction set it is compiled for.
-#define ORVIK_SIMD_VERSIONS(ret, name, body, params, args)                                            \
-    namespace {                                                                                        \
-    ret name##Baseline(ORVIK_SIMD_EXPAND params) noexcept { return body<::orvik_kernel::simd::Isa::baseline> args; } \
-    ORVIK_SIMD_TARGET_AVX2 ret name##Avx2(ORVIK_SIMD_EXPAND params) noexcept { return body<::orvik_kernel::simd::Isa::avx2> args; } \
-    }                                                                                                  \
-    ret name(::orvik_kernel::simd::Isa isa, ORVIK_SIMD_EXPAND params) noexcept {                       \
-        return isa == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args : name##Baseline args;         \
+#define ORVIK_SIMD_VERSIONS(ret, name, body, params, args)                                                      \
+    namespace {                                                                                                  \
+    ret name##Baseline(ORVIK_SIMD_EXPAND params) noexcept {                                                     \
+        return body<::orvik_kernel::simd::Isa::baseline> args;                                                   \
+    }                                                                                                            \
+    ORVIK_SIMD_TARGET_AVX2 ret name##Avx2(ORVIK_SIMD_EXPAND params) noexcept {                                  \
+        return body<::orvik_kernel::simd::Isa::avx2> args;                                                       \
+    }                                                                                                            \
+    [[gnu::always_inline]] inline ret name##Best(ORVIK_SIMD_EXPAND params) noexcept {                           \
+        return ::orvik_kernel::simd::bestIsa() == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args             \
+                                                                                   : name##Baseline args;       \
+    }                                                                                                            \
+    }                                                                                                            \
+    ret name(::orvik_kernel::simd::Isa isa, ORVIK_SIMD_EXPAND params) noexcept {                                 \
+        return isa == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args : name##Baseline args;                   \
     }
