@@ -26,7 +26,14 @@
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define ORVIK_SIMD_X86 1
+#if defined(__AVX2__)
+// The build targets AVX2 or more already: the AVX2 version is ordinary code
+// for the build's own instruction set, which the compiler may inline into
+// the operation (a target attribute would stop it).
+#define ORVIK_SIMD_TARGET_AVX2
+#else
 #define ORVIK_SIMD_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 #include <immintrin.h>
 #else
 #define ORVIK_SIMD_X86 0
@@ -70,6 +77,18 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
 
 #define ORVIK_SIMD_EXPAND(...) __VA_ARGS__
 
+// What nameBest runs: in a build that targets AVX2 the body itself, inlined
+// into the operation; in an x86-64 build for less, the version the CPU
+// feature word names; elsewhere the one version there is.
+#if ORVIK_SIMD_X86 && defined(__AVX2__)
+#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::avx2> args
+#elif ORVIK_SIMD_X86
+#define ORVIK_SIMD_CALL_BEST(name, body, args) \
+    (::orvik_kernel::simd::bestIsa() == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args : name##Baseline args)
+#else
+#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::baseline> args
+#endif
+
 /// Defines `ret name(Isa isa, params...) noexcept`, which returns
 /// `body<isa>(args...)` as compiled for `isa`, and, for the public operation
 /// in the same source, `nameBest(params...)`, which runs the version of
@@ -86,8 +105,7 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
         return body<::orvik_kernel::simd::Isa::avx2> args;                                                       \
     }                                                                                                            \
     [[gnu::always_inline]] inline ret name##Best(ORVIK_SIMD_EXPAND params) noexcept {                           \
-        return ::orvik_kernel::simd::bestIsa() == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args             \
-                                                                                   : name##Baseline args;       \
+        return ORVIK_SIMD_CALL_BEST(name, body, args);                                                           \
     }                                                                                                            \
     }                                                                                                            \
     ret name(::orvik_kernel::simd::Isa isa, ORVIK_SIMD_EXPAND params) noexcept {                                 \
