@@ -104,7 +104,7 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
     ORVIK_SIMD_TARGET_AVX2 ret name##Avx2(ORVIK_SIMD_EXPAND params) noexcept {                                  \
         return body<::orvik_kernel::simd::Isa::avx2> args;                                                       \
     }                                                                                                            \
-    [[gnu::always_inline]] inline ret name##Best(ORVIK_SIMD_EXPAND params) noexcept {                           \
+    [[maybe_unused, gnu::always_inline]] inline ret name##Best(ORVIK_SIMD_EXPAND params) noexcept {             \
         return ORVIK_SIMD_CALL_BEST(name, body, args);                                                           \
     }                                                                                                            \
     }                                                                                                            \
