@@ -11,7 +11,9 @@ namespace orvik_gpu {
 // pgl_action_batch, in double precision on kernel values. They differ from
 // the shaders' results by the shaders' single-precision rounding (most in
 // small distances, where acos is steepest), and unlike the shaders they take
-// the smaller of the two lengths instead of trusting the output size.
+// the smaller of the two lengths instead of trusting the output size. They
+// are orvik_kernel::fsDistanceBatch and orvik_kernel::applyBatch under the
+// names that pair them with their shaders.
 
 /// Writes output[i] = fsDistance(positions[i], reference), in radians, for i
 /// from 0 to n − 1 in ascending order, n being the smaller of the two

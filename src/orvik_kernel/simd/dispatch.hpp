@@ -26,14 +26,7 @@
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define ORVIK_SIMD_X86 1
-#if defined(__AVX2__)
-// The build targets AVX2 or more already: the AVX2 version is ordinary code
-// for the build's own instruction set, which the compiler may inline into
-// the operation (a target attribute would stop it).
-#define ORVIK_SIMD_TARGET_AVX2
-#else
 #define ORVIK_SIMD_TARGET_AVX2 __attribute__((target("avx2")))
-#endif
 #include <immintrin.h>
 #else
 #define ORVIK_SIMD_X86 0
@@ -92,7 +85,9 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
 /// Defines `ret name(Isa isa, params...) noexcept`, which returns
 /// `body<isa>(args...)` as compiled for `isa`, and, for the public operation
 /// in the same source, `nameBest(params...)`, which runs the version of
-/// bestIsa() without the extra call through `name`. `params` and `args` are
+/// bestIsa() without the extra call through `name`. Operations as short as a
+/// 4×4 product call nameBest; the batches, whose call costs nothing beside
+/// their loop, take `name(bestIsa(), ...)` and leave nameBest unused. `params` and `args` are
 /// parenthesised lists; `body` is an always-inline function template on the
 /// Isa, so that each version holds its own copy of it and may choose its
 /// vector width from the instruction set it is compiled for.
