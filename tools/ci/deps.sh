@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds, tests, GPU runs and benchmarks
-# need. Idempotent: does nothing when everything is present.
+# need, or, given package names, just those (a step that needs a cross
+# toolchain asks for it itself). Idempotent: does nothing when everything is
+# present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   libegl1 libegl-mesa0 libegl-dev libgl1-mesa-dri
   libvulkan1 mesa-vulkan-drivers
 )
+[[ $# -eq 0 ]] || packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,4 +33,4 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-command -v node >/dev/null || { echo "deps: Node.js 20 is required for the GPU tests" >&2; exit 1; }
+[[ $# -gt 0 ]] || command -v node >/dev/null || { echo "deps: Node.js 20 is required for the GPU tests" >&2; exit 1; }
