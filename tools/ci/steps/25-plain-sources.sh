@@ -43,6 +43,7 @@ for cxx in g++ clang++; do
     exe=$out/consumer-$cxx
     if [[ -x $exe && -z $(newest_input "$exe") ]]; then
         echo "$cxx: build skipped, no source changed since $exe was built"
+        [[ -z ${ORVIK_CI_NOTES:-} ]] || echo "$cxx: build skipped, no source changed" >>"$ORVIK_CI_NOTES"
     else
         echo "$cxx -std=c++20 -O2 ${fp[*]} -I src <${#sources[@]} library sources> tests/package/main.cpp"
         if ! "$cxx" -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror "${fp[@]}" -I src \

@@ -30,6 +30,8 @@ mkdir -p "$work"
 status=0
 failures=0
 fail() { echo "FAIL: $*" >&2; status=1; failures=$((failures + 1)); }
+# What was reused rather than redone, for the note in ./run-tests' table.
+reused=()
 
 # The warning flags of the project's own builds, for the consumer code here:
 # installed headers must not make a consumer's strict build fail either.
@@ -48,6 +50,7 @@ check_headers() {  # check_headers <prefix>
     local stamp=$work/headers.checked
     if up_to_date "$stamp" "$prefix/include"; then
         echo "header checks skipped: no installed header changed since they last passed"
+        reused+=("header checks")
         return
     fi
     local before=$failures
@@ -75,6 +78,7 @@ pc_build() {  # pc_build <exe> <source> <module> <prefix>
     local exe=$1 source=$2 module=$3 prefix=$4
     if up_to_date "$exe" "$source" "$prefix"; then
         echo "  $(basename "$exe"): up to date, not rebuilt"
+        reused+=("$preset/$(basename "$exe")")
         return
     fi
     # shellcheck disable=SC2046  # pkg-config's output is meant to split into flags
@@ -90,6 +94,7 @@ cmake_build() {  # cmake_build <dir>
         echo "  built $(grep -cE 'Building' <<<"$log") source file(s) in ${dir#"$root"/}"
     else
         echo "  ${dir#"$root"/}: up to date, not rebuilt"
+        reused+=("${dir#"$work"/}")
     fi
 }
 
@@ -218,5 +223,9 @@ elif ! grep -q 'ORVIK_BUILD_TESTS=OFF' "$work/no-gtest.log"; then
     cat "$work/no-gtest.log"; fail "the configure without GoogleTest failed without saying why"
 else
     echo "  without GoogleTest: refused, pointing to ORVIK_BUILD_TESTS=OFF"
+fi
+if [[ ${#reused[@]} -gt 0 && -n ${ORVIK_CI_NOTES:-} ]]; then
+    list=$(printf '%s, ' "${reused[@]}")
+    echo "not redone, nothing changed: ${list%, }" >>"$ORVIK_CI_NOTES"
 fi
 exit $status
