@@ -4,16 +4,19 @@
 // the CPU references, and writes the buffers and texts into a directory; the
 // WebGPU side (examples/webgpu/demo.mjs) then runs them on a real device.
 //
-// Usage: orvik_demo --out DIR
+// Usage: orvik_demo --out DIR (orvik_demo --help says more)
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <orvik_gpu/orvik_gpu.hpp>
@@ -27,15 +30,32 @@ using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
 namespace gpu = orvik_gpu;
 
+constexpr std::string_view USAGE =
+    "usage: orvik_demo --out DIR\n"
+    "  --out DIR   directory to write the demo's buffers, WGSL texts and demo.json into\n"
+    "              (created if missing); examples/webgpu/demo.mjs then runs them on a GPU\n"
+    "  --help      print this text\n";
+
+/// Writes the files into one directory. After the first failure it writes
+/// nothing more: the one message names the file and the system's reason, and
+/// the rest would only repeat it.
 struct Output {
     std::string dir;
     bool ok = true;
 
     void write(const std::string& name, const void* data, std::size_t size) {
-        std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+        if (!ok) {
+            return;
+        }
+        const std::string path = dir + "/" + name;
+        errno = 0;
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
         f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        f.close();
         if (!f) {
-            std::fprintf(stderr, "orvik_demo: cannot write %s/%s\n", dir.c_str(), name.c_str());
+            const std::string reason =
+                errno != 0 ? std::error_code(errno, std::generic_category()).message() : "the write failed";
+            std::fprintf(stderr, "orvik_demo: cannot write %s: %s\n", path.c_str(), reason.c_str());
             ok = false;
         }
     }
@@ -155,12 +175,39 @@ std::string vertexJson() {
 
 }  // namespace
 
+/// Prints one line about a bad command line and returns the exit status for it.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "orvik_demo: %s (orvik_demo --help for the usage)\n", message.c_str());
+    return 2;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string_view(argv[1]) != "--out") {
-        std::fprintf(stderr, "usage: orvik_demo --out DIR\n");
-        return 2;
+    std::string outDir;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--help" || args[k] == "-h") {
+            std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+            return 0;
+        }
+        if (args[k] != "--out") {
+            return usageError("unknown argument '" + std::string(args[k]) + "'");
+        }
+        if (k + 1 == args.size() || args[k + 1].empty()) {
+            return usageError("--out needs a directory");
+        }
+        outDir = std::string(args[++k]);
     }
-    Output out{argv[2]};
+    if (outDir.empty()) {
+        return usageError("--out DIR is required");
+    }
+    std::error_code made;
+    std::filesystem::create_directories(outDir, made);
+    if (made || !std::filesystem::is_directory(outDir, made)) {
+        const std::string reason = made ? made.message() : "it exists and is no directory";
+        std::fprintf(stderr, "orvik_demo: cannot create the directory %s: %s\n", outDir.c_str(), reason.c_str());
+        return 1;
+    }
+    Output out{outDir};
 
     std::printf("1. Host side (C++: orvik_kernel and orvik_gpu)\n");
 
