@@ -81,6 +81,7 @@ pc_build() {  # pc_build <exe> <source> <module> <prefix>
         reused+=("$preset/$(basename "$exe")")
         return
     fi
+    rm -f "$exe"
     # shellcheck disable=SC2046  # pkg-config's output is meant to split into flags
     g++ "${strict[@]}" "$source" -o "$exe" $(pkg-config --cflags --libs "$module") ||
         fail "$(basename "$exe") does not build against $module"
