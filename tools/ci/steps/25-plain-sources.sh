@@ -37,6 +37,16 @@ fi
 echo "--- a program from the sources alone"
 # shellcheck disable=SC2206  # the flags are words
 fp=(-ffp-contract=off -fno-fast-math -fno-associative-math -fno-reciprocal-math -fsigned-zeros -ftrapping-math)
+# The list must stay the one the CMake build uses and the README shows.
+mapfile -t cmake_fp < <(grep -v '^ *#' cmake/OrvikStrictFp.cmake | grep -oE -- '-f[a-z0-9-]+(=[a-z]+)?' | sort -u)
+if [[ $(printf '%s\n' "${fp[@]}" | sort -u) != "$(printf '%s\n' "${cmake_fp[@]}")" ]]; then
+    echo "FAIL: the flags here (${fp[*]}) are not those of cmake/OrvikStrictFp.cmake (${cmake_fp[*]});"
+    echo "      update this step and the README's command line together"
+    status=1
+fi
+for f in "${fp[@]}"; do
+    grep -q -- " $f" README.md || { echo "FAIL: the README's plain command line lacks $f"; status=1; }
+done
 mapfile -t sources < <(ls src/orvik_kernel/*.cpp src/orvik_gpu/*.cpp)
 newest_input() { find src tests/package/main.cpp "$0" -type f -newer "$1" -print -quit; }
 for cxx in g++ clang++; do
