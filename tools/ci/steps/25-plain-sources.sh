@@ -8,8 +8,8 @@
 #  - the floating-point flags are those of cmake/OrvikStrictFp.cmake, which
 #    the library's results need (no contraction, no fast-math); the README's
 #    command line is this one.
-# The programs are kept in build/plain-sources and rebuilt only when a source,
-# this script or the shaders changed.
+# The programs are kept in build/plain-sources and rebuilt only when a C++
+# source or this script changed.
 set -euo pipefail
 root=$(pwd)
 out=build/plain-sources
@@ -48,7 +48,10 @@ for f in "${fp[@]}"; do
     grep -q -- " $f" README.md || { echo "FAIL: the README's plain command line lacks $f"; status=1; }
 done
 mapfile -t sources < <(ls src/orvik_kernel/*.cpp src/orvik_gpu/*.cpp)
-newest_input() { find src tests/package/main.cpp "$0" -type f -newer "$1" -print -quit; }
+newest_input() {
+    find src tests/package/main.cpp -type f -name '*.[ch]pp' -newer "$1" -print -quit
+    find "$0" -newer "$1"
+}
 for cxx in g++ clang++; do
     exe=$out/consumer-$cxx
     if [[ -x $exe && -z $(newest_input "$exe") ]]; then
