@@ -131,8 +131,8 @@ struct PGL4 {
     /// steps the slowest is about exp(−2ᵏ/r²), below 1e-12 once
     /// k > 2·log₂ r + log₂ ln 10¹² = 2·log₂ r + 4.8. Measured with
     /// tools/inverse_steps, the stop came after ⌈2·log₂ r + 4.8⌉ steps, or one
-    /// fewer, on every engine matrix tried, so a cap of 2·log₂ κ₂ + 7 covers
-    /// them: identity
+    /// fewer, on every engine matrix tried, so a cap of ⌈2·log₂ κ₂⌉ + 8 covers
+    /// them with a step to spare: identity
     /// and rotations 7, pglScale(2, 3, 4) 10, pglPerspective(0.75, 4/3, 0.5, 12)
     /// 12, translations by (10, 20, 30) 26, by 100 32, by 1000 45, and
     /// pglTranslate(10, 20, 30)·pglRotateZ(0.5)·pglScale(2, 2, 2) 24. Before

@@ -33,8 +33,8 @@ PGL4 pglRotateZ(double angle) noexcept;
 /// computed once from the angle as given (no range reduction, no clean-up of
 /// tiny values), the matrix has m(A, A) = m(B, B) = c, m(B, A) = s,
 /// m(A, B) = −s (s with its sign flipped), 1 on the other two diagonal entries
-/// and +0.0 everywhere else. The axes are always named in the order x, y, z, w,
-/// so pglRotateXY is pglRotateZ, bit for bit, and pglRotateXZ(θ) is the
+/// and +0.0 everywhere else; pglRotateXY is pglRotateZ, bit for bit. The axes
+/// are always named in the order x, y, z, w, so pglRotateXZ(θ) is the
 /// right-handed rotation about y by −θ. The three planes with w move points
 /// between the affine charts of RP³: pglRotateXW(π/2) takes the origin
 /// (0, 0, 0, 1) to (−1, 0, 0, 6.12e-17), next to the point at infinity on x.
@@ -77,10 +77,10 @@ PGL4 pglRotateZW(double angle) noexcept;
 /// `pgl_action_batch` compute shader), since the shader picks a chart first.
 ///
 /// Arguments that describe no frustum give a matrix of 16 NaN, so that every
-/// vertex drawn with it is discarded rather than put in a wrong place: any
+/// clip position made with it is NaN and the mistake shows instead of a
+/// plausible wrong picture: any
 /// argument NaN or infinite, `fovy` outside (0, π), `aspect` ≤ 0, `z_near` ≤ 0,
-/// `z_far` ≤ 0, or z_near == z_far. The test for this is the caller's
-/// std::isnan(m.data[0]).
+/// `z_far` ≤ 0, or z_near == z_far; std::isnan(m.data[0]) tells that case.
 PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noexcept;
 
 }  // namespace orvik_kernel
