@@ -84,28 +84,6 @@ void printMatrix(const PGL4& m) {
     }
 }
 
-/// Returns the rotation by `angle` in the plane of coordinates a and b, a
-/// rotation of S³ that pglRotateZ (the x–y plane) does not cover.
-PGL4 planeRotation(std::size_t a, std::size_t b, double angle) {
-    PGL4 r = PGL4::identity();
-    r.set(a, a, std::cos(angle));
-    r.set(b, b, std::cos(angle));
-    r.set(a, b, -std::sin(angle));
-    r.set(b, a, std::sin(angle));
-    return r;
-}
-
-/// Returns a perspective camera for WebGPU's clip space (depth 0..1): the eye
-/// at the origin looking down −z, vertical field of view `fov`.
-PGL4 perspective(double fov, double aspect, double near, double far) {
-    const double f = 1.0 / std::tan(fov / 2);
-    const double rows[4][4] = {{f / aspect, 0, 0, 0},
-                               {0, f, 0, 0},
-                               {0, 0, far / (near - far), near * far / (near - far)},
-                               {0, 0, -1, 0}};
-    return PGL4::fromRowMajor(rows);
-}
-
 // The WebGPU side builds its bind group layouts and vertex buffers from
 // these descriptions, as any host would from the bridge's constants.
 // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about
@@ -291,8 +269,9 @@ int main(int argc, char** argv) {
     }
     std::vector<gpu::GpuHomVec4> gpuScene(scene.size());
     gpu::batchToGpu(scene, gpuScene);
-    const PGL4 rotation = PGL4::mul(planeRotation(0, 3, 0.5),
-                                    PGL4::mul(planeRotation(1, 2, 0.9), PGL4::mul(planeRotation(0, 2, 0.5), pglRotateZ(0.3))));
+    const PGL4 rotation = PGL4::mul(orvik_kernel::pglRotateXW(0.5),
+                                    PGL4::mul(orvik_kernel::pglRotateYZ(0.9),
+                                              PGL4::mul(orvik_kernel::pglRotateXZ(0.5), pglRotateZ(0.3))));
     // The frame: the edges of the cube [-1, 1]³ that holds every chart's
     // coordinates. Its points have |w| = 1 at least as large as the others, so
     // the vertex shader keeps them in chart W, where they are drawn as given.
@@ -316,9 +295,11 @@ int main(int argc, char** argv) {
     const gpu::GpuPGL4 gpuRotation = gpu::pgl4ToGpu(rotation);
     // Every chart coordinate lies in [-1, 1]; the camera stands back far enough
     // to see that cube whole.
-    const PGL4 camera = PGL4::mul(perspective(0.75, 4.0 / 3.0, 0.5, 12.0),
+    // Model, then view, then projection: the order pglPerspective documents
+    // for the vertex shader's MVP.
+    const PGL4 camera = PGL4::mul(orvik_kernel::pglPerspective(0.75, 4.0 / 3.0, 0.5, 12.0),
                                   PGL4::mul(pglTranslate(0, 0, -5.2),
-                                            PGL4::mul(planeRotation(1, 2, -0.95), pglRotateZ(0.4))));
+                                            PGL4::mul(orvik_kernel::pglRotateYZ(-0.95), pglRotateZ(0.4))));
     const gpu::GpuMvpUniform mvp = gpu::pgl4ToGpu(camera);
     std::vector<HomVec4> rotated(scene.size());
     gpu::cpuPGLActionBatch(rotation, scene, rotated);
@@ -329,9 +310,10 @@ int main(int argc, char** argv) {
         ++perChart[static_cast<std::size_t>(p.pickBestCard())];
     }
     const auto share = [&](std::size_t card) { return 100.0 * static_cast<double>(perChart[card]) / static_cast<double>(rotated.size()); };
-    std::printf("   scene: %d great circles of S³ (%zu points) turned by a rotation of S³ in the x-w, y-z and\n"
-                "   x-y planes; after it pickBestCard puts %.0f%% of them in chart W, %.0f%% in X, %.0f%% in Y,\n"
-                "   %.0f%% in Z; camera MVP from pglTranslate, pglRotateZ and a perspective, through pgl4ToGpu\n",
+    std::printf("   scene: %d great circles of S³ (%zu points) turned by pglRotateXW · pglRotateYZ · pglRotateXZ\n"
+                "   · pglRotateZ; after it pickBestCard puts %.0f%% of them in chart W, %.0f%% in X, %.0f%% in Y,\n"
+                "   %.0f%% in Z; camera MVP pglPerspective · pglTranslate · pglRotateYZ · pglRotateZ, through\n"
+                "   pgl4ToGpu\n",
                 2 * LINES, scene.size(), share(0), share(1), share(2), share(3));
 
     // --- files for the WebGPU side ----------------------------------------------------
