@@ -100,7 +100,9 @@ check() {
     local total undecoded fused calls
     total=$(grep -cE '^[[:space:]]+[0-9a-f]+:' <<<"$listing" || true)
     undecoded=$(grep -E '^[[:space:]]+[0-9a-f]+:.*(<unknown>|\(bad\)|\.inst\b)' <<<"$listing" || true)
-    fused=$(grep -E "^[[:space:]]+[0-9a-f]+:.*$pattern|^ *\(($pattern)" <<<"$text" || true)
+    # The mnemonic is the first word after the address (an x86 encoding hint
+    # such as {vex} may come first), so symbol names in operands never match.
+    fused=$(grep -E "^[[:space:]]+[0-9a-f]+:[[:space:]]+(\{[a-z0-9]+\}[[:space:]]*)?($pattern)|^ *\(($pattern)" <<<"$text" || true)
     calls=$(grep -E "$call_pattern" <<<"$text" || true)
 
     if [[ $total -eq 0 ]]; then
