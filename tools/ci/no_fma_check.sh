@@ -24,13 +24,14 @@ set -euo pipefail
 #    in binaryen 108, relaxed_madd/relaxed_nmadd today).
 fused_pattern() {
     case $1 in
-        x86_64) echo '\bv(fmadd|fmsub|fnmadd|fnmsub)[0-9a-z]*\b' ;;
-        aarch64) echo '\b(fn?madd|fn?msub|fn?mla|fn?mls|fn?mad|fn?msb|fmlal2?|fmlsl2?|bfmla[lb]?[bt]?)\b' ;;
-        wasm32) echo '\b(f32x4|f64x2)\.(relaxed_)?(n?madd|fma|fms|qfma|qfms)\b' ;;
+        x86_64) printf '%s\n' '\bv(fmadd|fmsub|fnmadd|fnmsub)[0-9a-z]*\b' ;;
+        aarch64) printf '%s\n' '\b(fn?madd|fn?msub|fn?mla|fn?mls|fn?mad|fn?msb|fmlal2?|fmlsl2?|bfmla[lb]?[bt]?)\b' ;;
+        wasm32) printf '%s\n' '\b(f32x4|f64x2)\.(relaxed_)?(n?madd|fma|fms|qfma|qfms)\b' ;;
     esac
 }
 # A call to the C library's fma: a relocation naming it in an object, a call
 # through the PLT in a linked program, an import or a named call in a module.
+# shellcheck disable=SC2016  # the $ is WebAssembly text, not a shell expansion
 call_pattern='(R_[A-Z0-9_]+[[:space:]]+fmaf?l?([-+@].*)?$)|(<fmaf?l?(@plt)?>)|(\(import "[^"]*" "fmaf?l?"\))|(\(call \$fmaf?l?[)[:space:]])'
 
 # The first of the candidate commands that exists.
@@ -46,13 +47,13 @@ first_tool() {
 }
 
 disassembler() {  # disassembler <arch>: the objdump that reads that code
-    local host
-    host=$(uname -m)
     case $1 in
-        x86_64) [[ $host == x86_64 ]] && first_tool objdump llvm-objdump ||
-                    first_tool x86_64-linux-gnu-objdump llvm-objdump ;;
-        aarch64) [[ $host == aarch64 ]] && first_tool objdump llvm-objdump ||
-                     first_tool aarch64-linux-gnu-objdump llvm-objdump ;;
+        x86_64 | aarch64)
+            if [[ $(uname -m) == "$1" ]]; then
+                first_tool objdump llvm-objdump
+            else
+                first_tool "$1-linux-gnu-objdump" llvm-objdump
+            fi ;;
         wasm32) first_tool llvm-objdump llvm-objdump-14 ;;
     esac
 }
