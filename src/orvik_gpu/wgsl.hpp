@@ -22,6 +22,14 @@ namespace orvik_gpu {
 // shaders of workgroup size 64 return early for id.x at or past arrayLength
 // of their first binding; the host sizes the output at least as long as the
 // input.
+//
+// All of this is usable in constant expressions, with one exception under
+// GCC with -fsanitize=null (part of -fsanitize=undefined): GCC then no longer
+// assumes that the address of an inline variable is non-null, so
+// std::string_view::find, which compares a pointer into the text with null,
+// is not a constant expression on these texts there. size(), indexing,
+// comparison and starts_with/ends_with are; a compile-time search written
+// with indices works with every compiler.
 
 /// The struct `HomVec4` (x, y, z, w: f32; 16 bytes), the prelude of
 /// points; host layout `GpuHomVec4`.

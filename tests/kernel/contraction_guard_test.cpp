@@ -42,8 +42,10 @@ TEST(ContractionGuard, OutOfLineOperationsRoundEveryProduct) {
 }
 
 // The check above only has teeth in a build that contracts plain code. The
-// consumer-flags CI build (-O3 -march=native -ffp-contract=fast on an FMA
-// machine) says so, and then this test insists that plain code did fuse.
+// builds that do say so, and then this test insists that plain code did fuse:
+// the consumer-flags builds (-O3 -ffp-contract=fast with -march=native on an
+// x86-64 FMA machine, -mcpu=neoverse-v1 on aarch64) and every aarch64 build,
+// where GCC fuses by default and fmadd is part of the base instruction set.
 TEST(ContractionGuard, ThisBuildContractsPlainCode) {
     const double a = va, b = vb, c = vc;
     const double plain = a * b + c;

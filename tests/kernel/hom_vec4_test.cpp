@@ -227,7 +227,10 @@ TEST(HomVec4Index, NamesEachCoordinateInOrder) {
 
 class HomVec4IndexDeathTest : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // The child is forked, not started afresh: a test binary run by an
+    // emulator (qemu-user for a cross build) cannot execute itself again
+    // unless the machine has the emulator registered with binfmt.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
     HomVec4 p{1, 2, 3, 4};
 };
 

@@ -13,7 +13,10 @@ using orvik_kernel::PGL4;
 
 class Pgl4BoundsDeathTest : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // The child is forked, not started afresh: a test binary run by an
+    // emulator (qemu-user for a cross build) cannot execute itself again
+    // unless the machine has the emulator registered with binfmt.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
     PGL4 m = PGL4::identity();
 };
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The export tool refuses what it cannot do, with a message and a non-zero
-# exit, and leaves no partial file behind. Usage: cli_test.sh <orvik_wgsl_export>
+# exit, and leaves no partial file behind.
+# Usage: cli_test.sh [emulator args...] <orvik_wgsl_export>
+# (a cross build puts its emulator, e.g. qemu-aarch64 -L <sysroot>, in front).
 set -uo pipefail
-tool=$1
+[[ $# -ge 1 ]] || { echo "usage: cli_test.sh [emulator args...] <orvik_wgsl_export>" >&2; exit 2; }
+tool=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -11,7 +14,7 @@ expect_failure() {  # expect_failure <name> <stderr regex> <args...>
     local name=$1 pattern=$2
     shift 2
     local err status
-    err=$("$tool" "$@" 2>&1 >/dev/null)
+    err=$("${tool[@]}" "$@" 2>&1 >/dev/null)
     status=$?
     if [[ $status -eq 0 ]]; then
         echo "FAIL $name: exit status 0"; failures=$((failures + 1))
@@ -47,14 +50,14 @@ else
     echo "ok   no temporary file left behind"
 fi
 
-if "$tool" --out "$work/good" >/dev/null && [[ -s "$work/good/catalogue.json" && -s "$work/good/fixtures.json" ]] &&
+if "${tool[@]}" --out "$work/good" >/dev/null && [[ -s "$work/good/catalogue.json" && -s "$work/good/fixtures.json" ]] &&
    ! compgen -G "$work/good/**/*.tmp-*" >/dev/null; then
     echo "ok   a good run writes both manifests"
 else
     echo "FAIL a good run did not write both manifests"; failures=$((failures + 1))
 fi
 # Two runs with one seed give the same bytes.
-"$tool" --out "$work/again" >/dev/null
+"${tool[@]}" --out "$work/again" >/dev/null
 if diff -r "$work/good" "$work/again" >/dev/null; then
     echo "ok   repeatable output"
 else
