@@ -1,6 +1,7 @@
 # Install rules: the two libraries, their public headers (the HEADERS file
-# sets, see cmake/OrvikPublicHeaders.cmake), the CMake package and the
-# pkg-config files. The .wgsl sources are installed by src/orvik_gpu.
+# sets, see cmake/OrvikPublicHeaders.cmake), the CMake package, the
+# pkg-config files and the licence. The .wgsl sources are installed by
+# src/orvik_gpu, orvik_wgsl_export (ORVIK_INSTALL_TOOLS) by tools/wgsl_export.
 include(CMakePackageConfigHelpers)
 
 set(ORVIK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/orvik)
@@ -53,3 +54,7 @@ foreach(pc IN ITEMS orvik-kernel orvik-gpu)
                                \"${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc\" @ONLY)")
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${ORVIK_INSTALL_PKGCONFIGDIR})
 endforeach()
+
+# The MIT licence asks that its text travel with every copy. Not DOCDIR: when
+# orvik is vendored, that names the consumer's directory, and its LICENSE.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orvik)

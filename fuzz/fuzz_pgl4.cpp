@@ -1,6 +1,7 @@
 // The 4×4 transformation core and the standard transforms under arbitrary
-// doubles: storage order, element access, apply, mul, transpose and the three
-// builders, with the exact identities that hold between them.
+// doubles: storage order, element access, apply, mul, transpose, the builders
+// (plane rotations and the perspective included), the affine inverse and the
+// residual, with the exact identities that hold between them.
 
 #include "fuzz_input.hpp"
 
@@ -156,6 +157,78 @@ void checkTransforms(double tx, double ty, double tz, double angle, const HomVec
     }
 }
 
+void checkPlaneRotations(double angle) {
+    PGL4 (*const rotations[])(double) = {pglRotateXY, pglRotateXZ, pglRotateYZ, pglRotateXW, pglRotateYW, pglRotateZW};
+    const std::size_t planes[][2] = {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}};
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const PGL4 r = rotations[i](angle);
+        const std::size_t a = planes[i][0];
+        const std::size_t b = planes[i][1];
+        for (std::size_t row = 0; row < 4; ++row) {
+            for (std::size_t col = 0; col < 4; ++col) {
+                const double e = row == col ? (row == a || row == b ? c : 1.0)
+                                 : row == b && col == a ? s
+                                 : row == a && col == b ? -s
+                                                        : 0.0;
+                ORVIK_FUZZ_CHECK(sameResult(r.get(row, col), e));
+            }
+        }
+    }
+    ORVIK_FUZZ_CHECK(sameMatrixResult(pglRotateXY(angle), pglRotateZ(angle)));
+}
+
+void checkPerspective(double fovy, double aspect, double z_near, double z_far) {
+    const PGL4 m = pglPerspective(fovy, aspect, z_near, z_far);
+    const bool frustum = std::isfinite(fovy) && std::isfinite(aspect) && std::isfinite(z_near) && std::isfinite(z_far) &&
+                         fovy > 0 && fovy < 3.141592653589793 && aspect > 0 && z_near > 0 && z_far > 0 &&
+                         z_near != z_far;
+    std::size_t nans = 0;
+    for (double v : m.data) nans += std::isnan(v) ? 1 : 0;
+    ORVIK_FUZZ_CHECK(nans == (frustum ? 0u : 16u));
+    if (frustum) {
+        ORVIK_FUZZ_CHECK(m.get(3, 2) == -1.0 && m.get(3, 3) == 0.0 && m.get(0, 1) == 0.0);
+        ORVIK_FUZZ_CHECK(sameBits(m.get(2, 2), z_far / (z_near - z_far)));
+    }
+}
+
+void checkAffineInverse(Input& in, const PGL4& a, const PGL4& b) {
+    PGL4 m = a;
+    if (in.byte() & 1) {
+        m.set(3, 0, 0.0);
+        m.set(3, 1, 0.0);
+        m.set(3, 2, 0.0);
+        m.set(3, 3, 1.0);
+    }
+    const PGL4 x = m.affineInverse();
+    std::size_t nans = 0;
+    for (double v : x.data) {
+        ORVIK_FUZZ_CHECK(std::isfinite(v) || std::isnan(v));
+        nans += std::isnan(v) ? 1 : 0;
+    }
+    ORVIK_FUZZ_CHECK(nans == 0 || nans == 16);
+    const bool affine = m.get(3, 0) == 0.0 && m.get(3, 1) == 0.0 && m.get(3, 2) == 0.0 && m.get(3, 3) == 1.0;
+    if (!affine || !allFinite(m)) ORVIK_FUZZ_CHECK(nans == 16);
+    if (nans == 0) {
+        ORVIK_FUZZ_CHECK(sameBits(x.get(3, 0), 0.0) && sameBits(x.get(3, 1), 0.0) && sameBits(x.get(3, 2), 0.0) &&
+                         x.get(3, 3) == 1.0);
+    }
+
+    // The residual is NaN exactly when the product holds a NaN, and otherwise
+    // the largest distance from the identity.
+    const PGL4 p = PGL4::mul(a, b);
+    const double r = a.inverseResidual(b);
+    bool any_nan = false;
+    double worst = 0.0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const double d = std::fabs(p.data[k] - (k % 5 == 0 ? 1.0 : 0.0));
+        any_nan = any_nan || std::isnan(d);
+        if (d > worst) worst = d;
+    }
+    ORVIK_FUZZ_CHECK(any_nan ? std::isnan(r) : sameBits(r, worst));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -174,5 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkApply(a, p);
     checkMul(a, b, p);
     checkTransforms(tx, ty, tz, angle, p);
+    checkPlaneRotations(angle);
+    checkPerspective(angle, tx, ty, tz);
+    checkAffineInverse(in, a, b);
     return 0;
 }

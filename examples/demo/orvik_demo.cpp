@@ -4,16 +4,19 @@
 // the CPU references, and writes the buffers and texts into a directory; the
 // WebGPU side (examples/webgpu/demo.mjs) then runs them on a real device.
 //
-// Usage: orvik_demo --out DIR
+// Usage: orvik_demo --out DIR (orvik_demo --help says more)
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <orvik_gpu/orvik_gpu.hpp>
@@ -27,15 +30,32 @@ using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
 namespace gpu = orvik_gpu;
 
+constexpr std::string_view USAGE =
+    "usage: orvik_demo --out DIR\n"
+    "  --out DIR   directory to write the demo's buffers, WGSL texts and demo.json into\n"
+    "              (created if missing); examples/webgpu/demo.mjs then runs them on a GPU\n"
+    "  --help      print this text\n";
+
+/// Writes the files into one directory. After the first failure it writes
+/// nothing more: the one message names the file and the system's reason, and
+/// the rest would only repeat it.
 struct Output {
     std::string dir;
     bool ok = true;
 
     void write(const std::string& name, const void* data, std::size_t size) {
-        std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+        if (!ok) {
+            return;
+        }
+        const std::string path = dir + "/" + name;
+        errno = 0;
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
         f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        f.close();
         if (!f) {
-            std::fprintf(stderr, "orvik_demo: cannot write %s/%s\n", dir.c_str(), name.c_str());
+            const std::string reason =
+                errno != 0 ? std::error_code(errno, std::generic_category()).message() : "the write failed";
+            std::fprintf(stderr, "orvik_demo: cannot write %s: %s\n", path.c_str(), reason.c_str());
             ok = false;
         }
     }
@@ -62,28 +82,6 @@ void printMatrix(const PGL4& m) {
         }
         std::printf(" ]\n");
     }
-}
-
-/// Returns the rotation by `angle` in the plane of coordinates a and b, a
-/// rotation of S³ that pglRotateZ (the x–y plane) does not cover.
-PGL4 planeRotation(std::size_t a, std::size_t b, double angle) {
-    PGL4 r = PGL4::identity();
-    r.set(a, a, std::cos(angle));
-    r.set(b, b, std::cos(angle));
-    r.set(a, b, -std::sin(angle));
-    r.set(b, a, std::sin(angle));
-    return r;
-}
-
-/// Returns a perspective camera for WebGPU's clip space (depth 0..1): the eye
-/// at the origin looking down −z, vertical field of view `fov`.
-PGL4 perspective(double fov, double aspect, double near, double far) {
-    const double f = 1.0 / std::tan(fov / 2);
-    const double rows[4][4] = {{f / aspect, 0, 0, 0},
-                               {0, f, 0, 0},
-                               {0, 0, far / (near - far), near * far / (near - far)},
-                               {0, 0, -1, 0}};
-    return PGL4::fromRowMajor(rows);
 }
 
 // The WebGPU side builds its bind group layouts and vertex buffers from
@@ -155,12 +153,39 @@ std::string vertexJson() {
 
 }  // namespace
 
+/// Prints one line about a bad command line and returns the exit status for it.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "orvik_demo: %s (orvik_demo --help for the usage)\n", message.c_str());
+    return 2;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string_view(argv[1]) != "--out") {
-        std::fprintf(stderr, "usage: orvik_demo --out DIR\n");
-        return 2;
+    std::string outDir;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--help" || args[k] == "-h") {
+            std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+            return 0;
+        }
+        if (args[k] != "--out") {
+            return usageError("unknown argument '" + std::string(args[k]) + "'");
+        }
+        if (k + 1 == args.size() || args[k + 1].empty()) {
+            return usageError("--out needs a directory");
+        }
+        outDir = std::string(args[++k]);
     }
-    Output out{argv[2]};
+    if (outDir.empty()) {
+        return usageError("--out DIR is required");
+    }
+    std::error_code made;
+    std::filesystem::create_directories(outDir, made);
+    if (made || !std::filesystem::is_directory(outDir, made)) {
+        const std::string reason = made ? made.message() : "it exists and is no directory";
+        std::fprintf(stderr, "orvik_demo: cannot create the directory %s: %s\n", outDir.c_str(), reason.c_str());
+        return 1;
+    }
+    Output out{outDir};
 
     std::printf("1. Host side (C++: orvik_kernel and orvik_gpu)\n");
 
@@ -244,8 +269,9 @@ int main(int argc, char** argv) {
     }
     std::vector<gpu::GpuHomVec4> gpuScene(scene.size());
     gpu::batchToGpu(scene, gpuScene);
-    const PGL4 rotation = PGL4::mul(planeRotation(0, 3, 0.5),
-                                    PGL4::mul(planeRotation(1, 2, 0.9), PGL4::mul(planeRotation(0, 2, 0.5), pglRotateZ(0.3))));
+    const PGL4 rotation = PGL4::mul(orvik_kernel::pglRotateXW(0.5),
+                                    PGL4::mul(orvik_kernel::pglRotateYZ(0.9),
+                                              PGL4::mul(orvik_kernel::pglRotateXZ(0.5), pglRotateZ(0.3))));
     // The frame: the edges of the cube [-1, 1]³ that holds every chart's
     // coordinates. Its points have |w| = 1 at least as large as the others, so
     // the vertex shader keeps them in chart W, where they are drawn as given.
@@ -269,9 +295,11 @@ int main(int argc, char** argv) {
     const gpu::GpuPGL4 gpuRotation = gpu::pgl4ToGpu(rotation);
     // Every chart coordinate lies in [-1, 1]; the camera stands back far enough
     // to see that cube whole.
-    const PGL4 camera = PGL4::mul(perspective(0.75, 4.0 / 3.0, 0.5, 12.0),
+    // Model, then view, then projection: the order pglPerspective documents
+    // for the vertex shader's MVP.
+    const PGL4 camera = PGL4::mul(orvik_kernel::pglPerspective(0.75, 4.0 / 3.0, 0.5, 12.0),
                                   PGL4::mul(pglTranslate(0, 0, -5.2),
-                                            PGL4::mul(planeRotation(1, 2, -0.95), pglRotateZ(0.4))));
+                                            PGL4::mul(orvik_kernel::pglRotateYZ(-0.95), pglRotateZ(0.4))));
     const gpu::GpuMvpUniform mvp = gpu::pgl4ToGpu(camera);
     std::vector<HomVec4> rotated(scene.size());
     gpu::cpuPGLActionBatch(rotation, scene, rotated);
@@ -282,9 +310,10 @@ int main(int argc, char** argv) {
         ++perChart[static_cast<std::size_t>(p.pickBestCard())];
     }
     const auto share = [&](std::size_t card) { return 100.0 * static_cast<double>(perChart[card]) / static_cast<double>(rotated.size()); };
-    std::printf("   scene: %d great circles of S³ (%zu points) turned by a rotation of S³ in the x-w, y-z and\n"
-                "   x-y planes; after it pickBestCard puts %.0f%% of them in chart W, %.0f%% in X, %.0f%% in Y,\n"
-                "   %.0f%% in Z; camera MVP from pglTranslate, pglRotateZ and a perspective, through pgl4ToGpu\n",
+    std::printf("   scene: %d great circles of S³ (%zu points) turned by pglRotateXW · pglRotateYZ · pglRotateXZ\n"
+                "   · pglRotateZ; after it pickBestCard puts %.0f%% of them in chart W, %.0f%% in X, %.0f%% in Y,\n"
+                "   %.0f%% in Z; camera MVP pglPerspective · pglTranslate · pglRotateYZ · pglRotateZ, through\n"
+                "   pgl4ToGpu\n",
                 2 * LINES, scene.size(), share(0), share(1), share(2), share(3));
 
     // --- files for the WebGPU side ----------------------------------------------------

@@ -4,18 +4,57 @@
 // great-circle scene through the library's vertex shader into a PNG file.
 //
 // Usage: node demo.mjs <directory written by orvik_demo> <png path>
-import { readFileSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { encodePng } from './png.mjs';
 
-const [dir, pngPath] = process.argv.slice(2);
-if (!dir || !pngPath) {
-  console.error('usage: node demo.mjs <orvik_demo output directory> <png path>');
-  process.exit(2);
+const USAGE = `usage: node demo.mjs DIR PNG
+  DIR   the directory orvik_demo --out DIR wrote
+  PNG   where to write the picture (its directory is created if missing)`;
+
+/// Ends the run with one line on stderr: a user needs the reason, not a stack.
+function fail(message, status = 1) {
+  console.error(`demo.mjs: ${message}`);
+  process.exit(status);
 }
-const manifest = JSON.parse(readFileSync(join(dir, 'demo.json'), 'utf8'));
+// Anything unforeseen still ends in one line, the error's own message.
+process.on('uncaughtException', (e) => fail(e?.message ?? String(e)));
+process.on('unhandledRejection', (e) => fail(e?.message ?? String(e)));
+
+const args = process.argv.slice(2);
+if (args.includes('--help') || args.includes('-h')) {
+  console.log(USAGE);
+  process.exit(0);
+}
+const unknown = args.find((a) => a.startsWith('-'));
+if (unknown) fail(`unknown option '${unknown}' (node demo.mjs --help for the usage)`, 2);
+if (args.length !== 2) fail(`expected DIR and PNG, got ${args.length} argument(s) (node demo.mjs --help for the usage)`, 2);
+const [dir, pngPath] = args;
+
+/// Returns the bytes of one file orvik_demo wrote, or ends the run saying
+/// which file is missing and how it is made.
+function readInput(name, encoding) {
+  try {
+    return readFileSync(join(dir, name), encoding);
+  } catch (e) {
+    const reason = e.code === 'ENOENT' ? 'no such file' : e.code === 'ENOTDIR' ? 'not a directory' : e.message;
+    return fail(`cannot read ${join(dir, name)}: ${reason} (orvik_demo --out ${dir} writes it)`);
+  }
+}
+let manifest;
+try {
+  manifest = JSON.parse(readInput('demo.json', 'utf8'));
+} catch (e) {
+  fail(`${join(dir, 'demo.json')} is not the JSON orvik_demo writes: ${e.message}`);
+}
+// Everything orvik_demo writes is read now, before any GPU work, so that a
+// missing file is reported as such with or without an adapter.
+const inputs = new Map(['compute_module.wgsl', 'vertex.wgsl', 'points.bin', 'transform.bin', 'reference.bin',
+  'cpu_action.f64', 'cpu_distance.f64', 'scene_points.bin', 'scene_uvs.bin', 'scene_rotation.bin',
+  'scene_cpu_rotated.f64', 'scene_mvp.bin', 'frame_points.bin', 'frame_uvs.bin'].map((name) => [name, readInput(name)]));
+const text = (name) => inputs.get(name).toString('utf8');
 const bytes = (name) => {
-  const b = readFileSync(join(dir, name));
+  const b = inputs.get(name);
   return new Uint8Array(b.buffer, b.byteOffset, b.byteLength);
 };
 const floats = (name) => { const b = bytes(name); return new Float32Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength)); };
@@ -100,7 +139,7 @@ const device = await adapter.requestDevice();
 const info = adapter.info;
 console.log(`\n2. Device side (JavaScript: Dawn in Node, ${info.description || info.device})`);
 
-const moduleText = readFileSync(join(dir, 'compute_module.wgsl'), 'utf8');
+const moduleText = text('compute_module.wgsl');
 const computeModule = device.createShaderModule({ code: moduleText });
 const messages = (await computeModule.getCompilationInfo()).messages;
 if (messages.some((m) => m.type === 'error')) {
@@ -203,7 +242,7 @@ let worstRotated = 0;
 for (let i = 0; i < cpuRotated.length; i++) worstRotated = Math.max(worstRotated, Math.abs(gpuRotated[i] - cpuRotated[i]));
 
 const vertexModule = device.createShaderModule({
-  code: `${readFileSync(join(dir, 'vertex.wgsl'), 'utf8')}
+  code: `${text('vertex.wgsl')}
 // The demo's own fragment stage: a colour per circle, darker with depth.
 @fragment
 fn shade(v: VertexOutput) -> @location(0) vec4<f32> {
@@ -275,7 +314,12 @@ for (let y = 0; y < scene.height; y++) rgba.set(padded.subarray(y * bytesPerRow,
 pixels.unmap();
 let lit = 0;
 for (let i = 0; i < rgba.length; i += 4) if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 3 * 40) lit++;
-writeFileSync(pngPath, encodePng(scene.width, scene.height, rgba));
+try {
+  mkdirSync(dirname(resolve(pngPath)), { recursive: true });
+  writeFileSync(pngPath, encodePng(scene.width, scene.height, rgba));
+} catch (e) {
+  fail(`cannot write ${pngPath}: ${e.code === 'EISDIR' ? 'it is a directory' : e.message}`);
+}
 
 console.log(`\n   ${bold('scene')}: ${scene.circles} great circles of S³, ${scene.points} points rotated by pgl_action_batch`);
 console.log(`   (${sceneGroups} workgroups; largest difference from cpuPGLActionBatch ${sci(worstRotated)}), then drawn`);

@@ -13,7 +13,8 @@ namespace orvik_gpu {
 // ends in a zero byte not counted in the view, so `.data()` can also go where
 // a zero-terminated string is expected. No text ends with a line break: each
 // ends with the closing brace of its last declaration. The sources are
-// src/orvik_gpu/shaders/*.wgsl, embedded when the library is configured.
+// src/orvik_gpu/shaders/*.wgsl, embedded in detail/wgsl_sources.hpp by
+// tools/embed_wgsl.cmake.
 //
 // The bindings, workgroup sizes and entry points of the texts are listed in
 // <orvik_gpu/pipelines.hpp> (bindingsOf, VERTEX_BINDINGS, forKind,

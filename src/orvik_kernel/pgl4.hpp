@@ -124,7 +124,56 @@ struct PGL4 {
     /// Returns the Newton–Schulz approximation of (M + delta·I)⁻¹ after at most
     /// `max_iter` steps X ← X·(2I − M_reg·X), starting from M_regᵀ/‖M_reg‖²_F and
     /// stopping once max|M_reg·X − I| < 1e-12. Never reports non-convergence.
+    ///
+    /// How many steps a matrix needs: the eigenvalues of M_reg·X₀ are
+    /// σᵢ²/‖M_reg‖²_F, the smallest 1/r² with r = ‖M_reg‖_F/σ_min (between κ₂
+    /// and 2κ₂ for a 4×4 matrix). Each step squares every 1 − λ, so after k
+    /// steps the slowest 1 − λ is about exp(−2ᵏ/r²), below 1e-12 once
+    /// k > 2·log₂ r + log₂ ln 10¹² = 2·log₂ r + 4.8. Measured with
+    /// tools/inverse_steps, the stop came after ⌈2·log₂ r + 4.8⌉ steps, or one
+    /// fewer, on every engine matrix tried, so a cap of ⌈2·log₂ κ₂⌉ + 8 covers
+    /// them with a step to spare: identity and rotations 7, pglScale(2, 3, 4)
+    /// 10, pglPerspective(0.75, 4/3, 0.5, 12) 12, translations by (10, 20, 30)
+    /// 26, by 100 32, by 1000 45, and
+    /// pglTranslate(10, 20, 30)·pglRotateZ(0.5)·pglScale(2, 2, 2) 24. A few
+    /// steps short of the count the residual is still near 1: the iterate is
+    /// no rough inverse. Choose
+    /// the cap from the rule, check with inverseResidual, and for an affine
+    /// matrix prefer affineInverse, which needs no steps at all.
     PGL4 inverse(double delta, std::uint32_t max_iter) const noexcept;
+
+    /// Returns max|M·x − I| over the 16 entries, with M·x formed by `mul`: the
+    /// residual that `inverse` tests, in one call (for inverse(delta, n) with
+    /// delta ≠ 0, pass M + delta·I to see the iteration's own residual). NaN
+    /// when any entry of M·x is NaN, so that `residual < tol` fails for it.
+    double inverseResidual(const PGL4& x) const noexcept;
+
+    /// Returns the exact-formula inverse of an affine matrix, one whose bottom
+    /// row is (0, 0, 0, 1): [A t; 0 1]⁻¹ = [A⁻¹ −A⁻¹t; 0 1].
+    ///
+    /// Fixed operation order, so the result repeats bit for bit: with aᵢⱼ the
+    /// 3×3 block, the cofactors cᵢⱼ are each one difference of two products,
+    /// c00 = a11·a22 − a12·a21, c01 = a12·a20 − a10·a22, c02 = a10·a21 − a11·a20,
+    /// c10 = a02·a21 − a01·a22, c11 = a00·a22 − a02·a20, c12 = a01·a20 − a00·a21,
+    /// c20 = a01·a12 − a02·a11, c21 = a02·a10 − a00·a12, c22 = a00·a11 − a01·a10;
+    /// det = (a00·c00 + a01·c01) + a02·c02 (bit for bit the first-row expansion
+    /// that `det` applies to its minors); (A⁻¹)ᵢⱼ = cⱼᵢ / det, each a division;
+    /// translation entry i is
+    /// ((0 − bᵢ0·t0) − bᵢ1·t1) − bᵢ2·t2 with b = A⁻¹; the bottom row is
+    /// (+0, +0, +0, 1). So affineInverse(identity) is the identity bit for bit.
+    ///
+    /// Bad input gives a matrix of 16 NaN, never a crash: a bottom row other
+    /// than (0, 0, 0, 1) (−0.0 counts as 0; a projective matrix is no affine
+    /// one, use `inverse`), a NaN or infinite entry, a non-finite determinant,
+    /// and a singular block. The block counts as singular when
+    /// |det| < 1e-12·‖r0‖·‖r1‖·‖r2‖ with rᵢ the rows of A (strictly less; a zero
+    /// row always), the scale-free test of `pglFromHomogeneous`: by Hadamard's
+    /// inequality the ratio lies in [0, 1], 1 for orthogonal rows, so any
+    /// scaling and rotation passes while rows that are dependent up to rounding
+    /// do not. Blocks whose row norms overflow (entries near 1e154) count as
+    /// singular too, and so does a matrix whose inverse has an entry too large
+    /// for a double: the result is finite in all 16 entries or NaN in all 16.
+    PGL4 affineInverse() const noexcept;
 
     /// Returns whether every entry compares equal: IEEE equality, so −0.0
     /// equals +0.0 and a NaN entry makes the matrices unequal.

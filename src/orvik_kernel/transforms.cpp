@@ -3,16 +3,56 @@
 #include "orvik_kernel/transforms.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numbers>
 
 namespace orvik_kernel {
 
-PGL4 pglRotateZ(double angle) noexcept {
+namespace {
+
+/// Returns the rotation turning axis a toward axis b (a < b) by `angle`.
+PGL4 planeRotation(std::size_t a, std::size_t b, double angle) noexcept {
     // cos and sin of the argument as given: no range reduction or clean-up,
     // so the entries are exactly what the C library returns.
     const double c = std::cos(angle);
     const double s = std::sin(angle);
-    return PGL4::init({c, s, 0.0, 0.0,  -s, c, 0.0, 0.0,
-                       0.0, 0.0, 1.0, 0.0,  0.0, 0.0, 0.0, 1.0});
+    PGL4 r = PGL4::identity();
+    r.data[a * 4 + a] = c;
+    r.data[a * 4 + b] = s;   // m(b, a)
+    r.data[b * 4 + a] = -s;  // m(a, b)
+    r.data[b * 4 + b] = c;
+    return r;
+}
+
+}  // namespace
+
+PGL4 pglRotateZ(double angle) noexcept { return planeRotation(0, 1, angle); }
+
+PGL4 pglRotateXY(double angle) noexcept { return planeRotation(0, 1, angle); }
+PGL4 pglRotateXZ(double angle) noexcept { return planeRotation(0, 2, angle); }
+PGL4 pglRotateYZ(double angle) noexcept { return planeRotation(1, 2, angle); }
+PGL4 pglRotateXW(double angle) noexcept { return planeRotation(0, 3, angle); }
+PGL4 pglRotateYW(double angle) noexcept { return planeRotation(1, 3, angle); }
+PGL4 pglRotateZW(double angle) noexcept { return planeRotation(2, 3, angle); }
+
+PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noexcept {
+    // Written so that NaN fails every comparison and lands in the fallback.
+    const bool frustum = std::isfinite(fovy) && std::isfinite(aspect) && std::isfinite(z_near) &&
+                         std::isfinite(z_far) && fovy > 0.0 && fovy < std::numbers::pi && aspect > 0.0 &&
+                         z_near > 0.0 && z_far > 0.0 && z_near != z_far;
+    if (!frustum) {
+        PGL4 r;
+        r.data.fill(std::numeric_limits<double>::quiet_NaN());
+        return r;
+    }
+    const double h = fovy / 2.0;
+    // The cotangent from cos and sin rather than 1/tan: two roundings either
+    // way, and the library's other transforms already rest on these two.
+    const double f = std::cos(h) / std::sin(h);
+    const double d = z_near - z_far;
+    return PGL4::init({f / aspect, 0.0, 0.0, 0.0,  0.0, f, 0.0, 0.0,
+                       0.0, 0.0, z_far / d, -1.0,  0.0, 0.0, (z_near * z_far) / d, 0.0});
 }
 
 }  // namespace orvik_kernel

@@ -22,6 +22,65 @@ ORVIK_INLINE constexpr PGL4 pglScale(double sx, double sy, double sz) noexcept {
 /// turns the x axis toward the y axis. Row 0 is (c, −s, 0, 0), row 1 (s, c, 0, 0)
 /// with c = cos(angle), s = sin(angle) taken as they come: pglRotateZ(π/2)
 /// keeps the 6.12e-17 cosine, and pglRotateZ(0) stores −0.0 at flat index 4.
+/// The same bits as pglRotateXY(angle).
 PGL4 pglRotateZ(double angle) noexcept;
+
+/// @name Rotations of S³ in the six coordinate planes
+///
+/// pglRotateAB(angle) turns the plane of coordinates A and B by `angle`
+/// radians and leaves the other two coordinates alone; a positive angle turns
+/// the A axis toward the B axis. With c = cos(angle) and s = sin(angle), each
+/// computed once from the angle as given (no range reduction, no clean-up of
+/// tiny values), the matrix has m(A, A) = m(B, B) = c, m(B, A) = s,
+/// m(A, B) = −s (s with its sign flipped), 1 on the other two diagonal entries
+/// and +0.0 everywhere else; pglRotateXY is pglRotateZ, bit for bit. The axes
+/// are always named in the order x, y, z, w, so pglRotateXZ(θ) is the
+/// right-handed rotation about y by −θ. The three planes with w move points
+/// between the affine charts of RP³: pglRotateXW(π/2) takes the origin
+/// (0, 0, 0, 1) to (−1, 0, 0, 6.12e-17), next to the point at infinity on x.
+/// Every one is orthogonal with determinant 1 up to the rounding of c and s.
+/// A NaN or infinite angle gives NaN in the four entries c, s, −s, c; the other
+/// twelve stay exact.
+/// @{
+
+/// Returns the rotation in the x–y plane (x toward y); the same bits as pglRotateZ.
+PGL4 pglRotateXY(double angle) noexcept;
+/// Returns the rotation in the x–z plane (x toward z).
+PGL4 pglRotateXZ(double angle) noexcept;
+/// Returns the rotation in the y–z plane (y toward z).
+PGL4 pglRotateYZ(double angle) noexcept;
+/// Returns the rotation in the x–w plane (x toward w).
+PGL4 pglRotateXW(double angle) noexcept;
+/// Returns the rotation in the y–w plane (y toward w).
+PGL4 pglRotateYW(double angle) noexcept;
+/// Returns the rotation in the z–w plane (z toward w).
+PGL4 pglRotateZW(double angle) noexcept;
+/// @}
+
+/// Returns the perspective projection for WebGPU's clip space: the eye at the
+/// origin looking down −z with +y up, a vertical field of view `fovy` radians
+/// and width/height `aspect`. A point (x, y, z, 1) with z = −z_near lands at
+/// depth 0 and one with z = −z_far at depth 1, after the division by the clip
+/// coordinate w = −z; x and y of the visible frustum land in [−1, 1].
+///
+/// Rows: (f/aspect, 0, 0, 0), (0, f, 0, 0), (0, 0, z_far/d, (z_near·z_far)/d),
+/// (0, 0, −1, 0), computed in this order: h = fovy/2, f = cos(h)/sin(h) (the
+/// cotangent, through the same cos and sin as the rotations), d = z_near − z_far,
+/// then each entry with one rounding. Every other entry is +0.0. Swapping
+/// z_near and z_far gives the reversed depth range (near plane at 1, far at 0).
+///
+/// As the `mvp` of `dehomogenize_vertex`, which multiplies the chart
+/// coordinates (x, y, z, 1) of each vertex, pass
+/// pgl4ToGpu(pglPerspective(...) * view * model): model acts first, then the
+/// camera's view, then the projection. Rotations of S³ belong before the
+/// shader, on the homogeneous points themselves (e.g. through the
+/// `pgl_action_batch` compute shader), since the shader picks a chart first.
+///
+/// Arguments that describe no frustum give a matrix of 16 NaN, so that every
+/// clip position made with it is NaN and the mistake shows instead of a
+/// plausible wrong picture: any
+/// argument NaN or infinite, `fovy` outside (0, π), `aspect` ≤ 0, `z_near` ≤ 0,
+/// `z_far` ≤ 0, or z_near == z_far; std::isnan(m.data[0]) tells that case.
+PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noexcept;
 
 }  // namespace orvik_kernel

@@ -33,6 +33,13 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     PGL4 m = PGL4::mul(pglTranslate(1, 2, 3), PGL4::mul(pglScale(2, 3, 4), pglRotateZ(0.5)));
     m.set(0, 0, m.get(1, 1));
     sink = sink + m.apply(pts[0]).w + m.transpose().data[3] + PGL4::fromRowMajor({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}).data[0];
+    for (PGL4 (*rotate)(double) : {pglRotateXY, pglRotateXZ, pglRotateYZ, pglRotateXW, pglRotateYW, pglRotateZW}) {
+        sink = sink + rotate(0.5).data[0];
+    }
+    const PGL4 camera = PGL4::mul(pglPerspective(0.75, 4.0 / 3.0, 0.5, 12.0), pglTranslate(0, 0, -5));
+    sink = sink + pglPerspective(nan, 1, 1, 2).data[0] + camera.data[14];
+    sink = sink + m.det() + m.normalizeDet().data[0] + m.inverse(0.0, 30).data[0] + m.inverseResidual(m.inverse(0.0, 30));
+    sink = sink + m.affineInverse().data[12] + camera.affineInverse().data[0];
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }

@@ -3,11 +3,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/affine_inverse_reference.inc"
 #include "data/det_inverse_operators_reference.inc"
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/pgl4.hpp"
@@ -247,6 +249,185 @@ TEST(Pgl4Inverse, MatchesReferenceVectors) {
         const PGL4 x = matrixOf(input.m).inverse(delta, ref.max_iter);
         for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(sameBits(x.data[k], ref.result[k])) << "entry " << k;
     }
+}
+
+// The step counts that the header of `inverse` and the README quote, and the
+// agreement of inverseResidual with the iteration's own stop test: the
+// residual of the iterate at the stop is below 1e-12 and one step earlier it
+// is not, and no larger cap changes a bit.
+TEST(Pgl4Inverse, StepCountsQuotedInTheDocs) {
+    const struct {
+        const char* name;
+        PGL4 m;
+        std::uint32_t steps;
+    } rows[] = {
+        {"identity", PGL4::identity(), 7},
+        {"rotation", pglRotateZ(0.7), 7},
+        {"rotation_with_w", PGL4::mul(pglRotateXW(1.2), pglRotateYZ(0.4)), 7},
+        {"scale_2_3_4", pglScale(2, 3, 4), 10},
+        {"perspective", pglPerspective(0.75, 4.0 / 3.0, 0.5, 12.0), 12},
+        {"translate_10_20_30", pglTranslate(10, 20, 30), 26},
+        {"translate_100", pglTranslate(100, 0, 0), 32},
+        {"translate_1000", pglTranslate(1000, 0, 0), 45},
+        {"translate_rotate_scale", PGL4::mul(pglTranslate(10, 20, 30), PGL4::mul(pglRotateZ(0.5), pglScale(2, 2, 2))), 24},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PGL4 at_stop = row.m.inverse(0.0, row.steps);
+        EXPECT_LT(row.m.inverseResidual(at_stop), 1e-12);
+        EXPECT_GE(row.m.inverseResidual(row.m.inverse(0.0, row.steps - 1)), 1e-12);
+        EXPECT_TRUE(sameBitsAll(at_stop, row.m.inverse(0.0, 200)));
+    }
+    // Short of the count the iterate is no rough inverse: after 15 steps a
+    // translation by 100 still has a residual of about 1.
+    EXPECT_GT(pglTranslate(100, 0, 0).inverseResidual(pglTranslate(100, 0, 0).inverse(0.0, 15)), 0.9);
+}
+
+TEST(InverseResidual, LargestEntryOfProductMinusIdentity) {
+    PGL4 nan_then_large = PGL4::identity();
+    nan_then_large.data[1] = kNaN;
+    nan_then_large.data[14] = 3.0;
+    PGL4 large_then_nan = PGL4::identity();
+    large_then_nan.data[1] = 3.0;
+    large_then_nan.data[14] = kNaN;
+    PGL4 inf_entry = PGL4::identity();
+    inf_entry.data[5] = orvik_test::kInf;
+    const struct {
+        const char* name;
+        PGL4 m;
+        PGL4 x;
+        double expected;
+    } rows[] = {
+        {"identity", PGL4::identity(), PGL4::identity(), 0.0},
+        {"exact inverse", pglScale(2, 4, 8), pglScale(0.5, 0.25, 0.125), 0.0},
+        {"diagonal off by a quarter", PGL4::identity(), diag(1.25, 1, 1, 1), 0.25},
+        {"off-diagonal entry", PGL4::identity(), pglTranslate(0, -3, 0), 3.0},
+        {"below the diagonal", PGL4::identity(), diag(1, 1, 1, 0.5), 0.5},
+        {"zero iterate", pglScale(2, 3, 4), PGL4{}, 1.0},
+        {"translation and its inverse", pglTranslate(10, 20, 30), pglTranslate(-10, -20, -30), 0.0},
+        // A NaN entry must win wherever it sits, unlike the iteration's running
+        // maximum, which skips it.
+        {"nan before a larger entry", PGL4::identity(), nan_then_large, kNaN},
+        {"nan after a larger entry", PGL4::identity(), large_then_nan, kNaN},
+        {"infinite entry", PGL4::identity(), inf_entry, kNaN},  // 0·∞ in the product
+        {"infinite residual", diag(1e300, 1, 1, 1), diag(1e300, 1, 1, 1), orvik_test::kInf},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(orvik_test::sameBits(row.m.inverseResidual(row.x), orvik_test::bitsOf(row.expected)));
+    }
+}
+
+// Bit-exact comparison with tools/refvec/affine_inverse.py (+ − × ÷ √ only),
+// and the residual of each result, through inverseResidual.
+TEST(AffineInverse, MatchesReferenceVectors) {
+    for (const auto& ref : kAffineInverseRefs) {
+        SCOPED_TRACE(ref.name);
+        const PGL4 m = matrixOf(ref.m);
+        const PGL4 x = m.affineInverse();
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(sameBits(x.data[k], ref.result[k])) << "entry " << k;
+        EXPECT_TRUE(sameBits(m.inverseResidual(x), ref.residual));
+        // Finite in every entry, or NaN in every entry.
+        std::size_t nans = 0;
+        for (double v : x.data) {
+            EXPECT_TRUE(std::isfinite(v) || std::isnan(v));
+            nans += std::isnan(v) ? 1 : 0;
+        }
+        EXPECT_TRUE(nans == 0 || nans == 16) << nans << " NaN entries";
+    }
+}
+
+TEST(AffineInverse, ExactForTranslationsAndPowerOfTwoScales) {
+    const struct {
+        const char* name;
+        PGL4 m;
+        PGL4 expected;
+    } rows[] = {
+        {"identity", PGL4::identity(), PGL4::identity()},
+        {"translation", pglTranslate(10, -20, 0.375), pglTranslate(-10, 20, -0.375)},
+        {"negative zero offsets", pglTranslate(-0.0, -0.0, -0.0), PGL4::identity()},
+        {"scale", pglScale(2, 4, 8), pglScale(0.5, 0.25, 0.125)},
+        {"scale then translate", PGL4::mul(pglTranslate(1, 2, 3), pglScale(2, 4, 8)),
+         PGL4::mul(pglScale(0.5, 0.25, 0.125), pglTranslate(-1, -2, -3))},
+        {"rotation by zero", pglRotateXW(0.0), PGL4::identity()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Bits, signs of zeros included: no −0.0 appears where +0.0 is due.
+        EXPECT_TRUE(sameBitsAll(row.m.affineInverse(), row.expected)) << ::testing::PrintToString(row.m.affineInverse());
+    }
+}
+
+TEST(AffineInverse, InvertsEngineMatricesFromBothSides) {
+    // Each entry of A⁻¹ is a cofactor (two products and a difference) over det,
+    // so for a block of condition κ both residuals are within a small multiple
+    // of u·κ, times the size of the translation for the last column.
+    std::mt19937_64 rng(0xAFF1E);
+    std::uniform_real_distribution<double> angle(-3.0, 3.0);
+    std::uniform_real_distribution<double> factor(0.1, 10.0);
+    std::uniform_real_distribution<double> offset(-1000.0, 1000.0);
+    for (int c = 0; c < 200; ++c) {
+        const PGL4 rs = PGL4::mul(PGL4::mul(pglRotateXY(angle(rng)), pglRotateYZ(angle(rng))),
+                                  PGL4::mul(pglRotateXZ(angle(rng)), pglScale(factor(rng), factor(rng), factor(rng))));
+        const PGL4 m = PGL4::mul(pglTranslate(offset(rng), offset(rng), offset(rng)), rs);
+        const PGL4 x = m.affineInverse();
+        SCOPED_TRACE(orvik_test::seedAndCase(0xAFF1E, c));
+        // κ ≤ 100 for scale factors in [0.1, 10]; offsets up to 1000√3.
+        const double tol = 64 * kU * 100 * 2000;
+        EXPECT_LE(m.inverseResidual(x), tol);
+        EXPECT_LE(x.inverseResidual(m), tol);
+        EXPECT_EQ(x.get(3, 0), 0.0);
+        EXPECT_EQ(x.get(3, 3), 1.0);
+        // The Newton–Schulz inverse, given the steps the rule asks for, agrees
+        // to within the conditioning of these matrices.
+        const PGL4 ns = m.inverse(0.0, 80);
+        for (std::size_t k = 0; k < 16; ++k) {
+            EXPECT_NEAR(x.data[k], ns.data[k], 1e-11 * (1 + std::fabs(x.data[k]))) << "entry " << k;
+        }
+        // Inverting twice gives the matrix back.
+        const PGL4 back = x.affineInverse();
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_NEAR(back.data[k], m.data[k], 1e-9 * (1 + std::fabs(m.data[k]))) << "entry " << k;
+    }
+    const PGL4 r = pglRotateZ(0.7).affineInverse();
+    EXPECT_LE(orvik_test::maxAbsDiff(r, pglRotateZ(-0.7)), 4 * kU);
+}
+
+TEST(AffineInverse, BadInputGivesNaNEverywhere) {
+    PGL4 bottom_2 = PGL4::identity();
+    bottom_2.set(3, 3, 2.0);
+    PGL4 bottom_x = pglTranslate(1, 2, 3);
+    bottom_x.set(3, 0, 1e-300);
+    PGL4 equal_rows = PGL4::fromRowMajor({{1, 2, 3, 4}, {1, 2, 3, 5}, {0, 1, 0, 6}, {0, 0, 0, 1}});
+    PGL4 nan_block = PGL4::identity();
+    nan_block.set(1, 2, kNaN);
+    const struct {
+        const char* name;
+        PGL4 m;
+    } rows[] = {
+        {"zero scale", pglScale(1, 0, 1)},
+        {"zero matrix", PGL4{}},
+        {"equal rows", equal_rows},
+        {"rows dependent up to rounding", PGL4::fromRowMajor({{1, 1, 0, 0}, {1, 1 + 1e-14, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}})},
+        {"nan in the block", nan_block},
+        {"nan offset", pglTranslate(0, kNaN, 0)},
+        {"infinite offset", pglTranslate(-orvik_test::kInf, 0, 0)},
+        {"infinite scale", pglScale(orvik_test::kInf, 1, 1)},
+        {"inverse too large", PGL4::mul(pglTranslate(1e300, 0, 0), pglScale(1e-10, 1, 1))},
+        {"bottom row 0 0 0 2", bottom_2},
+        {"bottom row with a tiny x", bottom_x},
+        {"perspective", pglPerspective(1.0, 1.0, 0.1, 10.0)},
+        {"rotation that moves w", pglRotateXW(0.3)},
+        {"nan rotation", pglRotateZ(kNaN)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PGL4 x = row.m.affineInverse();
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(x.data[k])) << "entry " << k;
+        EXPECT_TRUE(std::isnan(row.m.inverseResidual(x)));
+    }
+    // Just above the singularity threshold the inverse is still given.
+    const PGL4 near = PGL4::fromRowMajor({{1, 1, 0, 0}, {1, 1 + 1e-10, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    EXPECT_TRUE(std::isfinite(near.affineInverse().data[0]));
 }
 
 }  // namespace

@@ -14,9 +14,16 @@ packages=(
 )
 [[ $# -eq 0 ]] || packages=("$@")
 
+# One query for all of them; a package dpkg does not know is missing too.
+declare -A installed=()
+while read -r name state; do
+    [[ $state == "install ok installed" ]] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    [[ -z ${installed[$p]:-} ]] || continue
+    # A name with an architecture (libc6:arm64) is asked for on its own.
+    if [[ $p != *:* ]] || ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
@@ -31,6 +38,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     export DEBIAN_FRONTEND=noninteractive
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+elif [[ $# -eq 0 ]]; then
+    echo "deps: all ${#packages[@]} packages present, nothing to install"
 fi
 
 [[ $# -gt 0 ]] || command -v node >/dev/null || { echo "deps: Node.js 20 is required for the GPU tests" >&2; exit 1; }

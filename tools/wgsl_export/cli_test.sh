@@ -17,6 +17,8 @@ expect_failure() {  # expect_failure <name> <stderr regex> <args...>
         echo "FAIL $name: exit status 0"; failures=$((failures + 1))
     elif ! grep -Eq -e "$pattern" <<<"$err"; then
         echo "FAIL $name: message '$err' does not match /$pattern/"; failures=$((failures + 1))
+    elif [[ $(wc -l <<<"$err") -ne 1 ]]; then
+        echo "FAIL $name: more than one line on stderr: $err"; failures=$((failures + 1))
     else
         echo "ok   $name (exit $status)"
     fi
@@ -26,6 +28,11 @@ expect_failure "unknown option" "unknown option '--frobnicate'" --out "$work/a" 
 expect_failure "missing --out" "--out DIR is required"
 expect_failure "--out without a value" "--out needs a directory" --out
 expect_failure "bad seed" "--seed takes an unsigned 64-bit integer" --out "$work/a" --seed 12x
+if "$tool" --help | grep -q '^usage: orvik_wgsl_export --out DIR'; then
+    echo "ok   --help prints the usage (exit 0)"
+else
+    echo "FAIL --help did not print the usage with exit 0"; failures=$((failures + 1))
+fi
 # A regular file where a directory should be: refused even for root.
 touch "$work/file"
 expect_failure "unwritable path" "cannot create directory .*file/sub" --out "$work/file/sub"

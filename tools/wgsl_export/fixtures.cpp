@@ -281,23 +281,15 @@ Json geodesicCases(FixtureFiles& files, Rng& rng) {
 
 // ---------------------------------------------------------------- idempotents
 
-/// Returns the rotation by `angle` in the plane of coordinates a and b.
-PGL4 planeRotation(int a, int b, double angle) {
-    PGL4 r = PGL4::identity();
-    r.set(static_cast<std::size_t>(a), static_cast<std::size_t>(a), std::cos(angle));
-    r.set(static_cast<std::size_t>(b), static_cast<std::size_t>(b), std::cos(angle));
-    r.set(static_cast<std::size_t>(a), static_cast<std::size_t>(b), -std::sin(angle));
-    r.set(static_cast<std::size_t>(b), static_cast<std::size_t>(a), std::sin(angle));
-    return r;
-}
-
 /// Returns Q·diag(λ)·Qᵀ for a random rotation Q and eigenvalues λ near 0 or
 /// 1: a nearly idempotent matrix, what the Newton step is meant for.
 PGL4 nearProjector(Rng& rng) {
-    static constexpr std::array<std::array<int, 2>, 6> planes{{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
+    using namespace orvik_kernel;
+    constexpr std::array<PGL4 (*)(double), 6> planes{pglRotateXY, pglRotateXZ, pglRotateXW,
+                                                     pglRotateYZ, pglRotateYW, pglRotateZW};
     PGL4 q = PGL4::identity();
-    for (const auto& plane : planes) {
-        q = PGL4::mul(planeRotation(plane[0], plane[1], rng.uniform(-std::numbers::pi, std::numbers::pi)), q);
+    for (const auto& rotate : planes) {
+        q = PGL4::mul(rotate(rng.uniform(-std::numbers::pi, std::numbers::pi)), q);
     }
     PGL4 d = PGL4::identity();
     for (std::size_t k = 0; k < 4; ++k) {

@@ -164,9 +164,9 @@ Json catalogue() {
     });
 }
 
+/// Prints one line about a bad command line and returns the exit status for it.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "orvik_wgsl_export: %s\n%.*s", message.c_str(), static_cast<int>(USAGE.size()),
-                 USAGE.data());
+    std::fprintf(stderr, "orvik_wgsl_export: %s (orvik_wgsl_export --help for the usage)\n", message.c_str());
     return 2;
 }
 

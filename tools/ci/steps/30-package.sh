@@ -1,30 +1,59 @@
 #!/usr/bin/env bash
 # Installs the libraries, static (preset "package") and shared
-# ("package-shared"), into temporary prefixes and uses them as a consumer
-# would:
+# ("package-shared"), into prefixes under build/package-check and uses them as
+# a consumer would:
 #  - only public headers are installed, and each compiles on its own with
 #    nothing but the prefix on the include path, so none of them includes a
 #    header that was left out; none pulls in machine-specific intrinsics;
-#  - the .wgsl sources sit in the data directory, byte for byte the sources;
+#  - the .wgsl sources sit in the data directory, byte for byte the sources,
+#    and the licence in share/doc/orvik;
 #  - the shared libraries carry a versioned soname;
-#  - a CMake project (find_package) and plain g++ with pkg-config build
-#    against the prefix and run.
+#  - orvik_wgsl_export, installed on request (ORVIK_INSTALL_TOOLS), runs from
+#    the prefix;
+#  - a CMake project (find_package with COMPONENTS kernel gpu) and plain g++
+#    with pkg-config build against the prefix and run; a component that does
+#    not exist stops find_package with its name.
 # Then the CMake consumer once more with the source tree vendored through
-# add_subdirectory, and plain configures that must succeed without the
-# benchmarks' peers and fail clearly without GoogleTest.
+# add_subdirectory (its install must leave orvik out), and plain configures
+# that must succeed without the benchmarks' peers and fail clearly without
+# GoogleTest.
+#
+# The prefixes are installed afresh every run, so a header that is no longer
+# installed cannot linger; `cmake --install` keeps the files' times, so the
+# consumers, whose build directories persist, rebuild only what changed.
 set -euo pipefail
 root=$(pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$root/build/package-check
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$work"
 status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+failures=0
+fail() { echo "FAIL: $*" >&2; status=1; failures=$((failures + 1)); }
+# What was reused rather than redone, for the note in ./run-tests' table.
+reused=()
 
 # The warning flags of the project's own builds, for the consumer code here:
 # installed headers must not make a consumer's strict build fail either.
 strict=(-std=c++20 -Wall -Wextra -Wpedantic -Werror)
 
+# Says whether <output> exists and no file among the <inputs> (files or
+# directories, searched through) is newer than it.
+up_to_date() {  # up_to_date <output> <inputs...>
+    local output=$1
+    shift
+    [[ -e $output && -z $(find "$@" "$0" -type f -newer "$output" -print -quit) ]]
+}
+
 check_headers() {  # check_headers <prefix>
     local prefix=$1 h cxx
+    local stamp=$work/headers.checked
+    if up_to_date "$stamp" "$prefix/include"; then
+        echo "header checks skipped: no installed header changed since they last passed"
+        reused+=("header checks")
+        return
+    fi
+    local before=$failures
     local stray
     stray=$(cd "$prefix/include" && find . -type f ! -name '*.hpp' -o -path '*/internal/*' -o -path '*/simd/*')
     [[ -z $stray ]] || fail "files under include/ that are no public headers:"$'\n'"$stray"
@@ -40,13 +69,42 @@ check_headers() {  # check_headers <prefix>
     local intrinsics
     intrinsics=$(grep -rlE '^\s*#\s*include\s*<([a-z0-9]*intrin|arm_neon|arm_sve)\.h>' "$prefix/include" || true)
     [[ -z $intrinsics ]] || fail "installed headers include machine-specific intrinsics: $intrinsics"
+    if [[ $failures -eq $before ]]; then touch "$stamp"; else rm -f "$stamp"; fi
+}
+
+# Builds <exe> from <source> with g++ and the flags of the pkg-config module,
+# unless it is newer than the source and everything in the prefix.
+pc_build() {  # pc_build <exe> <source> <module> <prefix>
+    local exe=$1 source=$2 module=$3 prefix=$4
+    if up_to_date "$exe" "$source" "$prefix"; then
+        echo "  $(basename "$exe"): up to date, not rebuilt"
+        reused+=("$preset/$(basename "$exe")")
+        return
+    fi
+    rm -f "$exe"
+    # shellcheck disable=SC2046  # pkg-config's output is meant to split into flags
+    g++ "${strict[@]}" "$source" -o "$exe" $(pkg-config --cflags --libs "$module") ||
+        fail "$(basename "$exe") does not build against $module"
+}
+
+# Builds a CMake project's default target and says whether anything was done.
+cmake_build() {  # cmake_build <dir>
+    local dir=$1 log
+    log=$(cmake --build "$dir" -j2) || { echo "$log"; return 1; }
+    if grep -qE 'Building|Linking' <<<"$log"; then
+        echo "  built $(grep -cE 'Building' <<<"$log") source file(s) in ${dir#"$root"/}"
+    else
+        echo "  ${dir#"$root"/}: up to date, not rebuilt"
+        reused+=("${dir#"$work"/}")
+    fi
 }
 
 for preset in package package-shared; do
     echo "--- $preset"
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$preset" -DORVIK_INSTALL_TOOLS=ON >/dev/null
     cmake --build --preset "$preset"
     prefix=$work/$preset/prefix
+    rm -rf "$prefix"
     cmake --install "build/$preset" --prefix "$prefix" >/dev/null
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/$preset/CMakeCache.txt")
 
@@ -74,6 +132,17 @@ for preset in package package-shared; do
     shaderdir=$(pkg-config --variable=shaderdir orvik-gpu)
     [[ $shaderdir == "$prefix/share/orvik/shaders" ]] || fail "shaders installed to '$shaderdir'"
     diff -r "$root/src/orvik_gpu/shaders" "$shaderdir" || fail "installed shaders differ from the sources"
+    cmp -s "$root/LICENSE" "$prefix/share/doc/orvik/LICENSE" || fail "the licence is not installed as share/doc/orvik/LICENSE"
+
+    # The tool runs from the prefix alone (shared: through its run path).
+    tool=$prefix/bin/orvik_wgsl_export
+    if [[ ! -x $tool ]]; then
+        fail "ORVIK_INSTALL_TOOLS=ON did not install bin/orvik_wgsl_export"
+    elif ! "$tool" --help | grep -q '^usage: orvik_wgsl_export'; then
+        fail "the installed orvik_wgsl_export --help did not print its usage"
+    elif ! "$tool" --out "$scratch/$preset-export" >/dev/null || [[ ! -s $scratch/$preset-export/catalogue.json ]]; then
+        fail "the installed orvik_wgsl_export did not write its files"
+    fi
 
     if [[ $preset == package-shared ]]; then
         major_minor=$(cut -d. -f1,2 <<<"$version")
@@ -86,19 +155,27 @@ for preset in package package-shared; do
         fail "the static build installed shared libraries"
     fi
 
-    echo "CMake consumer (find_package):"
+    echo "CMake consumer (find_package(orvik CONFIG REQUIRED COMPONENTS kernel gpu)):"
     cmake -S "$root/tests/package" -B "$work/$preset/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" \
           -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$work/$preset/cmake-consumer" -j2 >/dev/null
+    cmake_build "$work/$preset/cmake-consumer"
     "$work/$preset/cmake-consumer/orvik_consumer" || fail "the CMake consumer failed ($preset)"
+    if [[ $preset == package ]]; then
+        # A misspelt component stops the configure with its name and the right ones.
+        if cmake -S "$root/tests/package" -B "$scratch/bad-component" -DCMAKE_PREFIX_PATH="$prefix" \
+                "-DORVIK_COMPONENTS=kernel;gpux" >"$scratch/bad-component.log" 2>&1; then
+            fail "find_package(orvik COMPONENTS kernel gpux) succeeded"
+        elif ! tr -s '\n ' '  ' <"$scratch/bad-component.log" |
+                grep -q 'orvik has no component gpux; its components are kernel (target orvik::kernel) and gpu'; then
+            cat "$scratch/bad-component.log"; fail "find_package with an unknown component did not name it"
+        else
+            echo "  an unknown component is refused by name"
+        fi
+    fi
 
     echo "pkg-config consumers (plain g++):"
-    # shellcheck disable=SC2046  # pkg-config's output is meant to split into flags
-    g++ "${strict[@]}" "$root/tests/package/main.cpp" -o "$work/$preset/pc-consumer" \
-        $(pkg-config --cflags --libs orvik-gpu)
-    # shellcheck disable=SC2046
-    g++ "${strict[@]}" "$root/tests/package/kernel_only.cpp" -o "$work/$preset/pc-kernel-only" \
-        $(pkg-config --cflags --libs orvik-kernel)
+    pc_build "$work/$preset/pc-consumer" "$root/tests/package/main.cpp" orvik-gpu "$prefix"
+    pc_build "$work/$preset/pc-kernel-only" "$root/tests/package/kernel_only.cpp" orvik-kernel "$prefix"
     for exe in pc-consumer pc-kernel-only; do
         LD_LIBRARY_PATH=$libdir "$work/$preset/$exe" || fail "$exe failed ($preset)"
     done
@@ -113,14 +190,19 @@ for preset in package package-shared; do
 done
 
 # The same consumer with the source tree vendored through add_subdirectory:
-# the project's tests, benchmarks and tools stay out of a consumer's build.
+# the project's tests, benchmarks and tools stay out of a consumer's build,
+# and orvik's headers and package out of the consumer's install.
 echo "--- vendored (add_subdirectory)"
 cmake -S "$root/tests/package" -B "$work/vendored" -DORVIK_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/vendored" -j2 >/dev/null
+cmake_build "$work/vendored"
 "$work/vendored/orvik_consumer" || fail "the vendored consumer failed"
 if [[ -e "$work/vendored/orvik/tests" || -e "$work/vendored/orvik/bench" ]]; then
     fail "add_subdirectory pulled the project's own tests or benchmarks into the consumer build"
 fi
+cmake --install "$work/vendored" --prefix "$scratch/vendored-prefix" >/dev/null
+installed=$(cd "$scratch/vendored-prefix" && find . -type f | sort)
+[[ $installed == "./bin/orvik_consumer" ]] ||
+    fail "installing the vendoring project installed more than its program:"$'\n'"$installed"
 
 # A packager's plain configure: the benchmarks' peers are optional, GoogleTest
 # is required when tests are built, and its absence is explained.
@@ -128,7 +210,11 @@ echo "--- plain configures"
 no_peers=(-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_Eigen3=ON
           -DCMAKE_DISABLE_FIND_PACKAGE_glm=ON)
 if cmake -S "$root" -B "$work/plain" "${no_peers[@]}" >"$work/plain.log" 2>&1; then
-    grep -q 'benchmarks left out' "$work/plain.log" || fail "no note that the benchmarks were left out"
+    if grep -q 'benchmarks left out' "$work/plain.log"; then
+        echo "  without the benchmarks' peers: configures, and says the benchmarks were left out"
+    else
+        fail "no note that the benchmarks were left out"
+    fi
 else
     cat "$work/plain.log"; fail "a plain configure without the benchmarks' peers failed"
 fi
@@ -136,5 +222,11 @@ if cmake -S "$root" -B "$work/no-gtest" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"
     fail "a configure with tests but without GoogleTest succeeded"
 elif ! grep -q 'ORVIK_BUILD_TESTS=OFF' "$work/no-gtest.log"; then
     cat "$work/no-gtest.log"; fail "the configure without GoogleTest failed without saying why"
+else
+    echo "  without GoogleTest: refused, pointing to ORVIK_BUILD_TESTS=OFF"
+fi
+if [[ ${#reused[@]} -gt 0 && -n ${ORVIK_CI_NOTES:-} ]]; then
+    list=$(printf '%s, ' "${reused[@]}")
+    echo "not redone, nothing changed: ${list%, }" >>"$ORVIK_CI_NOTES"
 fi
 exit $status

@@ -4,10 +4,25 @@
 # for a bounded time from the committed seed corpus (fuzz/corpus/<target>/).
 # A crash fails the step; its input is copied into fuzz/regressions/<target>/
 # so that it can be committed and is replayed by every later run.
-# FUZZ_SECONDS sets the time per target (default 35).
+# Each target fuzzes FUZZ_SECONDS seconds: by default 35 in CI (CI=true, as
+# CI services set it), where the time is spent once per change, and 5 on a
+# developer's machine, where the step is re-run often and the regressions and
+# the corpus replay carry most of the value.
 set -euo pipefail
 root=$(pwd)
-seconds=${FUZZ_SECONDS:-35}
+if [[ -n ${FUZZ_SECONDS:-} ]]; then
+    seconds=$FUZZ_SECONDS
+    why="FUZZ_SECONDS"
+elif [[ ${CI:-} == true ]]; then
+    seconds=35
+    why="the CI length, CI=true"
+else
+    seconds=5
+    why="the local default; CI=true or FUZZ_SECONDS=35 for the CI length"
+fi
+[[ $seconds =~ ^[0-9]+$ && $seconds -gt 0 ]] || { echo "FUZZ_SECONDS must be a positive whole number, not '$seconds'" >&2; exit 2; }
+echo "fuzzing ${seconds}s per target ($why)"
+[[ -z ${ORVIK_CI_NOTES:-} ]] || echo "fuzzed ${seconds}s per target ($why)" >>"$ORVIK_CI_NOTES"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 

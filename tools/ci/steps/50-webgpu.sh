@@ -13,9 +13,9 @@ cmake --preset webgpu >/dev/null
 cmake --build --preset webgpu
 "$build/tools/wgsl_export/orvik_wgsl_export" --out "$out"
 
-# npm ci reinstalls from the committed lockfile every time: same bytes on
-# every run, whatever a previous run left in node_modules.
-(cd tests/webgpu && npm ci --no-audit --no-fund --loglevel=error)
+# The packages come from the committed lockfile (npm ci), installed again only
+# when the lockfile or the Node version changed.
+tools/ci/npm-install.sh tests/webgpu
 
 export EGL_PLATFORM=surfaceless
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp}
@@ -35,9 +35,29 @@ start=$SECONDS
 DENO_WEBGPU_BACKEND=vulkan tests/webgpu/node_modules/.bin/deno run --quiet --no-prompt --allow-read --unstable-webgpu \
     tests/webgpu/run-deno.mjs "$out" || status=1
 echo "    ($((SECONDS - start)) s)"
-echo "--- the checks catch faults: mutated shader texts must fail them (Dawn)"
+echo "--- the checks catch faults: each mutated shader text must fail the checks named for it (Dawn)"
 start=$SECONDS
-# One mutant adds unreachable code on purpose; Dawn prints that warning.
-node tests/webgpu/mutants.mjs "$out" 2> >(quiet_dawn) || status=1
+# Every mutant is meant to fail checks, so its failures are reported as the
+# expected outcome. One mutant adds unreachable code on purpose, and Dawn
+# prints a warning block (on stdout, six lines) for each module that holds it;
+# those blocks are counted and summarised in one line, any other is shown.
+hide_unreachable() {
+    awk '
+        /^warning:$/ { held = $0; holding = 1; next }
+        holding { held = held "\n" $0
+                  if ($0 ~ /^ *\^+$/) { holding = 0
+                      if (held ~ /code is unreachable/) unreachable++; else print held }
+                  next }
+        /artificially reduced/ { next }
+        { print; fflush() }
+        END { if (holding) print held
+              if (unreachable) printf "(Dawn warned %d times that code is unreachable: the mutant that adds it on purpose)\n", unreachable }'
+}
+set +o pipefail
+node tests/webgpu/mutants.mjs "$out" 2>&1 | hide_unreachable |
+    sed -E -e 's/\(([0-9]+) checks? failed\)$/(fails \1 of the checks, as it must)/' \
+           -e 's/^mutants: ([0-9]+) passed, ([0-9]+) failed$/mutants: \1 caught, \2 missed/'
+[[ ${PIPESTATUS[0]} -eq 0 ]] || status=1
+set -o pipefail
 echo "    ($((SECONDS - start)) s)"
 exit $status
