@@ -157,7 +157,11 @@ TEST(PlaneRotations, XyIsRotateZBitForBit) {
 
 TEST(PlaneRotations, PositiveAngleTurnsFirstAxisTowardSecond) {
     // sin of the double nearest π/2 is exactly 1, its cos 6.12e-17.
-    const double c = std::cos(std::numbers::pi / 2);
+    // Through a volatile, so that this cos is the C library's, as the
+    // library's is, and not one the compiler folded correctly rounded (they
+    // differ on MinGW-w64, see support/libm.hpp).
+    const volatile double half_turn = std::numbers::pi / 2;
+    const double c = std::cos(half_turn);
     for (const Plane& plane : kPlanes) {
         SCOPED_TRACE(plane.name);
         double e[4] = {0, 0, 0, 0};
