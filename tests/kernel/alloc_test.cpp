@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <new>
 
 #include "orvik_kernel/orvik_kernel.hpp"
 #include "support/support.hpp"
@@ -39,6 +42,55 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     sink = sink + m.affineInverse().data[12] + camera.affineInverse().data[0];
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
+}
+
+// The counter that the tests above rely on: each form of operator new the
+// replacement provides must count once and return memory that its matching
+// delete takes back (on Windows the aligned forms have their own release
+// function, and a mismatch there corrupts the heap).
+TEST(NoAllocation, CounterCountsEveryForm) {
+    ORVIK_SKIP_WITHOUT_ALLOCATION_COUNTING();
+    struct Form {
+        const char* name;
+        std::size_t align;  // 0: unaligned form
+        void* (*make)();
+        void (*drop)(void*);
+    };
+    constexpr std::size_t kBig = 64;  // beyond max_align_t on every target
+    constexpr std::size_t kSmall = 8;
+    const Form forms[] = {
+        {"new", 0, [] { return ::operator new(24); }, [](void* p) { ::operator delete(p); }},
+        {"new[]", 0, [] { return ::operator new[](24); }, [](void* p) { ::operator delete[](p); }},
+        {"new nothrow", 0, [] { return ::operator new(24, std::nothrow); },
+         [](void* p) { ::operator delete(p, std::nothrow); }},
+        {"new[] nothrow", 0, [] { return ::operator new[](24, std::nothrow); },
+         [](void* p) { ::operator delete[](p, std::nothrow); }},
+        {"new zero bytes", 0, [] { return ::operator new(0); }, [](void* p) { ::operator delete(p); }},
+        {"aligned new", kBig, [] { return ::operator new(24, std::align_val_t{kBig}); },
+         [](void* p) { ::operator delete(p, std::align_val_t{kBig}); }},
+        {"aligned new[]", kBig, [] { return ::operator new[](100, std::align_val_t{kBig}); },
+         [](void* p) { ::operator delete[](p, std::align_val_t{kBig}); }},
+#if defined(__cpp_sized_deallocation)
+        {"aligned new, sized delete", kBig, [] { return ::operator new(24, std::align_val_t{kBig}); },
+         [](void* p) { ::operator delete(p, 24, std::align_val_t{kBig}); }},
+#endif
+        {"aligned new nothrow", kBig, [] { return ::operator new(24, std::align_val_t{kBig}, std::nothrow); },
+         [](void* p) { ::operator delete(p, std::align_val_t{kBig}, std::nothrow); }},
+        {"aligned new, small alignment", kSmall, [] { return ::operator new(24, std::align_val_t{kSmall}); },
+         [](void* p) { ::operator delete(p, std::align_val_t{kSmall}); }},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        orvik_test::AllocationScope scope;
+        void* p = f.make();
+        EXPECT_EQ(scope.allocations(), 1u);
+        ASSERT_NE(p, nullptr);
+        if (f.align != 0) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % f.align, 0u);
+        }
+        f.drop(p);
+        EXPECT_EQ(scope.allocations(), 1u);
+    }
 }
 
 }  // namespace

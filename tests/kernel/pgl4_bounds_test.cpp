@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "orvik_kernel/pgl4.hpp"
 
@@ -37,8 +38,11 @@ TEST_F(Pgl4BoundsDeathTest, RowOrColumnOutOfRangeAbortsEvenBelowSixteen) {
 
 TEST_F(Pgl4BoundsDeathTest, WrappingIndexIsNeverSmall) {
     // col·4 + row would wrap to a small value; the report names the pair.
-    EXPECT_DEATH((void)m.get(SIZE_MAX, SIZE_MAX), "row [0-9]+, column [0-9]+ \\(flat index exceeds the size type\\) for length 16");
-    EXPECT_DEATH(m.set(0, SIZE_MAX / 4 + 1, 0.0), "exceeds the size type");
+    const std::string max = std::to_string(SIZE_MAX);
+    EXPECT_DEATH((void)m.get(SIZE_MAX, SIZE_MAX),
+                 "row " + max + ", column " + max + " \\(flat index exceeds the size type\\) for length 16");
+    EXPECT_DEATH(m.set(0, SIZE_MAX / 4 + 1, 0.0),
+                 "row 0, column " + std::to_string(SIZE_MAX / 4 + 1) + " \\(flat index exceeds the size type\\)");
 }
 
 TEST(Pgl4Bounds, EveryInRangeEntryIsReachable) {

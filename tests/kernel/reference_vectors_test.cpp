@@ -1,13 +1,17 @@
 // Bit-exact comparison with vectors computed independently, in Python, in the
 // documented operation order (tools/refvec/points_metric_algebra.py). Results that pass
 // through acos, cos or sin may differ in the last bits between C libraries, so
-// those are compared within 2 ulp; everything built from + − × ÷ √ must match
-// to the bit.
+// those are compared within 2 ulp (on MinGW-w64, whose x87 cos and sin miss
+// that, within the bound that support/libm.hpp states and announces);
+// everything built from + − × ÷ √ must match to the bit.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/points_metric_algebra_reference.inc"
 #include "orvik_kernel/orvik_kernel.hpp"
+#include "support/libm.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -19,6 +23,7 @@ using orvik_test::matrixOf;
 using orvik_test::pointOf;
 using orvik_test::sameBits;
 using orvik_test::sameBits32;
+using orvik_test::withinLibmUlps;
 using orvik_test::withinUlps;
 
 constexpr std::int64_t kLibmUlps = 2;
@@ -56,8 +61,12 @@ TEST(ReferenceVectors, PairOperations) {
 
 TEST(ReferenceVectors, WorldDistanceMapping) {
     for (const auto& ref : kWFromDistanceRefs) {
-        SCOPED_TRACE(orvik_test::exact(fromBits(ref.s_meters)) + " m, R " + orvik_test::exact(fromBits(ref.R_meters)));
-        EXPECT_TRUE(withinUlps(wFromDistance(fromBits(ref.s_meters), fromBits(ref.R_meters)), ref.w, kLibmUlps));
+        const double s = fromBits(ref.s_meters);
+        const double r = fromBits(ref.R_meters);
+        const std::string what = orvik_test::exact(s) + " m, R " + orvik_test::exact(r);
+        SCOPED_TRACE(what);
+        // wFromDistance is cos(s / 2R).
+        EXPECT_TRUE(withinLibmUlps(wFromDistance(s, r), ref.w, kLibmUlps, s / (2.0 * r), "W of " + what));
     }
     for (const auto& ref : kSFromWRefs) {
         SCOPED_TRACE("W " + orvik_test::exact(fromBits(ref.W)) + ", R " + orvik_test::exact(fromBits(ref.R_meters)));
@@ -94,7 +103,10 @@ TEST(ReferenceVectors, RotateZ) {
         SCOPED_TRACE("angle " + orvik_test::exact(fromBits(ref.angle)));
         const PGL4 m = pglRotateZ(fromBits(ref.angle));
         for (std::size_t k = 0; k < 16; ++k) {
-            EXPECT_TRUE(withinUlps(m.data[k], ref.m[k], kLibmUlps)) << "entry " << k;
+            EXPECT_TRUE(withinLibmUlps(m.data[k], ref.m[k], kLibmUlps, fromBits(ref.angle),
+                                       "entry " + std::to_string(k) + " at angle " +
+                                           orvik_test::exact(fromBits(ref.angle))))
+                << "entry " << k;
         }
     }
 }

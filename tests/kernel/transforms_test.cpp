@@ -10,6 +10,7 @@
 
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/transforms.hpp"
+#include "support/libm.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -30,6 +31,10 @@ struct MapRow {
 
 TEST(Transforms, MapPoints) {
     const double h = std::sqrt(2.0) / 2;
+    // The pi/2 rows expect the correctly rounded cos(pi/2). MinGW-w64's x87 cos
+    // misses it by 2e-21, so there, and only there, they get the slack that
+    // support/libm.hpp states (0 elsewhere).
+    const double halfTurnSlack = orvik_test::trigPlatformSlack(std::numbers::pi / 2, "rotate pi/2");
     const MapRow rows[] = {
         {"translate origin", pglTranslate(1, 0, 0), {0, 0, 0, 1}, {1, 0, 0, 1}, 0},
         {"translate a point", pglTranslate(1, 0, 0), {1, 0, 0, 1}, {2, 0, 0, 1}, 0},
@@ -37,8 +42,8 @@ TEST(Transforms, MapPoints) {
         {"translation scales with w", pglTranslate(1, 2, 3), {0, 0, 0, 2}, {2, 4, 6, 2}, 0},
         {"per-axis scale", pglScale(2, 3, 4), {1, 1, 1, 1}, {2, 3, 4, 1}, 0},
         {"rotate pi/4", pglRotateZ(0.7853981633974483), {1, 0, 0, 1}, {h, h, 0, 1}, 1e-15},
-        {"rotate pi/2 turns x toward y", pglRotateZ(std::numbers::pi / 2), {1, 0, 0, 1}, {6.123233995736766e-17, 1, 0, 1}, 0},
-        {"rotate pi/2 turns y toward -x", pglRotateZ(std::numbers::pi / 2), {0, 1, 0, 1}, {-1, 6.123233995736766e-17, 0, 1}, 0},
+        {"rotate pi/2 turns x toward y", pglRotateZ(std::numbers::pi / 2), {1, 0, 0, 1}, {6.123233995736766e-17, 1, 0, 1}, halfTurnSlack},
+        {"rotate pi/2 turns y toward -x", pglRotateZ(std::numbers::pi / 2), {0, 1, 0, 1}, {-1, 6.123233995736766e-17, 0, 1}, halfTurnSlack},
         {"scale acts before translate", PGL4::mul(pglTranslate(10, 20, 30), pglScale(2, 2, 2)), {1, 2, 3, 1}, {12, 24, 36, 1}, 0},
     };
     for (const auto& row : rows) {
@@ -152,7 +157,11 @@ TEST(PlaneRotations, XyIsRotateZBitForBit) {
 
 TEST(PlaneRotations, PositiveAngleTurnsFirstAxisTowardSecond) {
     // sin of the double nearest π/2 is exactly 1, its cos 6.12e-17.
-    const double c = std::cos(std::numbers::pi / 2);
+    // Through a volatile, so that this cos is the C library's, as the
+    // library's is, and not one the compiler folded correctly rounded (they
+    // differ on MinGW-w64, see support/libm.hpp).
+    const volatile double half_turn = std::numbers::pi / 2;
+    const double c = std::cos(half_turn);
     for (const Plane& plane : kPlanes) {
         SCOPED_TRACE(plane.name);
         double e[4] = {0, 0, 0, 0};

@@ -221,6 +221,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("orvik_wgsl_export: wrote %zu shader files, catalogue.json and fixtures to %s\n",
-                gpu::WGSL_TEXTS.size() + 2, out.c_str());
+                gpu::WGSL_TEXTS.size() + 2, out.string().c_str());
     return 0;
 }
