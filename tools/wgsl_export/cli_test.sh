@@ -31,7 +31,7 @@ expect_failure "unknown option" "unknown option '--frobnicate'" --out "$work/a" 
 expect_failure "missing --out" "--out DIR is required"
 expect_failure "--out without a value" "--out needs a directory" --out
 expect_failure "bad seed" "--seed takes an unsigned 64-bit integer" --out "$work/a" --seed 12x
-if "$tool" --help | grep -q '^usage: orvik_wgsl_export --out DIR'; then
+if "${tool[@]}" --help | grep -q '^usage: orvik_wgsl_export --out DIR'; then
     echo "ok   --help prints the usage (exit 0)"
 else
     echo "FAIL --help did not print the usage with exit 0"; failures=$((failures + 1))
