@@ -11,6 +11,9 @@ namespace {
 
 using orvik_kernel::PGL4;
 
+// Where GoogleTest has no death tests (WebAssembly), tests/aborts runs the
+// same cases as processes of their own.
+#if GTEST_HAS_DEATH_TEST
 class Pgl4BoundsDeathTest : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -37,6 +40,7 @@ TEST_F(Pgl4BoundsDeathTest, WrappingIndexIsNeverSmall) {
     EXPECT_DEATH((void)m.get(SIZE_MAX, SIZE_MAX), "row [0-9]+, column [0-9]+ \\(flat index exceeds the size type\\) for length 16");
     EXPECT_DEATH(m.set(0, SIZE_MAX / 4 + 1, 0.0), "exceeds the size type");
 }
+#endif
 
 TEST(Pgl4Bounds, EveryInRangeEntryIsReachable) {
     PGL4 m{};
