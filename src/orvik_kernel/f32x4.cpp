@@ -2,9 +2,10 @@
 
 #include "orvik_kernel/f32x4.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "orvik_kernel/internal/bit_cast.hpp"
 
 namespace orvik_kernel {
 
@@ -25,11 +26,11 @@ double cordicInvSqrt(double x) noexcept {
     if (x <= 0.0) {
         return 0.0;
     }
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t bits = internal::bitCast<std::uint64_t>(x);
     // Unsigned arithmetic: a NaN with its sign bit set wraps instead of
     // trapping, and still yields a NaN estimate.
     const std::uint64_t y_bits = 0x5FE6EB50C7B537A9ull - (bits >> 1);
-    double y = std::bit_cast<double>(y_bits);
+    double y = internal::bitCast<double>(y_bits);
     const double half_x = 0.5 * x;
     // Exactly three refinements, never a convergence test: the result is
     // fixed to the bit, and three steps bring a normal input to ~3.2e-11.

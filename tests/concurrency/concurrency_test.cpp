@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <latch>
@@ -23,6 +22,7 @@
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/operators.hpp"
 #include "orvik_kernel/orvik_kernel.hpp"
+#include "orvik_kernel/internal/bit_cast.hpp"
 
 namespace {
 
@@ -111,7 +111,7 @@ void computeKernel(const Inputs& in, KernelResults& r) {
 std::size_t viewLength(std::size_t t) { return kPoints - (t % 4) * 9; }
 
 struct Shared {
-    std::vector<double> distances = std::vector<double>(kThreads * kPoints, std::bit_cast<double>(kCanary));
+    std::vector<double> distances = std::vector<double>(kThreads * kPoints, internal::bitCast<double>(kCanary));
     std::vector<HomVec4> actions;
     std::vector<GpuHomVec4> gpu;
     std::vector<KernelResults> kernel = std::vector<KernelResults>(kThreads);
@@ -120,9 +120,9 @@ struct Shared {
     std::vector<GpuPGL4> gpu_matrices = std::vector<GpuPGL4>(kThreads);
 
     Shared() {
-        const double c = std::bit_cast<double>(kCanary);
+        const double c = internal::bitCast<double>(kCanary);
         actions.assign(kThreads * kPoints, HomVec4{c, c, c, c});
-        const float cf = std::bit_cast<float>(0x7FA0CAFEu);
+        const float cf = internal::bitCast<float>(0x7FA0CAFEu);
         gpu.assign(kThreads * kPoints, GpuHomVec4{cf, cf, cf, cf});
     }
 };
@@ -179,15 +179,15 @@ TEST(Concurrency, ThreadsOnSharedInputsAndDisjointOutputsAgreeWithOneThread) {
         for (std::size_t i = 0; i < kPoints; ++i) {
             const std::size_t at = t * kPoints + i;
             if (i < n) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(out.distances[at]), std::bit_cast<std::uint64_t>(dist_alone[i]))
+                EXPECT_EQ(internal::bitCast<std::uint64_t>(out.distances[at]), internal::bitCast<std::uint64_t>(dist_alone[i]))
                     << "distance " << i;
                 const HomVec4 e = m.apply(in.points[i]);
                 EXPECT_TRUE(sameBytes(out.actions[at], e)) << "action " << i;
                 EXPECT_TRUE(sameBytes(out.gpu[at], gpu_alone[i])) << "gpu point " << i;
             } else {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(out.distances[at]), kCanary) << "distance past the view " << i;
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(out.actions[at].x), kCanary) << "action past the view " << i;
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(out.gpu[at].x), 0x7FA0CAFEu) << "gpu point past the view " << i;
+                EXPECT_EQ(internal::bitCast<std::uint64_t>(out.distances[at]), kCanary) << "distance past the view " << i;
+                EXPECT_EQ(internal::bitCast<std::uint64_t>(out.actions[at].x), kCanary) << "action past the view " << i;
+                EXPECT_EQ(internal::bitCast<std::uint32_t>(out.gpu[at].x), 0x7FA0CAFEu) << "gpu point past the view " << i;
             }
         }
         const auto catalogue = allComputePipelines();

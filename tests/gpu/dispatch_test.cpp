@@ -111,7 +111,8 @@ TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
     EXPECT_TRUE(sameGpu(got[n], kSentinel));
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::Values(Isa::baseline, Isa::avx2),
+// Every version this target compiles (orvik_kernel/simd/dispatch.hpp).
+INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
                          [](const ::testing::TestParamInfo<Isa>& info) {
                              return info.param == Isa::baseline ? "baseline" : "avx2";
                          });

@@ -163,6 +163,9 @@ TEST(GpuPipelines, BufferBindingTypeIsTheWebGpuLayoutType) {
     EXPECT_EQ(orvik_gpu::wgslName(BufferAccess::read_write), "read_write");
 }
 
+// Where GoogleTest has no death tests (WebAssembly), tests/aborts runs the
+// same cases as processes of their own.
+#if GTEST_HAS_DEATH_TEST
 TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
     // Reachable only through a cast; it must stop with a report, not run off
     // the end of the switch.
@@ -172,6 +175,7 @@ TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
     EXPECT_DEATH((void)orvik_gpu::entryPoint(kind), "ComputePipelineKind 7 is not one of the four");
     EXPECT_DEATH((void)orvik_gpu::bindingsOf(kind), "ComputePipelineKind 7 is not one of the four");
 }
+#endif
 
 // --- The README's GPU tables ----------------------------------------------
 

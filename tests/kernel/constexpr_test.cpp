@@ -90,7 +90,10 @@ static_assert(pglScale(2, 3, 4).det() == 24 && (pglTranslate(1, 2, 3) * pglTrans
 
 /// Returns x, hidden from the optimiser, so that the run-time side is
 /// computed at run time.
-double atRunTime(double x) {
+// Never inlined: Clang 14 for WebAssembly with SIMD128 merges the inlined
+// copies' volatile loads of the one stack slot into vector loads placed
+// after the last store to it, so every entry read as the last value.
+[[gnu::noinline]] double atRunTime(double x) {
     volatile double v = x;
     return v;
 }

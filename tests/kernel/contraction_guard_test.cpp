@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "orvik_kernel/orvik_kernel.hpp"
 #include "support/support.hpp"
 
@@ -51,6 +53,16 @@ TEST(ContractionGuard, ThisBuildContractsPlainCode) {
     const double plain = a * b + c;
 #if defined(ORVIK_EXPECT_CONTRACTION)
     EXPECT_EQ(plain, -0x1p-54) << "plain a*b + c was not fused: this build does not exercise the guard";
+#elif defined(__wasm__) && !defined(__wasm_relaxed_simd__)
+    // WebAssembly has no fused multiply-add instruction (relaxed SIMD's,
+    // whose fusing is the engine's choice, is not enabled here), so no flag
+    // can make plain code fuse and the guard has nothing to undo. That is
+    // checked, not assumed: a toolchain that found a way to fuse would fail
+    // here, and this platform's consumer-flags build would then need the
+    // contraction check above.
+    EXPECT_EQ(orvik_test::bitsOf(plain), orvik_test::bitsOf(0.0)) << orvik_test::exact(plain);
+    std::printf("note: wasm32 has no fused multiply-add; plain a*b + c gives %s whatever -ffp-contract says\n",
+                orvik_test::exact(plain).c_str());
 #else
     GTEST_SKIP() << "plain a*b + c gives " << orvik_test::exact(plain)
                  << "; the guard is exercised by the consumer-flags build";

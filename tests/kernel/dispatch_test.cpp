@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -293,8 +295,35 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::Values(Isa::baseline, Isa::avx2),
+// Every version this target compiles: SSE2 and AVX2 on x86-64, the one
+// vector version elsewhere (SIMD128 in a WebAssembly build with -msimd128).
+INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::ValuesIn(simd::kCompiledVersions),
                          [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
+
+// The path the build reports is the one its target selects, and the versions
+// compared above are the ones that path consists of. The printed line is how
+// each CI platform shows which vector code it ran.
+TEST(KernelVectorPath, IsTheOneTheTargetSelects) {
+    using simd::VectorPath;
+    const std::vector<Isa> versions(std::begin(simd::kCompiledVersions), std::end(simd::kCompiledVersions));
+#if defined(__x86_64__)
+    EXPECT_EQ(simd::kVectorPath, VectorPath::x86Dispatch);
+    EXPECT_EQ(versions, (std::vector<Isa>{Isa::baseline, Isa::avx2}));
+#elif defined(__wasm__) && defined(__wasm_simd128__)
+    EXPECT_EQ(simd::kVectorPath, VectorPath::wasmSimd128);
+    EXPECT_EQ(versions, std::vector<Isa>{Isa::baseline});
+#elif defined(__aarch64__)
+    EXPECT_EQ(simd::kVectorPath, VectorPath::armNeon);
+    EXPECT_EQ(versions, std::vector<Isa>{Isa::baseline});
+#else
+    EXPECT_EQ(simd::kVectorPath, VectorPath::portableScalar);
+    EXPECT_EQ(versions, std::vector<Isa>{Isa::baseline});
+#endif
+    EXPECT_NE(std::find(versions.begin(), versions.end(), simd::bestIsa()), versions.end())
+        << "the public operations run " << isaName(simd::bestIsa()) << ", which is not compiled as a version";
+    std::printf("vector path: %s; public operations run the %s version\n", simd::describe(simd::kVectorPath),
+                isaName(simd::bestIsa()).c_str());
+}
 
 // The determinant has one compiled form, the shared-bracket expansion in
 // scalar code; it must give the bits of the expansion minor by minor.

@@ -225,6 +225,9 @@ TEST(HomVec4Index, NamesEachCoordinateInOrder) {
     }
 }
 
+// Where GoogleTest has no death tests (WebAssembly), tests/aborts runs the
+// same cases as processes of their own.
+#if GTEST_HAS_DEATH_TEST
 class HomVec4IndexDeathTest : public ::testing::Test {
 protected:
     // The child is forked, not started afresh: a test binary run by an
@@ -242,5 +245,6 @@ TEST_F(HomVec4IndexDeathTest, IndexPastTheEndAborts) {
     // An index that wrapped from −1 is refused, not reduced modulo 4.
     EXPECT_DEATH((void)cp[SIZE_MAX], "index " + std::to_string(SIZE_MAX) + " for length 4");
 }
+#endif
 
 }  // namespace

@@ -12,6 +12,9 @@ namespace {
 
 using orvik_kernel::PGL4;
 
+// Where GoogleTest has no death tests (WebAssembly), tests/aborts runs the
+// same cases as processes of their own.
+#if GTEST_HAS_DEATH_TEST
 class Pgl4BoundsDeathTest : public ::testing::Test {
 protected:
     // The child is forked, not started afresh: a test binary run by an
@@ -44,6 +47,7 @@ TEST_F(Pgl4BoundsDeathTest, WrappingIndexIsNeverSmall) {
     EXPECT_DEATH(m.set(0, SIZE_MAX / 4 + 1, 0.0),
                  "row 0, column " + std::to_string(SIZE_MAX / 4 + 1) + " \\(flat index exceeds the size type\\)");
 }
+#endif
 
 TEST(Pgl4Bounds, EveryInRangeEntryIsReachable) {
     PGL4 m{};

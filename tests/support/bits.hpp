@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -15,29 +14,41 @@
 #include <string>
 
 #include "orvik_kernel/hom_vec4.hpp"
+#include "orvik_kernel/internal/bit_cast.hpp"
+#include "orvik_kernel/io.hpp"
 #include "orvik_kernel/pgl4.hpp"
 
 namespace orvik_test {
 
-inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
-inline std::uint32_t bitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
-inline double fromBits(std::uint64_t b) { return std::bit_cast<double>(b); }
-inline float fromBits32(std::uint32_t b) { return std::bit_cast<float>(b); }
+inline std::uint64_t bitsOf(double v) { return orvik_kernel::internal::bitCast<std::uint64_t>(v); }
+inline std::uint32_t bitsOf(float v) { return orvik_kernel::internal::bitCast<std::uint32_t>(v); }
+inline double fromBits(std::uint64_t b) { return orvik_kernel::internal::bitCast<double>(b); }
+inline float fromBits32(std::uint32_t b) { return orvik_kernel::internal::bitCast<float>(b); }
+
+/// Writes v's shortest round-trip form; returns the end.
+template <class T>
+char* shortest(char* buf, T v) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(buf, buf + 64, v).ptr;
+#else
+    return orvik_kernel::detail::shortestChars(buf, v);
+#endif
+}
 
 inline std::string exact(double v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    char* end = shortest(buf, v);
     char hex[32];
     std::snprintf(hex, sizeof hex, " [0x%016llx]", static_cast<unsigned long long>(bitsOf(v)));
-    return std::string(buf, res.ptr) + hex;
+    return std::string(buf, end) + hex;
 }
 
 inline std::string exact(float v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    char* end = shortest(buf, v);
     char hex[32];
     std::snprintf(hex, sizeof hex, " [0x%08x]", static_cast<unsigned>(bitsOf(v)));
-    return std::string(buf, res.ptr) + "f" + hex;
+    return std::string(buf, end) + "f" + hex;
 }
 
 /// Bitwise equality, except that any NaN matches any NaN: the payload and sign

@@ -25,6 +25,8 @@
 #include <unistd.h>
 #endif
 
+#include "orvik_kernel/io.hpp"
+
 namespace orvik_export {
 
 namespace {
@@ -186,8 +188,12 @@ void Json::dumpTo(std::string& out, int depth) const {
             out += *d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
         } else {
             std::array<char, 32> buf{};
-            const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), *d);
-            out.append(buf.data(), res.ptr);
+#if defined(__cpp_lib_to_chars)
+            char* end = std::to_chars(buf.data(), buf.data() + buf.size(), *d).ptr;
+#else
+            char* end = orvik_kernel::detail::shortestChars(buf.data(), *d);
+#endif
+            out.append(buf.data(), end);
         }
     } else if (const std::string* s = std::get_if<std::string>(&value_)) {
         appendString(out, *s);

@@ -36,7 +36,7 @@ ORVIK_INLINE HomVec4 applyInline(const double* m, const HomVec4& v) noexcept {
     HomVec4 r;
     std::memcpy(&r, &acc, sizeof r);
     return r;
-#elif defined(__GNUC__) && defined(__SSE2__)
+#elif defined(__GNUC__) && (defined(__SSE2__) || defined(__wasm_simd128__))
     // Rows 0–1 and rows 2–3 in two registers of two lanes.
     using V = double __attribute__((vector_size(16)));
     V lo0, lo1, lo2, lo3, hi0, hi1, hi2, hi3;

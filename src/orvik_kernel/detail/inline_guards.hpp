@@ -39,6 +39,22 @@ ORVIK_INLINE T settle(T v) noexcept {
     asm("" : "+x"(v));
 #elif defined(__GNUC__) && defined(__aarch64__)
     asm("" : "+w"(v));
+#elif defined(__GNUC__) && defined(__wasm__)
+    // A WebAssembly local holds the value; "g" would send it through memory.
+    // Without SIMD128 a vector is one local per lane and no single operand
+    // can hold it, so each lane is settled on its own.
+#if !defined(__wasm_simd128__)
+    if constexpr (requires { v[0]; }) {
+#pragma GCC unroll 16
+        for (unsigned lane = 0; lane < sizeof v / sizeof v[0]; ++lane) {
+            auto x = v[lane];
+            asm("" : "+r"(x));
+            v[lane] = x;
+        }
+        return v;
+    }
+#endif
+    asm("" : "+r"(v));
 #elif defined(__GNUC__)
     asm("" : "+g"(v));
 #else

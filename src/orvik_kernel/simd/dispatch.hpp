@@ -42,6 +42,49 @@ namespace orvik_kernel::simd {
 /// The instruction sets that the vector code is compiled for.
 enum class Isa : std::uint8_t { baseline, avx2 };
 
+/// The vector code that the versions compile to, fixed by the target.
+enum class VectorPath : std::uint8_t {
+    /// x86-64: an SSE2 and an AVX2 version, one chosen per call.
+    x86Dispatch,
+    /// WebAssembly built with -msimd128: one version in 128-bit SIMD. A
+    /// module cannot test for SIMD at run time (an engine without it refuses
+    /// the whole module), so the build decides.
+    wasmSimd128,
+    /// AArch64: one version in Advanced SIMD, which every AArch64 CPU has.
+    armNeon,
+    /// Any other target, WebAssembly without -msimd128 among them: one
+    /// version, the vector types taken apart into scalar operations.
+    portableScalar,
+};
+
+#if ORVIK_SIMD_X86
+inline constexpr VectorPath kVectorPath = VectorPath::x86Dispatch;
+inline constexpr Isa kCompiledVersions[] = {Isa::baseline, Isa::avx2};
+#else
+inline constexpr VectorPath kVectorPath =
+#if defined(__wasm_simd128__)
+    VectorPath::wasmSimd128;
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    VectorPath::armNeon;
+#else
+    VectorPath::portableScalar;
+#endif
+// The avx2 entry points still exist here, as a second copy of the same code;
+// only the baseline one is a version of its own.
+inline constexpr Isa kCompiledVersions[] = {Isa::baseline};
+#endif
+
+/// Returns a one-line description of `path` for logs and test output.
+constexpr const char* describe(VectorPath path) noexcept {
+    switch (path) {
+        case VectorPath::x86Dispatch: return "x86-64 dispatch: SSE2 baseline and AVX2, chosen per call";
+        case VectorPath::wasmSimd128: return "wasm SIMD128 (-msimd128), one version";
+        case VectorPath::armNeon: return "AArch64 Advanced SIMD, one version";
+        case VectorPath::portableScalar: return "portable scalar, one version";
+    }
+    return "?";
+}
+
 /// Returns whether the version for `isa` can run on this CPU.
 inline bool isaAvailable(Isa isa) noexcept {
     if (isa == Isa::baseline) {
