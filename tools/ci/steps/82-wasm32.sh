@@ -43,3 +43,12 @@ cmake --build --preset wasm32-consumer
 ctest --preset wasm32-consumer -j2
 "${node[@]}" build/wasm32-consumer/tests/kernel_tests.js --gtest_filter='ContractionGuard.ThisBuildContractsPlainCode' |
     grep '^note:'
+
+# No fused or relaxed multiply-add in the library, in either build: the
+# archives (where a call to fma would still be named) and a linked module.
+tools/ci/no_fma_check.sh --self-test wasm32
+for preset in wasm32 wasm32-consumer; do
+    tools/ci/no_fma_check.sh --label "$preset" wasm32 \
+        "build/$preset/src/orvik_kernel/liborvik_kernel.a" "build/$preset/src/orvik_gpu/liborvik_gpu.a" \
+        "build/$preset/tests/kernel_tests.wasm"
+done
