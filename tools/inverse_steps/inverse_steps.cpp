@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 using namespace orvik_kernel;
@@ -24,10 +24,8 @@ namespace {
 constexpr std::uint32_t kCap = 200;
 
 bool sameBits(const PGL4& a, const PGL4& b) {
-    for (std::size_t k = 0; k < 16; ++k) {
-        if (std::bit_cast<std::uint64_t>(a.data[k]) != std::bit_cast<std::uint64_t>(b.data[k])) return false;
-    }
-    return true;
+    // Compared as bytes: NaN entries must match too, and -0 must differ from +0.
+    return std::memcmp(a.data.data(), b.data.data(), sizeof a.data) == 0;
 }
 
 /// Returns the steps run, or 0 when the cap is reached without the stop.
