@@ -44,6 +44,7 @@ std::string isaName(Isa isa) {
     switch (isa) {
         case Isa::baseline: return "baseline";
         case Isa::avx2: return "avx2";
+        case Isa::avx512: return "avx512";
     }
     return "?";
 }
@@ -293,7 +294,7 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::Values(Isa::baseline, Isa::avx2),
+INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::Values(Isa::baseline, Isa::avx2, Isa::avx512),
                          [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
 
 // The determinant has one compiled form, the shared-bracket expansion in
