@@ -68,6 +68,8 @@ def ratio(med, project, refs):
 
 
 def fmt_time(ns):
+    if ns < 10:
+        return "%.2f ns" % ns
     if ns >= 1e6:
         return "%.2f ms" % (ns / 1e6)
     if ns >= 1e3:
@@ -82,6 +84,12 @@ def main():
     med["portable"], ctx["portable"] = medians(portable_path)
     med["native"], ctx["native"] = medians(native_path)
 
+    per_item = {}
+    for config in ("portable", "native"):
+        with open(portable_path if config == "portable" else native_path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("aggregate_name") == "median" and b.get("items_per_second"):
+                    per_item.setdefault(config, {})[b["run_name"]] = 1e9 / b["items_per_second"]
     lines = []
     lines.append("| Operation | Compared with | Portable -O2 | Target | Native -O3 -march=native | Target |")
     lines.append("|---|---|---|---|---|---|")
@@ -98,8 +106,13 @@ def main():
                 continue
             ok = "" if target is None else "met" if r <= target else "**missed**"
             best_name = best.replace("BM_", "").split("/")[0]
-            cells += ["%.2f (%s vs %s %s) %s" % (r, fmt_time(med[config][project]), best_name,
-                                                 fmt_time(med[config][best]), ok), target_cell]
+            items = per_item.get(config, {})
+            if project in items and best in items:
+                # Per item (a product, a point), as a caller counts its work.
+                shown = (fmt_time(items[project]) + "/item", fmt_time(items[best]) + "/item")
+            else:
+                shown = (fmt_time(med[config][project]), fmt_time(med[config][best]))
+            cells += ["%.2f (%s vs %s %s) %s" % (r, shown[0], best_name, shown[1], ok), target_cell]
         if "Copy" in refs[0]:
             # Time over copy time; its inverse is the share of copy bandwidth.
             shares = ["%.0f %%" % (100 / v) if v else "n/a" for v in values]
@@ -134,12 +147,6 @@ def main():
         "`orvik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json`).",
         "",
     ]
-    per_item = {}
-    for config in ("portable", "native"):
-        with open(portable_path if config == "portable" else native_path) as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("aggregate_name") == "median" and b.get("items_per_second"):
-                    per_item.setdefault(config, {})[b["run_name"]] = 1e9 / b["items_per_second"]
     loops = []
     for config in ("portable", "native"):
         parts = ["%s %.2f ns" % (what, per_item.get(config, {})[name]) for what, name in LOOPS
