@@ -83,16 +83,19 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
 
 #define ORVIK_SIMD_EXPAND(...) __VA_ARGS__
 
-// What nameBest runs: in a build that targets AVX2 the body itself, inlined
-// into the operation; in an x86-64 build for less, the version the CPU
-// feature word names; elsewhere the one version there is. The single-matrix
-// operations that call nameBest work in four-lane registers, which AVX-512
-// does not widen, so nameBest never takes the avx512 version and spares
-// those short operations a second feature test.
-#if ORVIK_SIMD_X86 && defined(__AVX2__)
-#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::avx2> args
+// What nameBest runs: in a build that targets AVX-512 or AVX2 the body
+// itself, inlined into the operation; in an x86-64 build for less, the
+// version the CPU feature word names; elsewhere the one version there is.
+#if ORVIK_SIMD_X86 && defined(__AVX512F__)
+#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::avx512> args
+#elif ORVIK_SIMD_X86 && defined(__AVX2__)
+#define ORVIK_SIMD_CALL_BEST(name, body, args) \
+    (__builtin_cpu_supports("avx512f") ? name##Avx512 args : body<::orvik_kernel::simd::Isa::avx2> args)
 #elif ORVIK_SIMD_X86
-#define ORVIK_SIMD_CALL_BEST(name, body, args) (__builtin_cpu_supports("avx2") ? name##Avx2 args : name##Baseline args)
+#define ORVIK_SIMD_CALL_BEST(name, body, args)                                   \
+    (__builtin_cpu_supports("avx512f") ? name##Avx512 args                       \
+     : __builtin_cpu_supports("avx2")  ? name##Avx2 args                         \
+                                       : name##Baseline args)
 #else
 #define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::baseline> args
 #endif
