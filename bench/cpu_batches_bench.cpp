@@ -12,6 +12,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bench_data.hpp"
 #include "orvik_gpu/cpu_batches.hpp"
 #include "orvik_kernel/pgl4.hpp"
@@ -69,6 +73,21 @@ void BM_Pgl4ApplyLoop(benchmark::State& state) {
     setCounters(state, n, 2 * sizeof(HomVec4));
 }
 BENCHMARK(BM_Pgl4ApplyLoop)->Arg(1024);
+
+// The same loop copying each point: its own cost (a load and a store per
+// point, the index), which every loop above includes.
+void BM_PointLoop(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<HomVec4> in = orvik_bench::randomPoints(n, 11);
+    std::vector<HomVec4> out(n, HomVec4{});
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, n, 2 * sizeof(HomVec4));
+}
+BENCHMARK(BM_PointLoop)->Arg(1024);
 
 // Eigen's own product of a 4×4 matrix and a 4×n block of points.
 void BM_EigenPglActionBatch(benchmark::State& state) {
@@ -222,5 +241,35 @@ void BM_Copy(benchmark::State& state) {
 // 4M points: 128 MiB in and 128 MiB out for the action; 128 MiB in and
 // 64 MiB out for the conversion to the GPU layout.
 BENCHMARK(BM_Copy)->Arg(std::int64_t{128} << 20)->Arg(std::int64_t{96} << 20);
+
+#if defined(__SSE2__)
+// The same copy with non-temporal stores: the destination is not read into
+// the cache before it is overwritten, so only the bytes themselves move.
+// Where the C library's memcpy keeps such sizes in the cache, this is the
+// higher of the two limits.
+void BM_CopyNt(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    // std::vector's storage is 16-byte aligned, as the two-double loads and
+    // stores need.
+    std::vector<double> src(bytes / sizeof(double), 1.0), dst(bytes / sizeof(double), 0.0);
+    for (auto _ : state) {
+        double* d = dst.data();
+        const double* s = src.data();
+        for (std::size_t i = 0; i + 8 <= src.size(); i += 8) {
+            const __m128d a = _mm_load_pd(s + i), b = _mm_load_pd(s + i + 2);
+            const __m128d c = _mm_load_pd(s + i + 4), e = _mm_load_pd(s + i + 6);
+            _mm_stream_pd(d + i, a);
+            _mm_stream_pd(d + i + 2, b);
+            _mm_stream_pd(d + i + 4, c);
+            _mm_stream_pd(d + i + 6, e);
+        }
+        _mm_sfence();
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * bytes));
+}
+BENCHMARK(BM_CopyNt)->Arg(std::int64_t{128} << 20)->Arg(std::int64_t{96} << 20);
+#endif
 
 }  // namespace

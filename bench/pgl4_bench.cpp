@@ -62,9 +62,93 @@ const Operands& slowConverging() {
     return ops;
 }
 
-// ---- products ----
+// ---- products and determinants ----
+//
+// As a scene graph calls them: a loop over BATCH distinct operands per
+// iteration, results stored to an array, items counted per operand. The
+// "Loop" rows run the same loop copying the operand instead, the loop's own
+// cost (loads, stores, index), which every row above it includes. The
+// "Latency" rows time one call per iteration, the old way: they add the
+// benchmark's own per-iteration cost to one call and show what a caller
+// waiting on a single result sees.
+
+constexpr std::size_t BATCH = 64;
+static_assert(POOL % BATCH == 0);
+
+/// Runs body(i) for BATCH consecutive operands per iteration, moving to the
+/// next BATCH of the pool each time so that no iteration repeats the last.
+template <class Results, class Body>
+void overArrays(benchmark::State& state, Results& out, Body body) {
+    benchmark::DoNotOptimize(out.data());
+    std::size_t start = 0;
+    for (auto _ : state) {
+        for (std::size_t i = start; i < start + BATCH; ++i) body(i);
+        benchmark::ClobberMemory();
+        start = (start + BATCH) % POOL;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * BATCH));
+}
 
 void BM_Pgl4Mul(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<PGL4> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = PGL4::mul(o.a[i], o.b[i]); });
+}
+BENCHMARK(BM_Pgl4Mul);
+
+void BM_EigenMul(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<Eigen::Matrix4d, Eigen::aligned_allocator<Eigen::Matrix4d>> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i].noalias() = o.ea[i] * o.eb[i]; });
+}
+BENCHMARK(BM_EigenMul);
+
+void BM_GlmMul(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<glm::dmat4> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.ga[i] * o.gb[i]; });
+}
+BENCHMARK(BM_GlmMul);
+
+// The loop alone: one operand in, one matrix out, nothing computed.
+void BM_MatrixLoop(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<PGL4> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.a[i]; });
+}
+BENCHMARK(BM_MatrixLoop);
+
+void BM_Pgl4Det(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<double> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.a[i].det(); });
+}
+BENCHMARK(BM_Pgl4Det);
+
+void BM_EigenDet(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<double> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.ea[i].determinant(); });
+}
+BENCHMARK(BM_EigenDet);
+
+void BM_GlmDet(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<double> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = glm::determinant(o.ga[i]); });
+}
+BENCHMARK(BM_GlmDet);
+
+// The loop alone for a scalar result: one entry of the operand stored.
+void BM_ScalarLoop(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<double> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.a[i].data[5]; });
+}
+BENCHMARK(BM_ScalarLoop);
+
+// One call per iteration.
+void BM_Pgl4MulLatency(benchmark::State& state) {
     const Operands& o = products();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -74,9 +158,9 @@ void BM_Pgl4Mul(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Pgl4Mul);
+BENCHMARK(BM_Pgl4MulLatency);
 
-void BM_EigenMul(benchmark::State& state) {
+void BM_EigenMulLatency(benchmark::State& state) {
     const Operands& o = products();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -86,9 +170,9 @@ void BM_EigenMul(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EigenMul);
+BENCHMARK(BM_EigenMulLatency);
 
-void BM_GlmMul(benchmark::State& state) {
+void BM_GlmMulLatency(benchmark::State& state) {
     const Operands& o = products();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -98,45 +182,7 @@ void BM_GlmMul(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GlmMul);
-
-// ---- determinants ----
-
-void BM_Pgl4Det(benchmark::State& state) {
-    const Operands& o = products();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double d = o.a[i].det();
-        benchmark::DoNotOptimize(d);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_Pgl4Det);
-
-void BM_EigenDet(benchmark::State& state) {
-    const Operands& o = products();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double d = o.ea[i].determinant();
-        benchmark::DoNotOptimize(d);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_EigenDet);
-
-void BM_GlmDet(benchmark::State& state) {
-    const Operands& o = products();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double d = glm::determinant(o.ga[i]);
-        benchmark::DoNotOptimize(d);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_GlmDet);
+BENCHMARK(BM_GlmMulLatency);
 
 // ---- Newton–Schulz inverse, 10 steps ----
 //
@@ -148,13 +194,8 @@ BENCHMARK(BM_GlmDet);
 
 void BM_Pgl4Inverse(benchmark::State& state) {
     const Operands& o = slowConverging();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        PGL4 x = o.a[i].inverse(0.0, NS_STEPS);
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<PGL4> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.a[i].inverse(0.0, NS_STEPS); });
 }
 BENCHMARK(BM_Pgl4Inverse);
 
@@ -203,13 +244,8 @@ glm::dmat4 glmNewtonSchulz(const glm::dmat4& m, double delta, std::uint32_t max_
 template <bool Reuse>
 void BM_EigenInverseNs(benchmark::State& state) {
     const Operands& o = slowConverging();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Eigen::Matrix4d x = eigenNewtonSchulz<Reuse>(o.ea[i], 0.0, NS_STEPS);
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<Eigen::Matrix4d, Eigen::aligned_allocator<Eigen::Matrix4d>> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = eigenNewtonSchulz<Reuse>(o.ea[i], 0.0, NS_STEPS); });
 }
 BENCHMARK(BM_EigenInverseNs<false>)->Name("BM_EigenInverseNs");
 BENCHMARK(BM_EigenInverseNs<true>)->Name("BM_EigenInverseNsReuse");
@@ -217,13 +253,8 @@ BENCHMARK(BM_EigenInverseNs<true>)->Name("BM_EigenInverseNsReuse");
 template <bool Reuse>
 void BM_GlmInverseNs(benchmark::State& state) {
     const Operands& o = slowConverging();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        glm::dmat4 x = glmNewtonSchulz<Reuse>(o.ga[i], 0.0, NS_STEPS);
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<glm::dmat4> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = glmNewtonSchulz<Reuse>(o.ga[i], 0.0, NS_STEPS); });
 }
 BENCHMARK(BM_GlmInverseNs<false>)->Name("BM_GlmInverseNs");
 BENCHMARK(BM_GlmInverseNs<true>)->Name("BM_GlmInverseNsReuse");
@@ -231,25 +262,15 @@ BENCHMARK(BM_GlmInverseNs<true>)->Name("BM_GlmInverseNsReuse");
 // Closed-form inverses: a different algorithm, shown for scale only.
 void BM_EigenInverseClosed(benchmark::State& state) {
     const Operands& o = slowConverging();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Eigen::Matrix4d x = o.ea[i].inverse();
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<Eigen::Matrix4d, Eigen::aligned_allocator<Eigen::Matrix4d>> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = o.ea[i].inverse(); });
 }
 BENCHMARK(BM_EigenInverseClosed);
 
 void BM_GlmInverseClosed(benchmark::State& state) {
     const Operands& o = slowConverging();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        glm::dmat4 x = glm::inverse(o.ga[i]);
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % POOL;
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::vector<glm::dmat4> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = glm::inverse(o.ga[i]); });
 }
 BENCHMARK(BM_GlmInverseClosed);
 

@@ -72,6 +72,10 @@ check "run-tests pattern matching nothing" 2 "run-tests: no step is called 'noth
 check "run-tests gcc is one step" 0 '^10-gcc$' 0 "$src/run-tests" --dry-run gcc
 [[ $(cat "$work/out") == 10-gcc ]] && ok "gcc selects 10-gcc alone" || bad "gcc selects: $(cat "$work/out" | tr '\n' ' ')"
 check "run-tests by full name and pattern" 0 '^41-tsan$' 0 "$src/run-tests" --dry-run 12-gcc-debug '*san*'
-[[ $(tr '\n' ' ' <"$work/out") == "12-gcc-debug 40-asan 41-tsan " ]] &&
-    ok "12-gcc-debug '*san*' selects three steps in order" || bad "12-gcc-debug '*san*' selects: $(tr '\n' ' ' <"$work/out")"
+# The expected selection is read from the steps directory, so that adding a
+# step does not break this check: the named step and every *san* step, in the
+# directory's order.
+expected=$(cd "$src/tools/ci/steps" && ls ./*.sh | sed 's|^\./||; s|\.sh$||' | grep -E '^12-gcc-debug$|san' | tr '\n' ' ')
+[[ $expected == *40-asan*41-tsan* && $(tr '\n' ' ' <"$work/out") == "$expected" ]] &&
+    ok "12-gcc-debug '*san*' selects $expected" || bad "12-gcc-debug '*san*' selects: $(tr '\n' ' ' <"$work/out"), not $expected"
 exit $((failures > 0))

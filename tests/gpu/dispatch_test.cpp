@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "orvik_gpu/cpu_batches.hpp"
@@ -69,10 +70,19 @@ std::vector<HomVec4> mixedPoints(std::size_t n, std::uint64_t seed) {
 
 const GpuHomVec4 kSentinel{-1.5f, 2.5f, -3.5f, 4.5f};
 
+const char* isaName(Isa isa) {
+    switch (isa) {
+        case Isa::baseline: return "baseline";
+        case Isa::avx2: return "avx2";
+        case Isa::avx512: return "avx512";
+    }
+    return "?";
+}
+
 class BatchToGpuDispatch : public ::testing::TestWithParam<Isa> {
 protected:
     void SetUp() override {
-        if (!orvik_kernel::simd::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run this version";
+        if (!orvik_kernel::simd::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run the " << isaName(GetParam()) << " version";
     }
 };
 
@@ -113,9 +123,7 @@ TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
 
 // Every version this target compiles (orvik_kernel/simd/dispatch.hpp).
 INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
-                         [](const ::testing::TestParamInfo<Isa>& info) {
-                             return info.param == Isa::baseline ? "baseline" : "avx2";
-                         });
+                         [](const ::testing::TestParamInfo<Isa>& info) { return std::string(isaName(info.param)); });
 
 // The public batches, whichever version they pick on this CPU.
 TEST(GpuBatchesDispatch, PublicBatchesGivePlainBitsForEveryLength) {

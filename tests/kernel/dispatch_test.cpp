@@ -46,6 +46,7 @@ std::string isaName(Isa isa) {
     switch (isa) {
         case Isa::baseline: return "baseline";
         case Isa::avx2: return "avx2";
+        case Isa::avx512: return "avx512";
     }
     return "?";
 }
@@ -308,7 +309,7 @@ TEST(KernelVectorPath, IsTheOneTheTargetSelects) {
     const std::vector<Isa> versions(std::begin(simd::kCompiledVersions), std::end(simd::kCompiledVersions));
 #if defined(__x86_64__)
     EXPECT_EQ(simd::kVectorPath, VectorPath::x86Dispatch);
-    EXPECT_EQ(versions, (std::vector<Isa>{Isa::baseline, Isa::avx2}));
+    EXPECT_EQ(versions, (std::vector<Isa>{Isa::baseline, Isa::avx2, Isa::avx512}));
 #elif defined(__wasm__) && defined(__wasm_simd128__)
     EXPECT_EQ(simd::kVectorPath, VectorPath::wasmSimd128);
     EXPECT_EQ(versions, std::vector<Isa>{Isa::baseline});

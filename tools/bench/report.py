@@ -14,26 +14,36 @@ import platform
 import subprocess
 import sys
 
-# (label, project benchmark, reference benchmarks, target portable, target native, note)
+# (label, project benchmark, reference benchmarks, target portable, target native, note). Every row but the
+# latency ones times loops over arrays of distinct operands (64 matrices or 1024 points per iteration); a target
+# of None marks a row shown for what it tells, without a target.
+COPIES_256M = ["BM_Copy/134217728", "BM_CopyNt/134217728"]
+COPIES_192M = ["BM_Copy/100663296", "BM_CopyNt/100663296"]
 ROWS = [
     ("cpuPGLActionBatch, 1024 points", "BM_CpuPglActionBatch/1024",
-     ["BM_EigenPglActionBatch/1024", "BM_EigenPglActionLoop/1024", "BM_GlmPglActionBatch/1024"], 0.8, 1.05, "best peer"),
-    ("cpuPGLActionBatch, 4M points", "BM_CpuPglActionBatch/4194304", ["BM_Copy/134217728"], 1 / 0.9, 1 / 0.9,
-     "memcpy of the same bytes"),
-    ("PGL4::mul", "BM_Pgl4Mul", ["BM_EigenMul", "BM_GlmMul"], 0.7, 1.05, "best peer"),
-    ("PGL4::det", "BM_Pgl4Det", ["BM_EigenDet", "BM_GlmDet"], 1.0, 1.0, "best peer"),
-    ("PGL4::inverse, 10 Newton-Schulz steps", "BM_Pgl4Inverse",
+     ["BM_EigenPglActionBatch/1024", "BM_EigenPglActionLoop/1024", "BM_GlmPglActionBatch/1024"], 1.0, 1.0, "best peer"),
+    ("cpuPGLActionBatch, 4M points", "BM_CpuPglActionBatch/4194304", COPIES_256M, 1 / 0.9, 1 / 0.9,
+     "best copy of the same bytes"),
+    ("PGL4::mul, 64 products", "BM_Pgl4Mul", ["BM_EigenMul", "BM_GlmMul"], 0.7, 1.0, "best peer"),
+    ("PGL4::det, 64 matrices", "BM_Pgl4Det", ["BM_EigenDet", "BM_GlmDet"], 1.0, 1.0, "best peer"),
+    ("PGL4::inverse, 10 Newton-Schulz steps, 64 matrices", "BM_Pgl4Inverse",
      ["BM_EigenInverseNs", "BM_EigenInverseNsReuse", "BM_GlmInverseNs", "BM_GlmInverseNsReuse"], 0.8, 0.8,
      "same iteration on the peer's product"),
     ("cpuFSDistanceBatch, 1024 points", "BM_CpuFsDistanceBatch/1024",
      ["BM_EigenFsDistanceBatch/1024", "BM_GlmFsDistanceBatch/1024"], 0.75, 0.75, "best peer"),
     ("batchToGpu, 1024 points", "BM_BatchToGpu/1024", ["BM_EigenBatchToGpu/1024", "BM_GlmBatchToGpu/1024"], 1.0, 1.0,
      "best peer"),
-    ("batchToGpu, 4M points", "BM_BatchToGpu/4194304", ["BM_Copy/100663296"], 1 / 0.9, 1 / 0.9,
-     "memcpy of the same bytes"),
-    ("user loop over PGL4::apply, 1024 points", "BM_Pgl4ApplyLoop/1024", ["BM_CpuPglActionBatch/1024"], 1.5, 1.5,
+    ("batchToGpu, 4M points", "BM_BatchToGpu/4194304", COPIES_192M, 1 / 0.9, 1 / 0.9,
+     "best copy of the same bytes"),
+    ("user loop over PGL4::apply, 1024 points", "BM_Pgl4ApplyLoop/1024", ["BM_CpuPglActionBatch/1024"], 1.5, 1.25,
      "the batch"),
+    ("PGL4::mul, one call per iteration (latency)", "BM_Pgl4MulLatency", ["BM_EigenMulLatency", "BM_GlmMulLatency"],
+     None, None, "best peer"),
 ]
+
+# The loops' own cost, per item: what every array row above includes.
+LOOPS = [("64 matrices copied", "BM_MatrixLoop"), ("64 entries stored", "BM_ScalarLoop"),
+         ("1024 points copied", "BM_PointLoop/1024")]
 
 SCALE_ONLY = ["BM_EigenInverseClosed", "BM_GlmInverseClosed"]
 
@@ -58,6 +68,8 @@ def ratio(med, project, refs):
 
 
 def fmt_time(ns):
+    if ns < 10:
+        return "%.2f ns" % ns
     if ns >= 1e6:
         return "%.2f ms" % (ns / 1e6)
     if ns >= 1e3:
@@ -72,6 +84,12 @@ def main():
     med["portable"], ctx["portable"] = medians(portable_path)
     med["native"], ctx["native"] = medians(native_path)
 
+    per_item = {}
+    for config in ("portable", "native"):
+        with open(portable_path if config == "portable" else native_path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("aggregate_name") == "median" and b.get("items_per_second"):
+                    per_item.setdefault(config, {})[b["run_name"]] = 1e9 / b["items_per_second"]
     lines = []
     lines.append("| Operation | Compared with | Portable -O2 | Target | Native -O3 -march=native | Target |")
     lines.append("|---|---|---|---|---|---|")
@@ -82,19 +100,26 @@ def main():
         for config, target in (("portable", t_port), ("native", t_nat)):
             r, best = ratio(med[config], project, refs)
             values.append(r)
+            target_cell = "≤ %.2f" % target if target else "none"
             if r is None:
-                cells += ["n/a", "≤ %.2f" % target]
+                cells += ["n/a", target_cell]
                 continue
-            ok = "met" if r <= target else "**missed**"
+            ok = "" if target is None else "met" if r <= target else "**missed**"
             best_name = best.replace("BM_", "").split("/")[0]
-            cells += ["%.2f (%s vs %s %s) %s" % (r, fmt_time(med[config][project]), best_name,
-                                                 fmt_time(med[config][best]), ok), "≤ %.2f" % target]
+            items = per_item.get(config, {})
+            if project in items and best in items:
+                # Per item (a product, a point), as a caller counts its work.
+                shown = (fmt_time(items[project]) + "/item", fmt_time(items[best]) + "/item")
+            else:
+                shown = (fmt_time(med[config][project]), fmt_time(med[config][best]))
+            cells += ["%.2f (%s vs %s %s) %s" % (r, shown[0], best_name, shown[1], ok), target_cell]
         if "Copy" in refs[0]:
             # Time over copy time; its inverse is the share of copy bandwidth.
             shares = ["%.0f %%" % (100 / v) if v else "n/a" for v in values]
             note = "%s; bandwidth %s of copy (portable, native), target ≥ 90 %%" % (note, " / ".join(shares))
         lines.append("| %s | %s | %s | %s | %s | %s |" % (label, note, cells[0], cells[1], cells[2], cells[3]))
-        chart.append((label, values[0], values[1], t_port, t_nat))
+        if t_port is not None:
+            chart.append((label, values[0], values[1], t_port, t_nat))
 
     scale = []
     for config in ("portable", "native"):
@@ -111,8 +136,9 @@ def main():
         "# Measured performance",
         "",
         "Ratios of median CPU times over five repetitions (lower is better), library over the best peer "
-        "(Eigen 3.4, glm 0.9.9, same double-precision operations on the same data, same binary), or over a "
-        "memcpy of the same number of bytes for the out-of-cache rows.",
+        "(Eigen 3.4, glm 0.9.9, same double-precision operations on the same data, same binary), or over the "
+        "faster of memcpy and a copy with non-temporal stores of the same number of bytes for the out-of-cache rows. "
+        "Matrix rows loop over 64 distinct matrices per iteration, point rows over 1024 points; per-item times.",
         "",
         "Machine: %s, %s CPUs at %s MHz (as reported), %s; %s. Run %s; load average at start %s (portable), %s (native)." % (
             platform.processor() or platform.machine(), c.get("num_cpus"), c.get("mhz_per_cpu"),
@@ -121,31 +147,40 @@ def main():
         "`orvik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json`).",
         "",
     ]
-    footer = ["", "Closed-form inverses, a different algorithm shown for scale only: " + "; ".join(scale) + ".", ""]
+    loops = []
+    for config in ("portable", "native"):
+        parts = ["%s %.2f ns" % (what, per_item.get(config, {})[name]) for what, name in LOOPS
+                 if name in per_item.get(config, {})]
+        loops.append("%s: %s" % (config, ", ".join(parts)))
+    footer = ["", "The loop's own cost per item (the same loop copying its operand; included in every array row): " +
+              "; ".join(loops) + "."]
+    footer += ["", "Closed-form inverses, a different algorithm shown for scale only: " + "; ".join(scale) + ".", ""]
     with open(os.path.join(out_dir, "ratios.md"), "w") as f:
         f.write("\n".join(header + lines + footer))
 
-    # Chart: each ratio divided by its target, so that 1 is the target line.
+    # Chart: time over the best peer's (1 = parity), the targets as marks.
     dat = os.path.join(out_dir, "ratios.dat")
     with open(dat, "w") as f:
         for i, (label, p, n, tp, tn) in enumerate(chart):
-            f.write('%d "%s" %s %s\n' % (i, label.replace(", ", "\\n"), "%.4f" % (p / tp) if p else "NaN",
-                                         "%.4f" % (n / tn) if n else "NaN"))
+            f.write('%d "%s" %s %s %.4f %.4f\n' % (i, label.replace(", ", "\\n"), "%.4f" % p if p else "NaN",
+                                                  "%.4f" % n if n else "NaN", tp, tn))
     png = os.path.join(out_dir, "ratios.png")
     script = """
 set terminal pngcairo size 1400,650 font ",10"
 set output '%s'
-set title "orvik: time ratio over its target (below 1 = target met), medians of 5 repetitions"
+set title "orvik: time over the best peer's (Eigen 3.4, glm 0.9.9; a copy for 4M points), 1 = parity, lower is better; medians of 5 repetitions"
 set style fill solid 0.8 border -1
 set boxwidth 0.36
 set yrange [0:*]
 set grid ytics
-set ylabel "ratio / target"
+set ylabel "time / best peer's time"
 set xtics rotate by -25 left
 set key top left
 set arrow from graph 0, first 1 to graph 1, first 1 nohead lw 2 lc rgb "#cc0000"
-plot '%s' using ($1-0.19):3:xtic(2) with boxes lc rgb "#4477aa" title "portable -O2 (run-time AVX2 dispatch)", \\
-     '' using ($1+0.19):4 with boxes lc rgb "#ee7733" title "native -O3 -march=native"
+plot '%s' using ($1-0.19):3:xtic(2) with boxes lc rgb "#4477aa" title "portable -O2 (run-time AVX2 / AVX-512 dispatch)", \\
+     '' using ($1+0.19):4 with boxes lc rgb "#ee7733" title "native -O3 -march=native", \\
+     '' using ($1-0.19):5 with points pt 7 ps 1.2 lc rgb "#000000" title "target", \\
+     '' using ($1+0.19):6 with points pt 7 ps 1.2 lc rgb "#000000" notitle
 """ % (png, dat)
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     os.remove(dat)

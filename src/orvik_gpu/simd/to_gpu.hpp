@@ -18,21 +18,45 @@ using orvik_kernel::simd::Isa;
 using orvik_kernel::simd::load;
 using orvik_kernel::simd::STREAM_BYTES;
 using orvik_kernel::simd::V4;
-#if defined(__AVX512F__)
 using orvik_kernel::simd::V8;
-#endif
 using F4 = float __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
+using F16 = float __attribute__((vector_size(64)));
+
+/// Converts the four points at in to f: two conversions of two points each,
+/// the halves joined in order. Each lane rounds as the scalar conversion.
+ORVIK_SIMD_INLINE void narrowFour(F16& f, const HomVec4* in) noexcept {
+    V8 v0, v1;
+    std::memcpy(&v0, in, sizeof v0);
+    std::memcpy(&v1, in + 2, sizeof v1);
+    const F8 f0 = __builtin_convertvector(v0, F8);
+    const F8 f1 = __builtin_convertvector(v1, F8);
+    f = __builtin_shufflevector(f0, f1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
 
 /// out[i] = homVec4ToGpu(in[i]) for i < n; views must not overlap.
 // One point is one vector conversion of four doubles to four floats, which
 // rounds each lane to nearest, ties to even, exactly as the scalar
 // conversion does (NaN stays NaN, overflow gives ±∞, underflow ±0).
-template <Isa>
+template <Isa I>
 ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size_t n) noexcept {
+    std::size_t i = 0;
 #if ORVIK_SIMD_X86
     // GpuHomVec4 is 16-byte aligned, as the streaming store needs.
     if (n * (sizeof(HomVec4) + sizeof(GpuHomVec4)) >= STREAM_BYTES) {
-        for (std::size_t i = 0; i < n; ++i) {
+        if constexpr (I == Isa::avx512) {
+            // Four points per conversion step; four sixteen-byte streaming
+            // stores fill one cache line in the write-combining buffer.
+            for (; i + 4 <= n; i += 4) {
+                F16 f;
+                narrowFour(f, in + i);
+                _mm_stream_ps(&out[i].x, __m128(F4(__builtin_shufflevector(f, f, 0, 1, 2, 3))));
+                _mm_stream_ps(&out[i + 1].x, __m128(F4(__builtin_shufflevector(f, f, 4, 5, 6, 7))));
+                _mm_stream_ps(&out[i + 2].x, __m128(F4(__builtin_shufflevector(f, f, 8, 9, 10, 11))));
+                _mm_stream_ps(&out[i + 3].x, __m128(F4(__builtin_shufflevector(f, f, 12, 13, 14, 15))));
+            }
+        }
+        for (; i < n; ++i) {
             V4 v;
             load(v, &in[i].x);
             const F4 f = __builtin_convertvector(v, F4);
@@ -42,29 +66,21 @@ ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size
         return;
     }
 #endif
-    std::size_t i = 0;
-#if defined(__AVX512F__)
-    // Four points per step where the build targets AVX-512: two
-    // conversions of two points each, one 64-byte store, after up to three
-    // points on their own so that the stores fill whole cache lines.
-    using F8 = float __attribute__((vector_size(32)));
-    using F16 = float __attribute__((vector_size(64)));
-    for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 64 != 0; ++i) {
-        V4 v;
-        load(v, &in[i].x);
-        const F4 f = __builtin_convertvector(v, F4);
-        std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+    if constexpr (I == Isa::avx512) {
+        // Up to three points on their own first, so that the 64-byte stores
+        // fill whole cache lines.
+        for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 64 != 0; ++i) {
+            V4 v;
+            load(v, &in[i].x);
+            const F4 f = __builtin_convertvector(v, F4);
+            std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+        }
+        for (; i + 4 <= n; i += 4) {
+            F16 f;
+            narrowFour(f, in + i);
+            std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+        }
     }
-    for (; i + 4 <= n; i += 4) {
-        V8 v0, v1;
-        std::memcpy(&v0, in + i, sizeof v0);
-        std::memcpy(&v1, in + i + 2, sizeof v1);
-        const F8 f0 = __builtin_convertvector(v0, F8);
-        const F8 f1 = __builtin_convertvector(v1, F8);
-        const F16 f = __builtin_shufflevector(f0, f1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
-    }
-#endif
     for (; i + 2 <= n; i += 2) {
         V4 v0, v1;
         load(v0, &in[i].x);

@@ -22,11 +22,88 @@ ORVIK_SIMD_INLINE void applyCols(V4& r, const Cols& m, const HomVec4& p) noexcep
     r = acc + m.c[3] * p.w;
 }
 
+/// Two points side by side: p holds two points, r receives M·p for each, in
+/// the same halves. Lane r of a half does the sums of applyCols for row r;
+/// the coordinates are spread across their half by a permutation, which
+/// moves values and rounds nothing.
+ORVIK_SIMD_INLINE void applyPair(V8& r, const V8 (&c)[4], const V8& p) noexcept {
+    const V8 zero = {};
+    const V8 x = __builtin_shufflevector(p, p, 0, 0, 0, 0, 4, 4, 4, 4);
+    const V8 y = __builtin_shufflevector(p, p, 1, 1, 1, 1, 5, 5, 5, 5);
+    const V8 z = __builtin_shufflevector(p, p, 2, 2, 2, 2, 6, 6, 6, 6);
+    const V8 w = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+    V8 acc = zero + c[0] * x;
+    acc = acc + c[1] * y;
+    acc = acc + c[2] * z;
+    r = acc + c[3] * w;
+}
+
+/// The avx512 form of applyRange: two points per 512-bit register, four per
+/// step, an odd last point in four lanes.
+ORVIK_SIMD_INLINE void applyRangePairs(const Cols& c, const HomVec4* in, HomVec4* out, std::size_t n) noexcept {
+    V8 c2[4];
+    #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        c2[j] = __builtin_shufflevector(c.c[j], c.c[j], 0, 1, 2, 3, 0, 1, 2, 3);
+    }
+    std::size_t i = 0;
+#if ORVIK_SIMD_X86
+    if (n * sizeof(HomVec4) >= STREAM_BYTES && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
+        // Sixteen-byte streaming stores: those are in the baseline set, and
+        // four of them fill a cache line in the write-combining buffer as
+        // one 64-byte store would, whatever the output's alignment to 64.
+        for (; i + 2 <= n; i += 2) {
+            V8 p, r;
+            std::memcpy(&p, in + i, sizeof p);
+            applyPair(r, c2, p);
+            double* o = &out[i].x;
+            _mm_stream_pd(o, __m128d(V2(__builtin_shufflevector(r, r, 0, 1))));
+            _mm_stream_pd(o + 2, __m128d(V2(__builtin_shufflevector(r, r, 2, 3))));
+            _mm_stream_pd(o + 4, __m128d(V2(__builtin_shufflevector(r, r, 4, 5))));
+            _mm_stream_pd(o + 6, __m128d(V2(__builtin_shufflevector(r, r, 6, 7))));
+        }
+        if (i < n) {
+            V4 r;
+            applyCols(r, c, in[i]);
+            _mm_stream_pd(&out[i].x, __m128d(V2(__builtin_shufflevector(r, r, 0, 1))));
+            _mm_stream_pd(&out[i].z, __m128d(V2(__builtin_shufflevector(r, r, 2, 3))));
+        }
+        _mm_sfence();
+        return;
+    }
+#endif
+    for (; i + 4 <= n; i += 4) {
+        V8 p0, p1, r0, r1;
+        std::memcpy(&p0, in + i, sizeof p0);
+        std::memcpy(&p1, in + i + 2, sizeof p1);
+        applyPair(r0, c2, p0);
+        applyPair(r1, c2, p1);
+        std::memcpy(out + i, &r0, sizeof r0);
+        std::memcpy(out + i + 2, &r1, sizeof r1);
+    }
+    if (i + 2 <= n) {
+        V8 p, r;
+        std::memcpy(&p, in + i, sizeof p);
+        applyPair(r, c2, p);
+        std::memcpy(out + i, &r, sizeof r);
+        i += 2;
+    }
+    if (i < n) {
+        V4 r;
+        applyCols(r, c, in[i]);
+        store(out + i, r);
+    }
+}
+
 /// out[i] = m·in[i] for i < n; views must not overlap.
-template <Isa>
+template <Isa I>
 ORVIK_SIMD_INLINE void applyRange(const double* m, const HomVec4* in, HomVec4* out, std::size_t n) noexcept {
     Cols c;
     loadCols(c, m);
+    if constexpr (I == Isa::avx512) {
+        applyRangePairs(c, in, out, n);
+        return;
+    }
 #if ORVIK_SIMD_X86
     if (n * sizeof(HomVec4) >= STREAM_BYTES && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -48,8 +125,6 @@ ORVIK_SIMD_INLINE void applyRange(const double* m, const HomVec4* in, HomVec4* o
     std::size_t i = 0;
     // Two points per step give the scheduler two independent sums to
     // interleave; each point is still read before its own result is stored.
-    // (Two points per AVX-512 register measured slower: the lane
-    // permutations that it needs cost more than the halved arithmetic.)
     for (; i + 2 <= n; i += 2) {
         V4 r0, r1;
         applyCols(r0, c, in[i]);

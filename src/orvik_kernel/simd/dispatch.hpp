@@ -8,29 +8,36 @@
 // instruction set into functions of internal linkage:
 //  - `baseline`, for the instruction set of the build (SSE2 in a portable
 //    x86-64 build, whatever -march says otherwise);
-//  - `avx2`, the same body compiled for AVX2 (x86-64 only).
+//  - `avx2`, the same body compiled for AVX2 (x86-64 only);
+//  - `avx512`, the same body compiled for AVX-512F (x86-64 only), where the
+//    batches take two points per 512-bit register.
 // Every version does the scalar operations of the definition, lane by lane, in
 // the defined order: a lane of a vector product or sum rounds exactly as the
 // scalar operation does, so only the grouping of independent operations into
 // instructions changes, and the versions give the same bits. FMA is never
 // enabled: it would round a product and a sum once instead of twice.
 //
-// The public operations call `bestIsa()`. When the build already targets AVX2
-// the choice is made at compile time; otherwise it is a test of the CPU
-// feature word at each call, a load and a bit test. If that word is read
-// before the runtime has filled it (a static initialiser of another library),
-// it reads as "no AVX2" and the baseline version runs: the same bits, only
-// slower. The tests call each version by name through the same entry points.
+// The public operations call `bestIsa()`. When the build already targets the
+// widest set the choice is made at compile time; otherwise it is a test of
+// the CPU feature word at each call, a load and a bit test or two. If that
+// word is read before the runtime has filled it (a static initialiser of
+// another library), it reads as "no AVX2, no AVX-512" and the baseline
+// version runs: the same bits, only slower. The tests call each version by
+// name through the same entry points.
 
 #include <cstdint>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define ORVIK_SIMD_X86 1
 #define ORVIK_SIMD_TARGET_AVX2 __attribute__((target("avx2")))
+// AVX-512F brings FMA into the target as AVX2 would with -mfma; the library's
+// -ffp-contract=off keeps every product and sum rounded on its own.
+#define ORVIK_SIMD_TARGET_AVX512 __attribute__((target("avx512f")))
 #include <immintrin.h>
 #else
 #define ORVIK_SIMD_X86 0
 #define ORVIK_SIMD_TARGET_AVX2
+#define ORVIK_SIMD_TARGET_AVX512
 #endif
 
 // Vector helpers are inlined into each version, so they take that version's
@@ -40,11 +47,11 @@
 namespace orvik_kernel::simd {
 
 /// The instruction sets that the vector code is compiled for.
-enum class Isa : std::uint8_t { baseline, avx2 };
+enum class Isa : std::uint8_t { baseline, avx2, avx512 };
 
 /// The vector code that the versions compile to, fixed by the target.
 enum class VectorPath : std::uint8_t {
-    /// x86-64: an SSE2 and an AVX2 version, one chosen per call.
+    /// x86-64: SSE2, AVX2 and AVX-512 versions, one chosen per call.
     x86Dispatch,
     /// WebAssembly built with -msimd128: one version in 128-bit SIMD. A
     /// module cannot test for SIMD at run time (an engine without it refuses
@@ -59,7 +66,7 @@ enum class VectorPath : std::uint8_t {
 
 #if ORVIK_SIMD_X86
 inline constexpr VectorPath kVectorPath = VectorPath::x86Dispatch;
-inline constexpr Isa kCompiledVersions[] = {Isa::baseline, Isa::avx2};
+inline constexpr Isa kCompiledVersions[] = {Isa::baseline, Isa::avx2, Isa::avx512};
 #else
 inline constexpr VectorPath kVectorPath =
 #if defined(__wasm_simd128__)
@@ -77,7 +84,7 @@ inline constexpr Isa kCompiledVersions[] = {Isa::baseline};
 /// Returns a one-line description of `path` for logs and test output.
 constexpr const char* describe(VectorPath path) noexcept {
     switch (path) {
-        case VectorPath::x86Dispatch: return "x86-64 dispatch: SSE2 baseline and AVX2, chosen per call";
+        case VectorPath::x86Dispatch: return "x86-64 dispatch: SSE2 baseline, AVX2 and AVX-512, chosen per call";
         case VectorPath::wasmSimd128: return "wasm SIMD128 (-msimd128), one version";
         case VectorPath::armNeon: return "AArch64 Advanced SIMD, one version";
         case VectorPath::portableScalar: return "portable scalar, one version";
@@ -92,7 +99,9 @@ inline bool isaAvailable(Isa isa) noexcept {
     }
 #if ORVIK_SIMD_X86
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    // The runtime's feature word also checks that the operating system saves
+    // the 512-bit registers.
+    return isa == Isa::avx2 ? __builtin_cpu_supports("avx2") != 0 : __builtin_cpu_supports("avx512f") != 0;
 #else
     return false;
 #endif
@@ -100,10 +109,14 @@ inline bool isaAvailable(Isa isa) noexcept {
 
 /// Returns the fastest version that runs on this CPU.
 ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
-#if ORVIK_SIMD_X86 && defined(__AVX2__)
-    return Isa::avx2;
+#if ORVIK_SIMD_X86 && defined(__AVX512F__)
+    return Isa::avx512;
+#elif ORVIK_SIMD_X86 && defined(__AVX2__)
+    return __builtin_cpu_supports("avx512f") ? Isa::avx512 : Isa::avx2;
 #elif ORVIK_SIMD_X86
-    return __builtin_cpu_supports("avx2") ? Isa::avx2 : Isa::baseline;
+    return __builtin_cpu_supports("avx512f") ? Isa::avx512
+           : __builtin_cpu_supports("avx2") ? Isa::avx2
+                                            : Isa::baseline;
 #else
     return Isa::baseline;
 #endif
@@ -113,14 +126,19 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
 
 #define ORVIK_SIMD_EXPAND(...) __VA_ARGS__
 
-// What nameBest runs: in a build that targets AVX2 the body itself, inlined
-// into the operation; in an x86-64 build for less, the version the CPU
-// feature word names; elsewhere the one version there is.
-#if ORVIK_SIMD_X86 && defined(__AVX2__)
-#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::avx2> args
-#elif ORVIK_SIMD_X86
+// What nameBest runs: in a build that targets AVX-512 or AVX2 the body
+// itself, inlined into the operation; in an x86-64 build for less, the
+// version the CPU feature word names; elsewhere the one version there is.
+#if ORVIK_SIMD_X86 && defined(__AVX512F__)
+#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::avx512> args
+#elif ORVIK_SIMD_X86 && defined(__AVX2__)
 #define ORVIK_SIMD_CALL_BEST(name, body, args) \
-    (::orvik_kernel::simd::bestIsa() == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args : name##Baseline args)
+    (__builtin_cpu_supports("avx512f") ? name##Avx512 args : body<::orvik_kernel::simd::Isa::avx2> args)
+#elif ORVIK_SIMD_X86
+#define ORVIK_SIMD_CALL_BEST(name, body, args)                                   \
+    (__builtin_cpu_supports("avx512f") ? name##Avx512 args                       \
+     : __builtin_cpu_supports("avx2")  ? name##Avx2 args                         \
+                                       : name##Baseline args)
 #else
 #define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::baseline> args
 #endif
@@ -142,10 +160,15 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
     ORVIK_SIMD_TARGET_AVX2 ret name##Avx2(ORVIK_SIMD_EXPAND params) noexcept {                                  \
         return body<::orvik_kernel::simd::Isa::avx2> args;                                                       \
     }                                                                                                            \
+    ORVIK_SIMD_TARGET_AVX512 ret name##Avx512(ORVIK_SIMD_EXPAND params) noexcept {                              \
+        return body<::orvik_kernel::simd::Isa::avx512> args;                                                     \
+    }                                                                                                            \
     [[maybe_unused, gnu::always_inline]] inline ret name##Best(ORVIK_SIMD_EXPAND params) noexcept {             \
         return ORVIK_SIMD_CALL_BEST(name, body, args);                                                           \
     }                                                                                                            \
     }                                                                                                            \
     ret name(::orvik_kernel::simd::Isa isa, ORVIK_SIMD_EXPAND params) noexcept {                                 \
-        return isa == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args : name##Baseline args;                   \
+        return isa == ::orvik_kernel::simd::Isa::avx512 ? name##Avx512 args                                      \
+               : isa == ::orvik_kernel::simd::Isa::avx2 ? name##Avx2 args                                          \
+                                                        : name##Baseline args;                                     \
     }

@@ -31,7 +31,7 @@ ORVIK_SIMD_INLINE std::size_t fsDistanceChunks(const HomVec4* pos, const HomVec4
 #if defined(__AVX__)
     constexpr bool kVector = true;
 #else
-    constexpr bool kVector = I == Isa::avx2;
+    constexpr bool kVector = I != Isa::baseline;
 #endif
     constexpr std::size_t CHUNK = 64;
     const M4 ref_small = M4{} - (ref_norm < internal::ZERO_NORM ? 1 : 0);

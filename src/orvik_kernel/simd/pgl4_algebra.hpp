@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "orvik_kernel/simd/action.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 
 namespace orvik_kernel::simd {
@@ -27,8 +28,28 @@ ORVIK_SIMD_INLINE void mulCols(Cols& r, const Cols& a, const Cols& b) noexcept {
 }
 
 /// Writes a·b to r in storage order.
-template <Isa>
+template <Isa I>
 ORVIK_SIMD_INLINE void mul(double* r, const double* a, const double* b) noexcept {
+    if constexpr (I == Isa::avx512) {
+        // Column j of a·b is a applied to column j of b, so two columns of b
+        // go through the two-point action per 512-bit register: half the
+        // instructions of four-lane code, the same sums lane by lane.
+        Cols ca;
+        loadCols(ca, a);
+        V8 a2[4];
+        #pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            a2[k] = __builtin_shufflevector(ca.c[k], ca.c[k], 0, 1, 2, 3, 0, 1, 2, 3);
+        }
+        V8 b01, b23, r01, r23;
+        std::memcpy(&b01, b, sizeof b01);
+        std::memcpy(&b23, b + 8, sizeof b23);
+        applyPair(r01, a2, b01);
+        applyPair(r23, a2, b23);
+        std::memcpy(r, &r01, sizeof r01);
+        std::memcpy(r + 8, &r23, sizeof r23);
+        return;
+    }
     Cols ca, cb, cr;
     loadCols(ca, a);
     loadCols(cb, b);

@@ -25,9 +25,9 @@ namespace orvik_kernel::simd {
 using V4 = double __attribute__((vector_size(32)));
 using M4 = std::int64_t __attribute__((vector_size(32)));
 using V2 = double __attribute__((vector_size(16)));
-#if defined(__AVX512F__)
+// Used only inside the avx512 versions, which the compiler lowers to 512-bit
+// registers; never passed by value.
 using V8 = double __attribute__((vector_size(64)));
-#endif
 
 ORVIK_SIMD_INLINE void load(V4& v, const double* p) noexcept { std::memcpy(&v, p, sizeof v); }
 ORVIK_SIMD_INLINE void store(void* p, const V4& v) noexcept { std::memcpy(p, &v, sizeof v); }
