@@ -74,7 +74,11 @@ const ShortestCase<float> kFloatCases[] = {
 TEST(Io, ShortestFormWithoutToCharsIsToCharsOutput) {
     for (const auto& c : kDoubleCases) {
         EXPECT_EQ(fallbackText(c.value), c.text) << orvik_test::exact(c.value);
-        EXPECT_EQ(str(HomVec4{c.value, 0, 0, 0}), "(" + std::string(c.text) + ", 0, 0, 0)");
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+        // "(" + std::string(...), an error under -Werror.
+        std::string expected = "(";
+        expected.append(c.text).append(", 0, 0, 0)");
+        EXPECT_EQ(str(HomVec4{c.value, 0, 0, 0}), expected);
     }
     for (const auto& c : kFloatCases) EXPECT_EQ(fallbackText(c.value), c.text) << orvik_test::exact(c.value);
 }
