@@ -37,6 +37,16 @@ fi
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+
+# For the test run, one Wine server and its service processes stay up from the
+# first test to the last. Left to themselves they stop a few seconds after the
+# last client, and a test starting in that moment sees "recvmsg: Connection
+# reset by peer" and fails. They are started here with their output on
+# /dev/null: started by a test, they would inherit that test's output pipe and
+# ctest would wait for it to close.
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot </dev/null >/dev/null 2>&1 || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --preset windows -j2
 
 held=$(grep -h '^\[ PLATFORM \]' build/windows/Testing/Temporary/LastTest.log || true)
