@@ -286,6 +286,16 @@ ComputeKernel computeKernel(WGPUShaderModule module, const char* entry, std::spa
     return k;
 }
 
+/// Finishes and submits `enc`. Every object that webgpu.h hands out stays in
+/// Emscripten's tables until it is released, so the encoder and the command
+/// buffer are released here: a page that draws for hours must not grow.
+void submit(WGPUCommandEncoder enc) {
+    WGPUCommandBuffer commands = wgpuCommandEncoderFinish(enc, nullptr);
+    wgpuQueueSubmit(g.queue, 1, &commands);
+    wgpuCommandBufferRelease(commands);
+    wgpuCommandEncoderRelease(enc);
+}
+
 std::uint32_t workgroupsFor(std::size_t n, std::uint32_t size) {
     return static_cast<std::uint32_t>((n + size - 1) / size);
 }
@@ -296,6 +306,7 @@ void encodeDispatch(WGPUCommandEncoder enc, const ComputeKernel& k, WGPUBindGrou
     wgpuComputePassEncoderSetBindGroup(pass, 0, group, 0, nullptr);
     orvik_web::dispatchWorkgroups(pass, workgroups);
     wgpuComputePassEncoderEnd(pass);
+    wgpuComputePassEncoderRelease(pass);
 }
 
 /// Copies `size` bytes of `source` into a new mappable buffer, submits
@@ -305,8 +316,7 @@ void readBack(WGPUCommandEncoder enc, WGPUBuffer source, std::uint64_t size,
               std::function<void(const void*)> then) {
     Buf staging = makeBuffer(size, WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, "read-back");
     wgpuCommandEncoderCopyBufferToBuffer(enc, source, 0, staging, 0, size);
-    WGPUCommandBuffer commands = wgpuCommandEncoderFinish(enc, nullptr);
-    wgpuQueueSubmit(g.queue, 1, &commands);
+    submit(enc);
     struct Pending {
         WGPUBuffer staging;
         std::uint64_t size;
@@ -324,6 +334,7 @@ void readBack(WGPUCommandEncoder enc, WGPUBuffer source, std::uint64_t size,
                 reportError(format("mapping a read-back buffer failed (status %d)", static_cast<int>(status)));
             }
             wgpuBufferDestroy(p->staging);
+            wgpuBufferRelease(p->staging);
             delete p;
         },
         pending);
@@ -422,15 +433,18 @@ void startScene();
 void checkIdempotent();
 
 void checkGeodesic() {
-    // States on great circles at different speeds and a state at rest.
+    // States on great circles through (1, 0, 0, 0) towards the unit vector
+    // (0, 0.6, 0.48, 0.64), at different places and speeds (256 of them: four
+    // workgroups, then one more state in a fifth), and a state at rest.
     std::vector<gpu::GpuGeodesicState> states;
     for (int k = 0; k < 256; ++k) {
         const double t = 0.37 * k;
         const double speed = 0.5 + 0.01 * k;
         const double a = std::cos(t), b = std::sin(t);
-        states.push_back({static_cast<float>(a), static_cast<float>(b * 0.6), static_cast<float>(b * 0.8), 0.0f,
-                          static_cast<float>(-b * speed), static_cast<float>(a * 0.6 * speed),
-                          static_cast<float>(a * 0.8 * speed), static_cast<float>(k % 3 == 0 ? 0.0 : 0.0)});
+        states.push_back({static_cast<float>(a), static_cast<float>(b * 0.6), static_cast<float>(b * 0.48),
+                          static_cast<float>(b * 0.64), static_cast<float>(-b * speed),
+                          static_cast<float>(a * 0.6 * speed), static_cast<float>(a * 0.48 * speed),
+                          static_cast<float>(a * 0.64 * speed)});
     }
     states.push_back({0, 0, 0, 1, 0, 0, 0, 0});
     const float dt = 0.05f;
@@ -816,6 +830,9 @@ void configureSwapChain(int w, int h) {
     d.width = static_cast<std::uint32_t>(w);
     d.height = static_cast<std::uint32_t>(h);
     d.presentMode = WGPUPresentMode_Fifo;
+    if (s.swapChain != nullptr) {
+        wgpuSwapChainRelease(s.swapChain);
+    }
     s.swapChain = wgpuDeviceCreateSwapChain(g.device, s.surface, &d);
     s.width = w;
     s.height = h;
@@ -878,6 +895,7 @@ EM_BOOL frame(double now, void*) {
     wgpuRenderPassEncoderSetVertexBuffer(pass, 2, s.chartUv, 0, s.chartUv.size);
     wgpuRenderPassEncoderDraw(pass, static_cast<std::uint32_t>(s.n), 1, 0, 0);
     wgpuRenderPassEncoderEnd(pass);
+    wgpuRenderPassEncoderRelease(pass);
 
     // About once a second the step just taken is read back and checked.
     if (step && !s.checkPending && s.frames % 60 == 1) {
@@ -886,8 +904,7 @@ EM_BOOL frame(double now, void*) {
         Buf pair = makeBuffer(2 * bytes, WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, "live check");
         wgpuCommandEncoderCopyBufferToBuffer(enc, s.states[before], 0, pair, 0, bytes);
         wgpuCommandEncoderCopyBufferToBuffer(enc, s.states[s.current], 0, pair, bytes, bytes);
-        WGPUCommandBuffer commands = wgpuCommandEncoderFinish(enc, nullptr);
-        wgpuQueueSubmit(g.queue, 1, &commands);
+        submit(enc);
         struct Pending {
             WGPUBuffer pair;
             std::uint64_t bytes;
@@ -904,13 +921,13 @@ EM_BOOL frame(double now, void*) {
                     wgpuBufferUnmap(p->pair);
                 }
                 wgpuBufferDestroy(p->pair);
+                wgpuBufferRelease(p->pair);
                 s.checkPending = false;
                 delete p;
             },
             new Pending{pair, bytes, s.xw, s.yz});
     } else {
-        WGPUCommandBuffer commands = wgpuCommandEncoderFinish(enc, nullptr);
-        wgpuQueueSubmit(g.queue, 1, &commands);
+        submit(enc);
     }
     wgpuTextureViewRelease(view);
 
