@@ -39,8 +39,8 @@ EM_JS(bool, hasWebGpu, (), { return !!(navigator.gpu && navigator.gpu.requestAda
 // browsers now answer from navigator.gpu.
 EM_JS(bool, canvasPrefersRgba, (), { return navigator.gpu.getPreferredCanvasFormat() == "rgba8unorm"; });
 
-// The canvas follows its CSS box at the device's pixel ratio; returns the
-// size of its drawing buffer after that.
+// The canvas follows its CSS box; returns the size of its drawing buffer
+// after that.
 EM_JS(int, canvasWidth, (), { return orvikPage.fitCanvas().width; });
 EM_JS(int, canvasHeight, (), { return orvikPage.fitCanvas().height; });
 
