@@ -637,7 +637,9 @@ fn shade(v: VertexOutput) -> @location(0) vec4<f32> {
     }
     let colours = array<vec3<f32>, 4>(
         vec3<f32>(0.95, 0.95, 0.98), vec3<f32>(1.0, 0.55, 0.2), vec3<f32>(0.35, 0.9, 0.4), vec3<f32>(0.45, 0.65, 1.0));
-    return vec4<f32>(colours[u32(v.uv.x)], 1.0);
+    // Rounded, not truncated: uv is interpolated (perspective-correct even
+    // for a point), and SwiftShader hands 1.0 on as 0.99999994.
+    return vec4<f32>(colours[u32(round(v.uv.x))], 1.0);
 })";
 
 /// The page's bindings of chart_of, in the form the library describes its own.
@@ -742,7 +744,7 @@ std::vector<HomVec4> cubeEdges() {
 std::string projectFrame(const std::vector<gpu::GpuGeodesicState>& states, double xw, double yz, int w, int h) {
     const PGL4 r = rotationFor(xw, yz);
     const PGL4 mvp = cameraFor(static_cast<double>(w) / h);
-    std::string sure = "[", either = "[";
+    std::string sure = "[", either = "[", charts = "[";
     std::array<std::size_t, 4> shares{};
     const auto put = [&](std::string& out, const HomVec4& p, AffineCard card) {
         double px = 0, py = 0;
@@ -752,24 +754,30 @@ std::string projectFrame(const std::vector<gpu::GpuGeodesicState>& states, doubl
         }
         return false;
     };
+    // The chart of each place in `sure`, the colour it is drawn in; -1 for the cube.
+    const auto putSure = [&](const HomVec4& p, AffineCard card, int chart) {
+        if (put(sure, p, card)) {
+            charts += format("%s%d", charts.size() > 1 ? "," : "", chart);
+        }
+    };
     for (const gpu::GpuGeodesicState& st : states) {
         const HomVec4 p = r.apply(HomVec4::init(st.qx, st.qy, st.qz, st.qw));
         const AffineCard card = p.pickBestCard();
         ++shares[static_cast<std::size_t>(card)];
         const AffineCard other = runnerUpWithinReach(p, card);
         if (other == card) {
-            put(sure, p, card);
+            putSure(p, card, static_cast<int>(card));
         } else {
             put(either, p, card);
             put(either, p, other);
         }
     }
     for (const HomVec4& p : s.cubePoints) {
-        put(sure, p, AffineCard::UW);
+        putSure(p, AffineCard::UW, -1);
     }
     return format("{\"width\":%d,\"height\":%d,\"xw\":%.17g,\"yz\":%.17g,\"shares\":[%zu,%zu,%zu,%zu],\"sure\":", w, h,
                   xw, yz, shares[0], shares[1], shares[2], shares[3]) +
-           sure + "],\"either\":" + either + "]}";
+           sure + "],\"charts\":" + charts + "],\"either\":" + either + "]}";
 }
 
 void publishLive(const std::array<std::size_t, 4>& shares) {

@@ -109,10 +109,40 @@ const frames = (page, n) => page.evaluate((k) => new Promise((done) => {
 async function litPixels(page) {
   const png = decodePng(await page.locator('#canvas').screenshot());
   const lit = [];
+  const rgb = new Uint8Array(png.width * png.height * 3);
   for (let i = 0, k = 0; i < png.data.length; i += png.channels, k++) {
+    rgb.set(png.data.subarray(i, i + 3), 3 * k);
     if (Math.max(png.data[i], png.data[i + 1], png.data[i + 2]) > 60) lit.push(k);
   }
-  return { width: png.width, height: png.height, lit };
+  return { width: png.width, height: png.height, lit, rgb };
+}
+
+/// The colours of the charts W, X, Y, Z as the page's key shows them.
+const CHART_COLOURS = [[0xf2, 0xf2, 0xfa], [0xff, 0x8c, 0x33], [0x59, 0xe6, 0x66], [0x73, 0xa6, 0xff]];
+
+/// Counts the points of the circles with no pixel of their chart's colour
+/// within a pixel of their place. Where circles cross, a point drawn later
+/// may cover an earlier one of another chart, so a few are expected.
+function wrongColours(shot, frame) {
+  const { width: w, height: h, rgb } = shot;
+  let wrong = 0, circles = 0;
+  for (let k = 0; k < frame.charts.length; k++) {
+    const chart = frame.charts[k];
+    if (chart < 0) continue;
+    circles++;
+    const [r, g, b] = CHART_COLOURS[chart];
+    const x0 = Math.floor(frame.sure[2 * k]);
+    const y0 = Math.floor(frame.sure[2 * k + 1]);
+    let found = false;
+    for (let y = Math.max(0, y0 - 1); y <= Math.min(h - 1, y0 + 1) && !found; y++) {
+      for (let x = Math.max(0, x0 - 1); x <= Math.min(w - 1, x0 + 1) && !found; x++) {
+        const i = 3 * (y * w + x);
+        found = Math.abs(rgb[i] - r) + Math.abs(rgb[i + 1] - g) + Math.abs(rgb[i + 2] - b) < 24;
+      }
+    }
+    if (!found) wrong++;
+  }
+  return { wrong, circles };
 }
 
 /// Compares the lit pixels with the CPU projection: every lit pixel within a
@@ -216,8 +246,10 @@ try {
     before = await litPixels(page);
     const diff = comparePicture(before, frame);
     assert(!diff, diff);
+    const { wrong, circles } = wrongColours(before, frame);
+    assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
     return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
-      `${frame.either.length / 4} on a chart boundary`;
+      `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
   });
   if (screenshot) {
     mkdirSync(dirname(resolve(screenshot)), { recursive: true });
@@ -240,6 +272,8 @@ try {
       const after = await litPixels(page);
       const diff = comparePicture(after, predicted);
       assert(!diff, diff);
+      const { wrong, circles } = wrongColours(after, predicted);
+      assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
       const was = new Set(before.lit);
       const moved = after.lit.filter((i) => !was.has(i)).length;
       assert(moved > after.lit.length / 4, `only ${moved} of ${after.lit.length} lit pixels changed`);
