@@ -5,7 +5,7 @@
 //   the start-up checks and the live checks of the animation alike;
 // - the page logs no error, WebGPU validation message or uncaught exception;
 // - the canvas lights pixels where the CPU projection of the frame shown puts
-//   the points, and nowhere else (within a pixel);
+//   the points, and nowhere else (within a pixel), in the colour of their chart;
 // - a drag turns the picture as the rotation predicts, and a click without
 //   movement does not;
 // - a canvas of no area pauses the drawing without an error;
