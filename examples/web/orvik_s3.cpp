@@ -1,0 +1,1178 @@
+// orvik's live page of S³: the typical use of the library, in C++, on the
+// browser's WebGPU. The program builds points and a transformation with the
+// kernel, converts them with the GPU bridge, creates the compute pipelines
+// from the bridge's descriptors and its WGSL, dispatches and reads back, and
+// compares every GPU result with the CPU reference it computes itself. Then
+// it animates great circles of S³: the GPU advances their points with
+// geodesic_rk4_step every frame, turns them with pgl_action_batch and draws
+// them through dehomogenize_vertex, each point in the chart of its largest
+// coordinate.
+//
+// WebGPU is driven through Emscripten's webgpu.h, the C API that native
+// engines use as well; the few places where Emscripten 3.1.6 still speaks an
+// older WebGPU are mended in mends.hpp.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <webgpu/webgpu.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <orvik_gpu/orvik_gpu.hpp>
+#include <orvik_kernel/hom_vec4.hpp>
+#include <orvik_kernel/pgl4.hpp>
+#include <orvik_kernel/transforms.hpp>
+
+#include "checks.hpp"
+#include "mends.hpp"
+
+namespace {
+
+using orvik_kernel::AffineCard;
+using orvik_kernel::HomVec4;
+using orvik_kernel::PGL4;
+namespace gpu = orvik_gpu;
+namespace web = orvik_web;
+
+// ------------------------------------------------------------------ the page
+
+/// Formats like printf into a std::string.
+template <typename... Args>
+std::string format(const char* fmt, Args... args) {
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(s.data(), s.size() + 1, fmt, args...);
+    return s;
+}
+
+std::string jsonNumber(double v) { return std::isfinite(v) ? format("%.9g", v) : std::string("null"); }
+
+void appendKey(std::string& out, const char* key) {
+    out += out.back() == '{' ? "\"" : ",\"";
+    out += key;
+    out += "\":";
+}
+
+/// One comparison of a GPU result with its CPU reference, as the page shows it.
+struct CheckRow {
+    std::string name;
+    std::string detail;
+    web::Comparison cmp;
+
+    std::string json() const {
+        std::string out = "{";
+        appendKey(out, "name");
+        out += '"' + name + '"';
+        appendKey(out, "detail");
+        out += '"' + detail + '"';
+        appendKey(out, "compared");
+        out += std::to_string(cmp.compared);
+        appendKey(out, "outside");
+        out += std::to_string(cmp.outside);
+        appendKey(out, "maxDiff");
+        out += jsonNumber(cmp.maxDiff);
+        appendKey(out, "worstRatio");
+        out += jsonNumber(cmp.worstRatio);
+        appendKey(out, "boundAtWorst");
+        out += jsonNumber(cmp.boundAtWorst);
+        appendKey(out, "ok");
+        out += cmp.ok() ? "true" : "false";
+        out += '}';
+        return out;
+    }
+};
+
+// ------------------------------------------------------------- the geometry
+
+/// The camera of the picture: the cube [-1, 1]³ that holds every chart's
+/// coordinates, seen from 5.2 units away. Model, then view, then projection,
+/// the order pglPerspective documents for the vertex shader's MVP.
+PGL4 cameraFor(double aspect) {
+    return PGL4::mul(orvik_kernel::pglPerspective(0.75, aspect, 0.5, 12.0),
+                     PGL4::mul(orvik_kernel::pglTranslate(0, 0, -5.2),
+                               PGL4::mul(orvik_kernel::pglRotateYZ(-0.95), orvik_kernel::pglRotateZ(0.4))));
+}
+
+/// Radians of rotation per pixel of drag: x–w from horizontal, y–z from
+/// vertical movement.
+constexpr double RADIANS_PER_PIXEL = 0.01;
+/// The rotation before any drag, which already spreads the circles over all
+/// four charts.
+constexpr double START_XW = 0.5;
+constexpr double START_YZ = 0.9;
+
+/// The rotation of S³ shown. Rotations in the x–w and the y–z plane act on
+/// complementary planes, so they commute and two angles describe every drag.
+PGL4 rotationFor(double xw, double yz) { return PGL4::mul(orvik_kernel::pglRotateXW(xw), orvik_kernel::pglRotateYZ(yz)); }
+
+/// Affine coordinates of p in the chart pickBestCard gives, the same rule and
+/// divisions as dehomogenize_vertex.
+std::array<double, 3> chartCoordinates(const HomVec4& p, AffineCard card) {
+    switch (card) {
+        case AffineCard::UW:
+            return {p.x / p.w, p.y / p.w, p.z / p.w};
+        case AffineCard::UX:
+            return {p.y / p.x, p.z / p.x, p.w / p.x};
+        case AffineCard::UY:
+            return {p.x / p.y, p.z / p.y, p.w / p.y};
+        case AffineCard::UZ:
+            return {p.x / p.z, p.y / p.z, p.w / p.z};
+    }
+    return {0, 0, 0};
+}
+
+/// A second chart whose coordinate is within single-precision reach of the
+/// largest: there the GPU, rounding to f32, may choose either chart, and the
+/// point may be drawn in both places. Returns `card` itself when there is none.
+AffineCard runnerUpWithinReach(const HomVec4& p, AffineCard card) {
+    const std::array<double, 4> mag{std::abs(p.w), std::abs(p.x), std::abs(p.y), std::abs(p.z)};
+    const double top = mag[static_cast<std::size_t>(card)];
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (k != static_cast<std::size_t>(card) && mag[k] >= top * (1 - 1e-5)) {
+            return static_cast<AffineCard>(k);
+        }
+    }
+    return card;
+}
+
+/// Pixel position (x to the right, y down, pixel centres at .5) of the affine
+/// point c under mvp on a canvas of w × h pixels; false when clipped.
+bool toPixel(const PGL4& mvp, const std::array<double, 3>& c, double w, double h, double& px, double& py) {
+    const HomVec4 clip = mvp.apply(HomVec4::init(c[0], c[1], c[2], 1.0));
+    if (!(clip.w > 0)) {
+        return false;
+    }
+    const double nx = clip.x / clip.w;
+    const double ny = clip.y / clip.w;
+    const double nz = clip.z / clip.w;
+    if (!(std::abs(nx) <= 1 && std::abs(ny) <= 1 && nz >= 0 && nz <= 1)) {
+        return false;
+    }
+    px = (nx + 1) / 2 * w;
+    py = (1 - ny) / 2 * h;
+    return true;
+}
+
+// ------------------------------------------------------------ WebGPU helpers
+
+struct Gpu {
+    WGPUDevice device = nullptr;
+    WGPUQueue queue = nullptr;
+    std::vector<std::string> errors;
+    bool failed = false;
+};
+Gpu g;
+
+/// Reports a WebGPU error on the page and marks the run failed: a validation
+/// message means the page's own use of the API is wrong.
+void reportError(const std::string& what) {
+    g.errors.push_back(what);
+    g.failed = true;
+    std::fprintf(stderr, "orvik page: %s\n", what.c_str());
+    orvik_web::pageError(what.c_str());
+}
+
+/// A buffer and its size. Bindings and vertex buffers are given their size
+/// explicitly: Emscripten 3.1.6 passes WGPU_WHOLE_SIZE on as a number
+/// instead of leaving the size out, which browsers reject.
+struct Buf {
+    WGPUBuffer buffer = nullptr;
+    std::uint64_t size = 0;
+    operator WGPUBuffer() const { return buffer; }
+};
+
+Buf makeBuffer(std::uint64_t size, WGPUBufferUsageFlags usage, const char* label) {
+    WGPUBufferDescriptor d{};
+    d.label = label;
+    d.size = (size + 3) / 4 * 4;
+    d.usage = usage;
+    return {wgpuDeviceCreateBuffer(g.device, &d), d.size};
+}
+
+Buf upload(const void* data, std::size_t size, WGPUBufferUsageFlags usage, const char* label) {
+    Buf b = makeBuffer(size, usage | WGPUBufferUsage_CopyDst, label);
+    wgpuQueueWriteBuffer(g.queue, b, 0, data, size);
+    return b;
+}
+
+/// The canvas's format: the one the browser prefers (rgba8unorm or
+/// bgra8unorm), which saves a copy per frame.
+WGPUTextureFormat canvasFormat() {
+    return orvik_web::canvasPrefersRgba() ? WGPUTextureFormat_RGBA8Unorm : WGPUTextureFormat_BGRA8Unorm;
+}
+
+WGPUBufferBindingType bindingType(const gpu::BindingDesc& b) {
+    if (b.buffer_type == gpu::BufferType::uniform) {
+        return WGPUBufferBindingType_Uniform;
+    }
+    return b.access == gpu::BufferAccess::read ? WGPUBufferBindingType_ReadOnlyStorage
+                                               : WGPUBufferBindingType_Storage;
+}
+
+/// A bind group layout with the binding numbers, buffer types and minimum
+/// sizes of `bindings`, as the library's shader declares them.
+WGPUBindGroupLayout layoutOf(std::span<const gpu::BindingDesc> bindings, WGPUShaderStageFlags visibility) {
+    std::vector<WGPUBindGroupLayoutEntry> entries(bindings.size());
+    for (std::size_t k = 0; k < bindings.size(); ++k) {
+        entries[k].binding = bindings[k].binding;
+        entries[k].visibility = visibility;
+        entries[k].buffer.type = bindingType(bindings[k]);
+        entries[k].buffer.minBindingSize = bindings[k].min_binding_size;
+    }
+    WGPUBindGroupLayoutDescriptor d{};
+    d.entryCount = static_cast<std::uint32_t>(entries.size());
+    d.entries = entries.data();
+    return wgpuDeviceCreateBindGroupLayout(g.device, &d);
+}
+
+WGPUBindGroup bindGroupOf(WGPUBindGroupLayout layout, std::span<const gpu::BindingDesc> bindings,
+                          std::initializer_list<Buf> buffers) {
+    std::vector<WGPUBindGroupEntry> entries(bindings.size());
+    std::size_t k = 0;
+    for (const Buf& b : buffers) {
+        entries[k].binding = bindings[k].binding;
+        entries[k].buffer = b.buffer;
+        entries[k].offset = 0;
+        entries[k].size = b.size;
+        ++k;
+    }
+    WGPUBindGroupDescriptor d{};
+    d.layout = layout;
+    d.entryCount = static_cast<std::uint32_t>(entries.size());
+    d.entries = entries.data();
+    return wgpuDeviceCreateBindGroup(g.device, &d);
+}
+
+WGPUShaderModule shaderModule(const char* code, const char* label) {
+    WGPUShaderModuleWGSLDescriptor wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderModuleWGSLDescriptor;
+    wgsl.source = code;
+    WGPUShaderModuleDescriptor d{};
+    d.nextInChain = &wgsl.chain;
+    d.label = label;
+    return wgpuDeviceCreateShaderModule(g.device, &d);
+}
+
+/// A compute pipeline for one entry point with an explicit layout.
+struct ComputeKernel {
+    WGPUComputePipeline pipeline = nullptr;
+    WGPUBindGroupLayout layout = nullptr;
+    std::uint32_t workgroupSize = 0;
+};
+
+ComputeKernel computeKernel(WGPUShaderModule module, const char* entry, std::span<const gpu::BindingDesc> bindings,
+                            std::uint32_t workgroupSize) {
+    ComputeKernel k;
+    k.layout = layoutOf(bindings, WGPUShaderStage_Compute);
+    WGPUPipelineLayoutDescriptor pl{};
+    pl.bindGroupLayoutCount = 1;
+    pl.bindGroupLayouts = &k.layout;
+    WGPUComputePipelineDescriptor d{};
+    d.layout = wgpuDeviceCreatePipelineLayout(g.device, &pl);
+    d.compute.module = module;
+    d.compute.entryPoint = entry;
+    k.pipeline = wgpuDeviceCreateComputePipeline(g.device, &d);
+    k.workgroupSize = workgroupSize;
+    return k;
+}
+
+/// Finishes and submits `enc`. Every object that webgpu.h hands out stays in
+/// Emscripten's tables until it is released, so the encoder and the command
+/// buffer are released here: a page that draws for hours must not grow.
+void submit(WGPUCommandEncoder enc) {
+    WGPUCommandBuffer commands = wgpuCommandEncoderFinish(enc, nullptr);
+    wgpuQueueSubmit(g.queue, 1, &commands);
+    wgpuCommandBufferRelease(commands);
+    wgpuCommandEncoderRelease(enc);
+}
+
+std::uint32_t workgroupsFor(std::size_t n, std::uint32_t size) {
+    return static_cast<std::uint32_t>((n + size - 1) / size);
+}
+
+void encodeDispatch(WGPUCommandEncoder enc, const ComputeKernel& k, WGPUBindGroup group, std::uint32_t workgroups) {
+    WGPUComputePassEncoder pass = wgpuCommandEncoderBeginComputePass(enc, nullptr);
+    wgpuComputePassEncoderSetPipeline(pass, k.pipeline);
+    wgpuComputePassEncoderSetBindGroup(pass, 0, group, 0, nullptr);
+    orvik_web::dispatchWorkgroups(pass, workgroups);
+    wgpuComputePassEncoderEnd(pass);
+    wgpuComputePassEncoderRelease(pass);
+}
+
+/// Copies `size` bytes of `source` into a new mappable buffer, submits
+/// `enc` (whose commands come first) and calls `then` with the bytes once
+/// they can be read.
+void readBack(WGPUCommandEncoder enc, WGPUBuffer source, std::uint64_t size,
+              std::function<void(const void*)> then) {
+    Buf staging = makeBuffer(size, WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, "read-back");
+    wgpuCommandEncoderCopyBufferToBuffer(enc, source, 0, staging, 0, size);
+    submit(enc);
+    struct Pending {
+        WGPUBuffer staging;
+        std::uint64_t size;
+        std::function<void(const void*)> then;
+    };
+    auto* pending = new Pending{staging, size, std::move(then)};
+    wgpuBufferMapAsync(
+        staging, WGPUMapMode_Read, 0, static_cast<std::size_t>(size),
+        [](WGPUBufferMapAsyncStatus status, void* user) {
+            auto* p = static_cast<Pending*>(user);
+            if (status == WGPUBufferMapAsyncStatus_Success) {
+                p->then(wgpuBufferGetConstMappedRange(p->staging, 0, static_cast<std::size_t>(p->size)));
+                wgpuBufferUnmap(p->staging);
+            } else {
+                reportError(format("mapping a read-back buffer failed (status %d)", static_cast<int>(status)));
+            }
+            wgpuBufferDestroy(p->staging);
+            wgpuBufferRelease(p->staging);
+            delete p;
+        },
+        pending);
+}
+
+// ------------------------------------------------------- the typical use
+
+/// Points of the checks: the corners of a cube, (1, 0, 0) written with w = 2,
+/// a point at infinity, and enough scattered points to fill several
+/// workgroups with a partial one at the end.
+std::vector<HomVec4> checkPoints() {
+    std::vector<HomVec4> points;
+    for (const double x : {-1.0, 1.0}) {
+        for (const double y : {-1.0, 1.0}) {
+            for (const double z : {-1.0, 1.0}) {
+                points.push_back(HomVec4::fromCartesian(x, y, z));
+            }
+        }
+    }
+    points.push_back(HomVec4::init(2, 0, 0, 2));
+    points.push_back(HomVec4::init(0, 0, 1, 0));
+    // A fixed linear congruential sequence: the same points on every run.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * 2 - 1;
+    };
+    while (points.size() < 1000) {
+        const double x = next(), y = next(), z = next(), w = next();
+        points.push_back(HomVec4::init(3 * x, 3 * y, 3 * z, w));
+    }
+    return points;
+}
+
+struct Checks {
+    std::vector<HomVec4> points;
+    PGL4 m{};
+    HomVec4 reference{};
+    std::vector<HomVec4> cpuAction;
+    std::vector<double> cpuDistance;
+    std::vector<CheckRow> rows;
+};
+Checks checks;
+
+void publishChecks() {
+    std::string out = "[";
+    for (const CheckRow& r : checks.rows) {
+        out += out.size() > 1 ? "," : "";
+        out += r.json();
+    }
+    out += ']';
+    orvik_web::pagePublish("checks", out.c_str());
+}
+
+/// The CPU half of the checks, computed before any GPU work so that a
+/// browser without WebGPU still shows it.
+void cpuReferences() {
+    checks.points = checkPoints();
+    // Steps 1 and 2: points from HomVec4::init and fromCartesian above; a
+    // transformation from the standard transforms, composed with PGL4::mul
+    // (the scale acts first).
+    checks.m = PGL4::mul(orvik_kernel::pglTranslate(0.5, 0.0, -2.0),
+                         PGL4::mul(orvik_kernel::pglRotateZ(std::numbers::pi / 6), orvik_kernel::pglScale(2.0, 2.0, 0.5)));
+    checks.reference = HomVec4::fromCartesian(0.25, -0.5, 1.0);
+    checks.cpuAction.resize(checks.points.size());
+    gpu::cpuPGLActionBatch(checks.m, checks.points, checks.cpuAction);
+    checks.cpuDistance.resize(checks.points.size());
+    gpu::cpuFSDistanceBatch(checks.points, checks.reference, checks.cpuDistance);
+
+    std::string out = "{";
+    appendKey(out, "points");
+    out += std::to_string(checks.points.size());
+    appendKey(out, "action");
+    out += '[';
+    for (std::size_t i = 0; i < 10; ++i) {
+        const HomVec4& p = checks.cpuAction[i];
+        out += format("%s[%s,%s,%s,%s]", i ? "," : "", jsonNumber(p.x).c_str(), jsonNumber(p.y).c_str(),
+                      jsonNumber(p.z).c_str(), jsonNumber(p.w).c_str());
+    }
+    out += ']';
+    appendKey(out, "distance");
+    out += '[';
+    for (std::size_t i = 0; i < 10; ++i) {
+        out += (i ? "," : "") + jsonNumber(checks.cpuDistance[i]);
+    }
+    out += "]}";
+    orvik_web::pagePublish("cpuReference", out.c_str());
+}
+
+WGPUShaderModule computeModule = nullptr;
+
+void startScene();
+
+/// The checks after the action batch, one after another: each dispatches,
+/// reads back and compares, then starts the next.
+void checkIdempotent();
+
+void checkGeodesic() {
+    // States on great circles through (1, 0, 0, 0) towards the unit vector
+    // (0, 0.6, 0.48, 0.64), at different places and speeds (256 of them: four
+    // workgroups, then one more state in a fifth), and a state at rest.
+    std::vector<gpu::GpuGeodesicState> states;
+    for (int k = 0; k < 256; ++k) {
+        const double t = 0.37 * k;
+        const double speed = 0.5 + 0.01 * k;
+        const double a = std::cos(t), b = std::sin(t);
+        states.push_back({static_cast<float>(a), static_cast<float>(b * 0.6), static_cast<float>(b * 0.48),
+                          static_cast<float>(b * 0.64), static_cast<float>(-b * speed),
+                          static_cast<float>(a * 0.6 * speed), static_cast<float>(a * 0.48 * speed),
+                          static_cast<float>(a * 0.64 * speed)});
+    }
+    states.push_back({0, 0, 0, 1, 0, 0, 0, 0});
+    const float dt = 0.05f;
+    const gpu::ComputePipelineDesc desc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::geodesic_rk4_step);
+    const auto bindings = gpu::bindingsOf(desc.kind);
+    const ComputeKernel k = computeKernel(computeModule, gpu::entryPoint(desc.kind).data(), bindings, desc.workgroup_size);
+    const std::size_t bytes = states.size() * sizeof(gpu::GpuGeodesicState);
+    Buf in = upload(states.data(), bytes, WGPUBufferUsage_Storage, "states_in");
+    Buf out = makeBuffer(bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc, "states_out");
+    const gpu::RK4Params params{dt, 0, 0, 0};
+    Buf p = upload(&params, sizeof params, WGPUBufferUsage_Uniform, "params");
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    encodeDispatch(enc, k, bindGroupOf(k.layout, bindings, {in, out, p}), workgroupsFor(states.size(), k.workgroupSize));
+    readBack(enc, out, bytes, [states, dt](const void* data) {
+        const auto* result = static_cast<const gpu::GpuGeodesicState*>(data);
+        CheckRow row{"geodesic_rk4_step", format("%zu states, dt %g, against RK4 in double", states.size(), double{dt}), {}};
+        for (std::size_t s = 0; s < states.size(); ++s) {
+            const gpu::GpuGeodesicState& y = states[s];
+            const web::State ys{y.qx, y.qy, y.qz, y.qw, y.vx, y.vy, y.vz, y.vw};
+            const web::Rk4Result ref = web::geodesicRk4(ys, dt);
+            const double bound = web::geodesicBound(ys, dt, ref.kMax);
+            const gpu::GpuGeodesicState& r = result[s];
+            const std::array<float, 8> got{r.qx, r.qy, r.qz, r.qw, r.vx, r.vy, r.vz, r.vw};
+            for (std::size_t m = 0; m < 8; ++m) {
+                row.cmp.add(got[m], ref.out[m], bound);
+            }
+        }
+        checks.rows.push_back(row);
+        publishChecks();
+        checkIdempotent();
+    });
+}
+
+void checkIdempotent() {
+    // Nearly idempotent matrices: projectors onto coordinate subspaces,
+    // rotated, plus a small perturbation; and the identity and zero.
+    std::vector<float> matrices;
+    std::vector<web::Mat> inputs;
+    for (int k = 0; k < 40; ++k) {
+        const PGL4 r = PGL4::mul(orvik_kernel::pglRotateXY(0.3 * k), orvik_kernel::pglRotateZW(0.17 * k));
+        web::Mat d{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            d[i * 4 + i] = ((k >> i) & 1) ? 1.0 : 0.0;
+        }
+        web::Mat rm{}, rt{};
+        for (std::size_t e = 0; e < 16; ++e) {
+            rm[e] = r.data[e];
+            rt[(e % 4) * 4 + e / 4] = r.data[e];
+        }
+        web::Mat p = web::matMul(web::matMul(rm, d), rt);
+        for (std::size_t e = 0; e < 16; ++e) {
+            p[e] += 0.02 * std::sin(1.7 * static_cast<double>(e) + k);
+        }
+        web::Mat asFloat{};
+        for (std::size_t e = 0; e < 16; ++e) {
+            matrices.push_back(static_cast<float>(p[e]));
+            asFloat[e] = static_cast<double>(matrices.back());
+        }
+        inputs.push_back(asFloat);
+    }
+    const gpu::ComputePipelineDesc desc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::idempotent_newton);
+    const auto bindings = gpu::bindingsOf(desc.kind);
+    const ComputeKernel k = computeKernel(computeModule, gpu::entryPoint(desc.kind).data(), bindings, desc.workgroup_size);
+    const std::size_t bytes = matrices.size() * sizeof(float);
+    Buf buf = upload(matrices.data(), bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc, "matrices");
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    encodeDispatch(enc, k, bindGroupOf(k.layout, bindings, {buf}), workgroupsFor(inputs.size(), k.workgroupSize));
+    readBack(enc, buf, bytes, [inputs](const void* data) {
+        const auto* result = static_cast<const float*>(data);
+        CheckRow row{"idempotent_newton_step", format("%zu matrices, against 3P\u00b2 \u2212 2P\u00b3 in double", inputs.size()), {}};
+        for (std::size_t m = 0; m < inputs.size(); ++m) {
+            const web::NewtonResult ref = web::newtonStep(inputs[m]);
+            for (std::size_t e = 0; e < 16; ++e) {
+                row.cmp.add(result[16 * m + e], ref.out[e], ref.bound[e]);
+            }
+        }
+        checks.rows.push_back(row);
+        publishChecks();
+        startScene();
+    });
+}
+
+void checkDistance() {
+    const gpu::ComputePipelineDesc desc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::fs_distance_batch);
+    const auto bindings = gpu::bindingsOf(desc.kind);
+    const ComputeKernel k = computeKernel(computeModule, gpu::entryPoint(desc.kind).data(), bindings, desc.workgroup_size);
+    const std::size_t n = checks.points.size();
+    std::vector<gpu::GpuHomVec4> points(n);
+    gpu::batchToGpu(checks.points, points);
+    const gpu::GpuHomVec4 reference = gpu::homVec4ToGpu(checks.reference);
+    Buf in = upload(points.data(), n * sizeof(gpu::GpuHomVec4), WGPUBufferUsage_Storage, "positions");
+    Buf out = makeBuffer(n * sizeof(float), WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc, "distances");
+    Buf ref = upload(&reference, sizeof reference, WGPUBufferUsage_Uniform, "reference");
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    encodeDispatch(enc, k, bindGroupOf(k.layout, bindings, {in, out, ref}), workgroupsFor(n, k.workgroupSize));
+    readBack(enc, out, n * sizeof(float), [n](const void* data) {
+        const auto* result = static_cast<const float*>(data);
+        CheckRow row{"fs_distance_batch", format("%zu distances, against cpuFSDistanceBatch", n), {}};
+        for (std::size_t i = 0; i < n; ++i) {
+            row.cmp.add(result[i], checks.cpuDistance[i], web::distanceBound(checks.cpuDistance[i]));
+        }
+        checks.rows.push_back(row);
+        publishChecks();
+        checkGeodesic();
+    });
+}
+
+/// The seven steps of the typical use, then the other three kernels.
+void runChecks() {
+    const std::size_t n = checks.points.size();
+    // Step 3: the points and the transformation in the GPU layouts, written
+    // into buffers.
+    std::vector<gpu::GpuHomVec4> gpuPoints(n);
+    gpu::batchToGpu(checks.points, gpuPoints);
+    const gpu::GpuPGL4 gpuM = gpu::pgl4ToGpu(checks.m);
+    Buf input = upload(gpuPoints.data(), n * sizeof(gpu::GpuHomVec4), WGPUBufferUsage_Storage, "input_points");
+    Buf output = makeBuffer(n * sizeof(gpu::GpuHomVec4), WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc,
+                                   "output_points");
+    Buf transform = upload(&gpuM, sizeof gpuM, WGPUBufferUsage_Uniform, "transform");
+    // Step 4: the descriptor of pgl_action_batch.
+    const gpu::ComputePipelineDesc desc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::pgl_action_batch);
+    // Step 5: the compute module from buildWgslModule and the pipeline, with
+    // the descriptor's workgroup size for the dispatch below.
+    computeModule = shaderModule(gpu::buildWgslModule().data(), "buildWgslModule");
+    const auto bindings = gpu::bindingsOf(desc.kind);
+    const ComputeKernel k = computeKernel(computeModule, gpu::entryPoint(desc.kind).data(), bindings, desc.workgroup_size);
+    // Step 6: input at binding 0, output at 1, the transformation at 2 of group 0.
+    WGPUBindGroup group = bindGroupOf(k.layout, bindings, {input, output, transform});
+    // Step 7: ceil(n / 64) workgroups, then the transformed points read back.
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    const std::uint32_t groups = workgroupsFor(n, k.workgroupSize);
+    encodeDispatch(enc, k, group, groups);
+    readBack(enc, output, n * sizeof(gpu::GpuHomVec4), [n, gpuPoints, gpuM, groups](const void* data) {
+        const auto* result = static_cast<const gpu::GpuHomVec4*>(data);
+        CheckRow row{"pgl_action_batch", format("%zu points in %u workgroups, against cpuPGLActionBatch", n, groups), {}};
+        for (std::size_t i = 0; i < n; ++i) {
+            const gpu::GpuHomVec4& p = gpuPoints[i];
+            const std::array<float, 4> pin{p.x, p.y, p.z, p.w};
+            const std::array<float, 4> got{result[i].x, result[i].y, result[i].z, result[i].w};
+            const HomVec4& c = checks.cpuAction[i];
+            const std::array<double, 4> want{c.x, c.y, c.z, c.w};
+            for (std::size_t r = 0; r < 4; ++r) {
+                double mag = 0;
+                for (std::size_t j = 0; j < 4; ++j) {
+                    mag += std::abs(static_cast<double>(gpuM.data[j * 4 + r]) * pin[j]);
+                }
+                row.cmp.add(got[r], want[r], web::matVecBound(mag));
+            }
+        }
+        checks.rows.push_back(row);
+        publishChecks();
+        checkDistance();
+    });
+}
+
+// ---------------------------------------------------------------- the scene
+
+/// The page's own shaders: the chart of each turned point for its colour
+/// (the rule of pickBestCard and dehomogenize_vertex), and a fragment stage
+/// that colours by it. The vertex stage is the library's.
+constexpr const char* PAGE_CHART_SHADER = R"(
+@group(0) @binding(0) var<storage, read> turned: array<vec4<f32>>;
+@group(0) @binding(1) var<storage, read_write> chart_uv: array<vec2<f32>>;
+
+// turned holds q and v of each state, one after the other; q is even.
+@compute @workgroup_size(64)
+fn chart_of(@builtin(global_invocation_id) id: vec3<u32>) {
+    let i = id.x;
+    if (i >= arrayLength(&chart_uv)) {
+        return;
+    }
+    let a = abs(turned[2u * i]);
+    var card = 3.0;
+    if (a.w >= a.x && a.w >= a.y && a.w >= a.z) {
+        card = 0.0;
+    } else if (a.x >= a.y && a.x >= a.z) {
+        card = 1.0;
+    } else if (a.y >= a.z) {
+        card = 2.0;
+    }
+    chart_uv[i] = vec2<f32>(card, 0.0);
+})";
+
+constexpr const char* PAGE_FRAGMENT_SHADER = R"(
+// uv.x is the chart (0 W, 1 X, 2 Y, 3 Z), or -1 for the cube.
+@fragment
+fn shade(v: VertexOutput) -> @location(0) vec4<f32> {
+    if (v.uv.x < 0.0) {
+        return vec4<f32>(0.36, 0.38, 0.45, 1.0);
+    }
+    let colours = array<vec3<f32>, 4>(
+        vec3<f32>(0.95, 0.95, 0.98), vec3<f32>(1.0, 0.55, 0.2), vec3<f32>(0.35, 0.9, 0.4), vec3<f32>(0.45, 0.65, 1.0));
+    // Rounded, not truncated: uv is interpolated (perspective-correct even
+    // for a point), and SwiftShader hands 1.0 on as 0.99999994.
+    return vec4<f32>(colours[u32(round(v.uv.x))], 1.0);
+})";
+
+/// The page's bindings of chart_of, in the form the library describes its own.
+constexpr std::array<gpu::BindingDesc, 2> CHART_BINDINGS{{
+    {0, 0, "turned", gpu::BufferType::storage, gpu::BufferAccess::read, "array<vec4<f32>>", 16},
+    {0, 1, "chart_uv", gpu::BufferType::storage, gpu::BufferAccess::read_write, "array<vec2<f32>>", 8},
+}};
+
+struct Scene {
+    std::size_t n = 0;           // points on the great circles
+    std::size_t circles = 0;
+    std::size_t frameCount = 0;  // points of the cube's edges
+    float dt = 0.004f;
+    std::array<Buf, 2> states{};
+    Buf turned, chartUv, rotation, params, mvp;
+    Buf cube, cubeUv;
+    ComputeKernel rk4, action, chart;
+    std::array<WGPUBindGroup, 2> rk4Groups{};     // from states[k] to states[1 - k]
+    std::array<WGPUBindGroup, 2> actionGroups{};  // states[k] turned into `turned`
+    WGPUBindGroup chartGroup = nullptr, mvpGroup = nullptr;
+    WGPURenderPipeline render = nullptr, renderCube = nullptr;
+    WGPUSurface surface = nullptr;
+    WGPUSwapChain swapChain = nullptr;
+    int width = 0, height = 0;  // of the configured swap chain
+    int current = 0;            // states[current] holds the frame shown
+    double xw = START_XW, yz = START_YZ;
+    bool rotationDirty = true;
+    bool dragging = false;
+    double lastX = 0, lastY = 0;
+    bool frozen = false;
+    bool paused = false;
+    bool checkPending = false;
+    std::uint64_t frames = 0;
+    double firstFrameAt = -1;
+    double fpsWindowStart = 0;
+    std::uint64_t fpsWindowFrames = 0;
+    std::vector<HomVec4> cubePoints;
+    std::vector<gpu::GpuGeodesicState> frozenStates;  // read back by freeze()
+    CheckRow live{"geodesic_rk4_step, live", "", {}};
+    std::uint64_t liveChecks = 0;
+};
+Scene s;
+
+/// Initial states: great circles of S³ that chart W shows as grid lines
+/// through the cube, in three families: x = c and y = c in the plane z = 0,
+/// and x = c in the plane y = 0. Each is the circle through a = (c, 0, 0, 1)/|.|
+/// (or (0, c, 0, 1)/|.|) towards b, a unit vector orthogonal to a; its points
+/// are spread evenly and all move along it at speed 1.
+std::vector<gpu::GpuGeodesicState> initialStates(std::size_t n, std::size_t& circles) {
+    const std::size_t lines = std::max<std::size_t>(1, std::min<std::size_t>(6, n / 24));
+    circles = 3 * lines;
+    const std::size_t perCircle = n / circles;
+    std::vector<gpu::GpuGeodesicState> out;
+    for (std::size_t family = 0; family < 3; ++family) {
+        for (std::size_t k = 0; k < lines; ++k) {
+            const double c = lines > 1 ? -1.0 + 2.0 * static_cast<double>(k) / static_cast<double>(lines - 1) : 0.0;
+            const double len = std::sqrt(c * c + 1);
+            const HomVec4 a = family == 1 ? HomVec4::init(0, c / len, 0, 1 / len) : HomVec4::init(c / len, 0, 0, 1 / len);
+            const HomVec4 b = family == 0 ? HomVec4::init(0, 1, 0, 0)
+                              : family == 1 ? HomVec4::init(1, 0, 0, 0)
+                                            : HomVec4::init(0, 0, 1, 0);
+            const std::size_t count = (family == 2 && k == lines - 1) ? n - out.size() : perCircle;
+            for (std::size_t j = 0; j < count; ++j) {
+                const double t = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(count);
+                const double ct = std::cos(t), st = std::sin(t);
+                out.push_back({static_cast<float>(ct * a.x + st * b.x), static_cast<float>(ct * a.y + st * b.y),
+                               static_cast<float>(ct * a.z + st * b.z), static_cast<float>(ct * a.w + st * b.w),
+                               static_cast<float>(-st * a.x + ct * b.x), static_cast<float>(-st * a.y + ct * b.y),
+                               static_cast<float>(-st * a.z + ct * b.z), static_cast<float>(-st * a.w + ct * b.w)});
+            }
+        }
+    }
+    return out;
+}
+
+/// The edges of the cube [-1, 1]³ that holds every chart's coordinates; its
+/// points have |w| = 1 at least as large as the others, so they stay in
+/// chart W, where they are drawn as given.
+std::vector<HomVec4> cubeEdges() {
+    std::vector<HomVec4> out;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const double u : {-1.0, 1.0}) {
+            for (const double v : {-1.0, 1.0}) {
+                for (int k = 0; k <= 240; ++k) {
+                    const double t = -1.0 + k / 120.0;
+                    const std::array<double, 3> c = axis == 0   ? std::array{t, u, v}
+                                                    : axis == 1 ? std::array{u, t, v}
+                                                                : std::array{u, v, t};
+                    out.push_back(HomVec4::fromCartesian(c[0], c[1], c[2]));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+/// Where the CPU puts the points of one frame on a canvas of w × h: the
+/// states the GPU drew, turned by the rotation in double precision, each in
+/// the chart pickBestCard gives, through the same camera. A point whose chart
+/// is a near tie with another is listed under `either` with both places, as
+/// the GPU may draw it in either.
+std::string projectFrame(const std::vector<gpu::GpuGeodesicState>& states, double xw, double yz, int w, int h) {
+    const PGL4 r = rotationFor(xw, yz);
+    const PGL4 mvp = cameraFor(static_cast<double>(w) / h);
+    std::string sure = "[", either = "[", charts = "[";
+    std::array<std::size_t, 4> shares{};
+    const auto put = [&](std::string& out, const HomVec4& p, AffineCard card) {
+        double px = 0, py = 0;
+        if (toPixel(mvp, chartCoordinates(p, card), w, h, px, py)) {
+            out += format("%s%.3f,%.3f", out.size() > 1 ? "," : "", px, py);
+            return true;
+        }
+        return false;
+    };
+    // The chart of each place in `sure`, the colour it is drawn in; -1 for the cube.
+    const auto putSure = [&](const HomVec4& p, AffineCard card, int chart) {
+        if (put(sure, p, card)) {
+            charts += format("%s%d", charts.size() > 1 ? "," : "", chart);
+        }
+    };
+    for (const gpu::GpuGeodesicState& st : states) {
+        const HomVec4 p = r.apply(HomVec4::init(st.qx, st.qy, st.qz, st.qw));
+        const AffineCard card = p.pickBestCard();
+        ++shares[static_cast<std::size_t>(card)];
+        const AffineCard other = runnerUpWithinReach(p, card);
+        if (other == card) {
+            putSure(p, card, static_cast<int>(card));
+        } else {
+            put(either, p, card);
+            put(either, p, other);
+        }
+    }
+    for (const HomVec4& p : s.cubePoints) {
+        putSure(p, AffineCard::UW, -1);
+    }
+    return format("{\"width\":%d,\"height\":%d,\"xw\":%.17g,\"yz\":%.17g,\"shares\":[%zu,%zu,%zu,%zu],\"sure\":", w, h,
+                  xw, yz, shares[0], shares[1], shares[2], shares[3]) +
+           sure + "],\"charts\":" + charts + "],\"either\":" + either + "]}";
+}
+
+void publishLive(const std::array<std::size_t, 4>& shares) {
+    std::string out = "{";
+    appendKey(out, "checks");
+    out += std::to_string(s.liveChecks);
+    appendKey(out, "row");
+    out += s.live.json();
+    appendKey(out, "shares");
+    out += format("[%zu,%zu,%zu,%zu]", shares[0], shares[1], shares[2], shares[3]);
+    appendKey(out, "points");
+    out += std::to_string(s.n);
+    appendKey(out, "circles");
+    out += std::to_string(s.circles);
+    out += '}';
+    orvik_web::pagePublish("live", out.c_str());
+}
+
+/// Compares the RK4 step of this frame (states before and after, read back)
+/// with the double-precision step, and counts the charts of the points shown.
+void liveCheck(const gpu::GpuGeodesicState* before, const gpu::GpuGeodesicState* after, double xw, double yz) {
+    web::Comparison cmp;
+    for (std::size_t i = 0; i < s.n; ++i) {
+        const gpu::GpuGeodesicState& y = before[i];
+        const web::State ys{y.qx, y.qy, y.qz, y.qw, y.vx, y.vy, y.vz, y.vw};
+        const web::Rk4Result ref = web::geodesicRk4(ys, s.dt);
+        const double bound = web::geodesicBound(ys, s.dt, ref.kMax);
+        const gpu::GpuGeodesicState& a = after[i];
+        const std::array<float, 8> got{a.qx, a.qy, a.qz, a.qw, a.vx, a.vy, a.vz, a.vw};
+        for (std::size_t m = 0; m < 8; ++m) {
+            cmp.add(got[m], ref.out[m], bound);
+        }
+    }
+    ++s.liveChecks;
+    // The worst over every live check so far, so that one bad frame stays visible.
+    const bool worse = !cmp.ok() || cmp.worstRatio > s.live.cmp.worstRatio || s.liveChecks == 1;
+    const std::size_t outside = s.live.cmp.outside + cmp.outside;
+    const std::size_t compared = s.live.cmp.compared + cmp.compared;
+    if (worse) {
+        s.live.cmp = cmp;
+    }
+    s.live.cmp.outside = outside;
+    s.live.cmp.compared = compared;
+    s.live.detail = format("%zu states per frame, %llu frames checked", s.n, static_cast<unsigned long long>(s.liveChecks));
+    const PGL4 r = rotationFor(xw, yz);
+    std::array<std::size_t, 4> shares{};
+    for (std::size_t i = 0; i < s.n; ++i) {
+        const HomVec4 p = r.apply(HomVec4::init(after[i].qx, after[i].qy, after[i].qz, after[i].qw));
+        ++shares[static_cast<std::size_t>(p.pickBestCard())];
+    }
+    publishLive(shares);
+}
+
+void configureSwapChain(int w, int h) {
+    WGPUSwapChainDescriptor d{};
+    d.usage = WGPUTextureUsage_RenderAttachment;
+    d.format = canvasFormat();
+    d.width = static_cast<std::uint32_t>(w);
+    d.height = static_cast<std::uint32_t>(h);
+    d.presentMode = WGPUPresentMode_Fifo;
+    if (s.swapChain != nullptr) {
+        wgpuSwapChainRelease(s.swapChain);
+    }
+    s.swapChain = wgpuDeviceCreateSwapChain(g.device, s.surface, &d);
+    s.width = w;
+    s.height = h;
+    const gpu::GpuMvpUniform mvp = gpu::pgl4ToGpu(cameraFor(static_cast<double>(w) / h));
+    wgpuQueueWriteBuffer(g.queue, s.mvp, 0, &mvp, sizeof mvp);
+}
+
+EM_BOOL frame(double now, void*) {
+    if (g.failed) {
+        orvik_web::pageStatus("failed", "Stopped: a WebGPU error is reported below.");
+        return EM_FALSE;
+    }
+    // The canvas follows its CSS box; a box of no area has nothing to draw
+    // into (a swap chain of size 0 is invalid), so the frame is skipped.
+    const int w = orvik_web::canvasWidth();
+    const int h = orvik_web::canvasHeight();
+    if (w <= 0 || h <= 0) {
+        if (!s.paused) {
+            orvik_web::pageStatus("paused", "The canvas has no area; drawing resumes when it has.");
+            s.paused = true;
+        }
+        return EM_TRUE;
+    }
+    if (s.paused) {
+        orvik_web::pageStatus("running", "Running: drag to rotate S\u00b3.");
+        s.paused = false;
+    }
+    if (w != s.width || h != s.height) {
+        configureSwapChain(w, h);
+    }
+    if (s.rotationDirty) {
+        const gpu::GpuPGL4 r = gpu::pgl4ToGpu(rotationFor(s.xw, s.yz));
+        wgpuQueueWriteBuffer(g.queue, s.rotation, 0, &r, sizeof r);
+        s.rotationDirty = false;
+    }
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    const bool step = !s.frozen;
+    const int before = s.current;
+    if (step) {
+        encodeDispatch(enc, s.rk4, s.rk4Groups[before], workgroupsFor(s.n, s.rk4.workgroupSize));
+        s.current = 1 - before;
+    }
+    // A GeodesicState array is also an array of HomVec4 twice as long (q, v,
+    // q, v, ...), so pgl_action_batch turns positions and velocities alike.
+    encodeDispatch(enc, s.action, s.actionGroups[s.current], workgroupsFor(2 * s.n, s.action.workgroupSize));
+    encodeDispatch(enc, s.chart, s.chartGroup, workgroupsFor(s.n, s.chart.workgroupSize));
+
+    WGPUTextureView view = wgpuSwapChainGetCurrentTextureView(s.swapChain);
+    WGPURenderPassEncoder pass = orvik_web::beginClearedPass(enc, view, 0.04, 0.05, 0.08);
+    wgpuRenderPassEncoderSetBindGroup(pass, 0, s.mvpGroup, 0, nullptr);
+    // The cube, then the circles; the cube's points serve as their own normals.
+    wgpuRenderPassEncoderSetPipeline(pass, s.renderCube);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, s.cube, 0, s.cube.size);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 1, s.cube, 0, s.cube.size);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 2, s.cubeUv, 0, s.cubeUv.size);
+    wgpuRenderPassEncoderDraw(pass, static_cast<std::uint32_t>(s.frameCount), 1, 0, 0);
+    wgpuRenderPassEncoderSetPipeline(pass, s.render);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, s.turned, 0, s.turned.size);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 1, s.turned, 0, s.turned.size);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 2, s.chartUv, 0, s.chartUv.size);
+    wgpuRenderPassEncoderDraw(pass, static_cast<std::uint32_t>(s.n), 1, 0, 0);
+    wgpuRenderPassEncoderEnd(pass);
+    wgpuRenderPassEncoderRelease(pass);
+
+    // About once a second the step just taken is read back and checked.
+    if (step && !s.checkPending && s.frames % 60 == 1) {
+        s.checkPending = true;
+        const std::uint64_t bytes = s.n * sizeof(gpu::GpuGeodesicState);
+        Buf pair = makeBuffer(2 * bytes, WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, "live check");
+        wgpuCommandEncoderCopyBufferToBuffer(enc, s.states[before], 0, pair, 0, bytes);
+        wgpuCommandEncoderCopyBufferToBuffer(enc, s.states[s.current], 0, pair, bytes, bytes);
+        submit(enc);
+        struct Pending {
+            WGPUBuffer pair;
+            std::uint64_t bytes;
+            double xw, yz;
+        };
+        wgpuBufferMapAsync(
+            pair, WGPUMapMode_Read, 0, static_cast<std::size_t>(2 * bytes),
+            [](WGPUBufferMapAsyncStatus status, void* user) {
+                auto* p = static_cast<Pending*>(user);
+                if (status == WGPUBufferMapAsyncStatus_Success) {
+                    const auto* data = static_cast<const gpu::GpuGeodesicState*>(
+                        wgpuBufferGetConstMappedRange(p->pair, 0, static_cast<std::size_t>(2 * p->bytes)));
+                    liveCheck(data, data + s.n, p->xw, p->yz);
+                    wgpuBufferUnmap(p->pair);
+                }
+                wgpuBufferDestroy(p->pair);
+                wgpuBufferRelease(p->pair);
+                s.checkPending = false;
+                delete p;
+            },
+            new Pending{pair, bytes, s.xw, s.yz});
+    } else {
+        submit(enc);
+    }
+    wgpuTextureViewRelease(view);
+
+    ++s.frames;
+    if (s.firstFrameAt < 0) {
+        s.firstFrameAt = now;
+        s.fpsWindowStart = now;
+        orvik_web::pagePublish("firstFrame", jsonNumber(now).c_str());
+        orvik_web::pageStatus("running", s.frozen ? "Frozen." : "Running: drag to rotate S\u00b3.");
+    }
+    ++s.fpsWindowFrames;
+    if (now - s.fpsWindowStart >= 1000) {
+        const double fps = 1000.0 * static_cast<double>(s.fpsWindowFrames) / (now - s.fpsWindowStart);
+        orvik_web::pagePublish("fps", jsonNumber(fps).c_str());
+        s.fpsWindowStart = now;
+        s.fpsWindowFrames = 0;
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            s.dragging = true;
+            s.lastX = e->clientX;
+            s.lastY = e->clientY;
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: {
+            if (!s.dragging) {
+                return EM_FALSE;
+            }
+            // Window coordinates throughout: the moves are followed on the
+            // whole window, so that a drag may leave the canvas.
+            const double dx = e->clientX - s.lastX;
+            const double dy = e->clientY - s.lastY;
+            s.lastX = e->clientX;
+            s.lastY = e->clientY;
+            // A move of no distance (as some browsers send on a plain click)
+            // changes nothing and costs no upload.
+            if (dx != 0 || dy != 0) {
+                s.xw += dx * RADIANS_PER_PIXEL;
+                s.yz += dy * RADIANS_PER_PIXEL;
+                s.rotationDirty = true;
+            }
+            return EM_TRUE;
+        }
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            s.dragging = false;
+            return EM_TRUE;
+        default:
+            return EM_FALSE;
+    }
+}
+
+/// The render pipeline of the library's vertex stage and the page's fragment
+/// stage, for position and normal buffers of the given stride: the turned
+/// states (32 bytes, q then v, so only q is drawn) or the cube (GpuHomVec4).
+WGPURenderPipeline renderPipeline(WGPUShaderModule module, WGPUBindGroupLayout mvpLayout, std::uint64_t stride) {
+    WGPUPipelineLayoutDescriptor pl{};
+    pl.bindGroupLayoutCount = 1;
+    pl.bindGroupLayouts = &mvpLayout;
+    // One buffer per vertex input, in the library's order.
+    std::array<WGPUVertexAttribute, 3> attributes{};
+    std::array<WGPUVertexBufferLayout, 3> buffers{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const gpu::VertexAttributeDesc& a = gpu::VERTEX_ATTRIBUTES[k];
+        attributes[k].format = a.format == "float32x4" ? WGPUVertexFormat_Float32x4 : WGPUVertexFormat_Float32x2;
+        attributes[k].offset = 0;
+        attributes[k].shaderLocation = a.location;
+        buffers[k].arrayStride = k < 2 ? stride : a.byte_size;
+        buffers[k].stepMode = WGPUVertexStepMode_Vertex;
+        buffers[k].attributeCount = 1;
+        buffers[k].attributes = &attributes[k];
+    }
+    WGPUColorTargetState target{};
+    target.format = canvasFormat();
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState fragment{};
+    fragment.module = module;
+    fragment.entryPoint = "shade";
+    fragment.targetCount = 1;
+    fragment.targets = &target;
+    WGPURenderPipelineDescriptor rp{};
+    rp.layout = wgpuDeviceCreatePipelineLayout(g.device, &pl);
+    rp.vertex.module = module;
+    rp.vertex.entryPoint = gpu::VERTEX_ENTRY_POINT.data();
+    rp.vertex.bufferCount = 3;
+    rp.vertex.buffers = buffers.data();
+    rp.primitive.topology = WGPUPrimitiveTopology_PointList;
+    rp.multisample.count = 1;
+    rp.multisample.mask = 0xFFFFFFFFu;
+    rp.fragment = &fragment;
+    return wgpuDeviceCreateRenderPipeline(g.device, &rp);
+}
+
+void startScene() {
+    s.n = std::max<std::size_t>(16, orvik_web::urlParameter("points", 3600));
+    const std::vector<gpu::GpuGeodesicState> states = initialStates(s.n, s.circles);
+    s.cubePoints = cubeEdges();
+    s.frameCount = s.cubePoints.size();
+    std::vector<gpu::GpuHomVec4> cube(s.frameCount);
+    gpu::batchToGpu(s.cubePoints, cube);
+    const std::vector<float> cubeUv(2 * s.frameCount, -1.0f);
+
+    const std::size_t bytes = s.n * sizeof(gpu::GpuGeodesicState);
+    for (Buf& b : s.states) {
+        b = upload(states.data(), bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc, "states");
+    }
+    s.turned = makeBuffer(bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_Vertex, "turned");
+    s.chartUv = makeBuffer(s.n * 8, WGPUBufferUsage_Storage | WGPUBufferUsage_Vertex, "chart_uv");
+    s.rotation = makeBuffer(sizeof(gpu::GpuPGL4), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, "rotation");
+    s.mvp = makeBuffer(sizeof(gpu::GpuMvpUniform), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, "mvp");
+    const gpu::RK4Params params{s.dt, 0, 0, 0};
+    s.params = upload(&params, sizeof params, WGPUBufferUsage_Uniform, "params");
+    s.cube = upload(cube.data(), cube.size() * sizeof(gpu::GpuHomVec4), WGPUBufferUsage_Vertex, "cube");
+    s.cubeUv = upload(cubeUv.data(), cubeUv.size() * sizeof(float), WGPUBufferUsage_Vertex, "cube uv");
+
+    const auto rk4Desc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::geodesic_rk4_step);
+    const auto actionDesc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::pgl_action_batch);
+    const auto rk4Bindings = gpu::bindingsOf(rk4Desc.kind);
+    const auto actionBindings = gpu::bindingsOf(actionDesc.kind);
+    s.rk4 = computeKernel(computeModule, gpu::entryPoint(rk4Desc.kind).data(), rk4Bindings, rk4Desc.workgroup_size);
+    s.action = computeKernel(computeModule, gpu::entryPoint(actionDesc.kind).data(), actionBindings,
+                             actionDesc.workgroup_size);
+    s.chart = computeKernel(shaderModule(PAGE_CHART_SHADER, "chart_of"), "chart_of", CHART_BINDINGS, 64);
+    for (int k = 0; k < 2; ++k) {
+        s.rk4Groups[k] = bindGroupOf(s.rk4.layout, rk4Bindings, {s.states[k], s.states[1 - k], s.params});
+        s.actionGroups[k] = bindGroupOf(s.action.layout, actionBindings, {s.states[k], s.turned, s.rotation});
+    }
+    s.chartGroup = bindGroupOf(s.chart.layout, CHART_BINDINGS, {s.turned, s.chartUv});
+
+    // The library's vertex module with the page's fragment stage after it.
+    const std::string renderCode = std::string(gpu::buildWgslVertexModule()) + "\n" + PAGE_FRAGMENT_SHADER;
+    WGPUShaderModule renderModule = shaderModule(renderCode.c_str(), "vertex module");
+    WGPUBindGroupLayout mvpLayout = layoutOf(gpu::VERTEX_BINDINGS, WGPUShaderStage_Vertex);
+    s.mvpGroup = bindGroupOf(mvpLayout, gpu::VERTEX_BINDINGS, {s.mvp});
+    s.render = renderPipeline(renderModule, mvpLayout, sizeof(gpu::GpuGeodesicState));
+    s.renderCube = renderPipeline(renderModule, mvpLayout, sizeof(gpu::GpuHomVec4));
+
+    WGPUSurfaceDescriptorFromCanvasHTMLSelector canvas{};
+    canvas.chain.sType = WGPUSType_SurfaceDescriptorFromCanvasHTMLSelector;
+    canvas.selector = "#canvas";
+    WGPUSurfaceDescriptor sd{};
+    sd.nextInChain = &canvas.chain;
+    s.surface = wgpuInstanceCreateSurface(nullptr, &sd);
+
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_request_animation_frame_loop(frame, nullptr);
+}
+
+// -------------------------------------------------------- adapter and device
+
+void onDevice(WGPURequestDeviceStatus status, WGPUDevice device, const char* message, void*) {
+    if (status != WGPURequestDeviceStatus_Success || device == nullptr) {
+        orvik_web::pageStatus("no-gpu", format("The adapter gave no device: %s. The CPU reference is below.",
+                                                message ? message : "no reason given").c_str());
+        return;
+    }
+    g.device = device;
+    g.queue = wgpuDeviceGetQueue(device);
+    wgpuDeviceSetUncapturedErrorCallback(
+        device,
+        [](WGPUErrorType type, const char* msg, void*) {
+            reportError(format("WebGPU %s error: %s", type == WGPUErrorType_Validation ? "validation" : "device",
+                               msg ? msg : ""));
+        },
+        nullptr);
+    wgpuDeviceSetDeviceLostCallback(
+        device, [](WGPUDeviceLostReason, const char* msg, void*) { reportError(format("device lost: %s", msg ? msg : "")); },
+        nullptr);
+    orvik_web::exposeDevice(device);
+    orvik_web::pageStatus("checking", "Comparing the GPU with the CPU reference ...");
+    runChecks();
+}
+
+void onAdapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, const char* message, void*) {
+    if (status != WGPURequestAdapterStatus_Success || adapter == nullptr) {
+        orvik_web::pageStatus("no-gpu", format("No WebGPU adapter: %s. The CPU reference is below.",
+                                                message ? message : "none offered").c_str());
+        return;
+    }
+    orvik_web::describeAdapter(adapter);
+    // No required limits: Emscripten 3.1.6 would send limits this browser no
+    // longer knows; the defaults hold everything the page uses.
+    WGPUDeviceDescriptor d{};
+    wgpuAdapterRequestDevice(adapter, &d, onDevice, nullptr);
+}
+
+}  // namespace
+
+// The hooks of the page, called from JavaScript (the test and the console).
+extern "C" {
+
+/// Stops the animation at the frame shown and publishes, as "frame", where
+/// the CPU projection of that frame puts its points.
+EMSCRIPTEN_KEEPALIVE void orvik_freeze() {
+    if (g.device == nullptr || s.n == 0) {
+        orvik_web::pagePublish("frame", "null");
+        return;
+    }
+    s.frozen = true;
+    const std::uint64_t bytes = s.n * sizeof(gpu::GpuGeodesicState);
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    readBack(enc, s.states[s.current], bytes, [](const void* data) {
+        const auto* p = static_cast<const gpu::GpuGeodesicState*>(data);
+        s.frozenStates.assign(p, p + s.n);
+        orvik_web::pagePublish("frame", projectFrame(s.frozenStates, s.xw, s.yz, s.width, s.height).c_str());
+    });
+}
+
+/// Publishes, as "prediction", where the points of the frozen frame will be
+/// after a drag by (dx, dy) pixels.
+EMSCRIPTEN_KEEPALIVE void orvik_predict(double dx, double dy) {
+    orvik_web::pagePublish("prediction", projectFrame(s.frozenStates, s.xw + dx * RADIANS_PER_PIXEL,
+                                                      s.yz + dy * RADIANS_PER_PIXEL, s.width, s.height)
+                                             .c_str());
+}
+
+/// Makes a validation error on purpose (a buffer that is mappable for
+/// reading and a storage buffer at once), for the test of its report.
+EMSCRIPTEN_KEEPALIVE void orvik_provoke_validation_error() {
+    if (g.device != nullptr) {
+        makeBuffer(16, WGPUBufferUsage_MapRead | WGPUBufferUsage_Storage, "invalid on purpose");
+    }
+}
+}
+
+int main() {
+    cpuReferences();
+    if (!orvik_web::hasWebGpu()) {
+        orvik_web::pageStatus("no-gpu", "This browser offers no WebGPU (navigator.gpu is missing). The CPU reference is below.");
+        return 0;
+    }
+    orvik_web::pageStatus("starting", "Asking for a WebGPU adapter ...");
+    WGPURequestAdapterOptions options{};
+    wgpuInstanceRequestAdapter(nullptr, &options, onAdapter, nullptr);
+    return 0;
+}

@@ -1,0 +1,377 @@
+// The page in a real browser: Debian's Chromium, headless, its WebGPU on
+// SwiftShader, driven by playwright-core. Serves the built page on 127.0.0.1
+// and fails unless
+// - every GPU result of the page is within its bound of the CPU reference,
+//   the start-up checks and the live checks of the animation alike;
+// - the page logs no error, WebGPU validation message or uncaught exception;
+// - the canvas lights pixels where the CPU projection of the frame shown puts
+//   the points, and nowhere else (within a pixel), in the colour of their chart;
+// - a drag turns the picture as the rotation predicts, and a click without
+//   movement does not;
+// - a canvas of no area pauses the drawing without an error;
+// - a validation error and a lost device are reported on the page;
+// - without WebGPU (no navigator.gpu, or no adapter) the page says so and shows
+//   the CPU reference, without an uncaught exception.
+// Without an adapter in Chromium the run FAILS; nothing is skipped.
+//
+// Usage: node browser-test.mjs DIR [--screenshot PNG] [--show-only]
+//   DIR          the built page (build/web/examples/web)
+//   --screenshot PNG   writes a picture of the page
+//   --show-only  loads the page, writes the screenshot and checks only that
+//                the GPU results are within bounds (./run-demo without a display)
+import { mkdirSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../serve.mjs';
+import { decodePng } from './png.mjs';
+
+const args = process.argv.slice(2);
+const option = (name) => {
+  const k = args.indexOf(name);
+  if (k < 0) return undefined;
+  const v = args[k + 1];
+  args.splice(k, 2);
+  return v;
+};
+const showOnly = args.includes('--show-only');
+if (showOnly) args.splice(args.indexOf('--show-only'), 1);
+const screenshot = option('--screenshot');
+if (args.length !== 1) {
+  console.error('usage: node browser-test.mjs DIR [--screenshot PNG] [--show-only]');
+  process.exit(2);
+}
+const dir = args[0];
+
+const CHROMIUM = process.env.ORVIK_CHROMIUM ?? '/usr/bin/chromium';
+// Headless Chromium shows a WebGPU canvas only when its compositor runs on
+// SwiftShader's Vulkan as well: with the defaults the canvas cannot share
+// its images with the compositor ("Could not find SharedImageBackingFactory
+// ... WebgpuSwapChainTexture") and every device is lost at the first frame;
+// with ANGLE on Vulkan alone the canvas composites as garbage. Compute alone
+// needs only --enable-unsafe-webgpu.
+export const LAUNCH_ARGS = ['--no-sandbox', '--enable-unsafe-webgpu', '--use-gl=angle', '--use-angle=swiftshader',
+  '--enable-features=Vulkan', '--use-vulkan=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync'];
+const VIEWPORT = { width: 1100, height: 760 };
+const TIMEOUT_MS = 30000;
+
+let failures = 0;
+const passed = (name, note = '') => console.log(`  ok    ${name}${note ? `: ${note}` : ''}`);
+const failed = (name, why) => {
+  failures++;
+  console.log(`  FAIL  ${name}: ${why}`);
+};
+class Failure extends Error {}
+const assert = (cond, why) => {
+  if (!cond) throw new Failure(why);
+};
+async function step(name, body) {
+  try {
+    const note = await body();
+    passed(name, note);
+  } catch (e) {
+    failed(name, e instanceof Failure ? e.message : e?.stack ?? String(e));
+  }
+}
+
+/// Opens the page with listeners that record every console error and
+/// warning and every uncaught exception.
+async function openPage(context, url, initScript) {
+  const page = await context.newPage();
+  const log = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') log.push(`console ${m.type()}: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => log.push(`uncaught exception: ${e.message}`));
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(url);
+  return { page, log };
+}
+
+const results = (page) => page.evaluate(() => ({ ...orvikPage.results, errors: orvikPage.errors }));
+
+async function waitForStatus(page, states) {
+  await page.waitForFunction((s) => s.includes(orvikPage.results.status), states, { timeout: TIMEOUT_MS });
+  return results(page);
+}
+
+const frames = (page, n) => page.evaluate((k) => new Promise((done) => {
+  const tick = () => (--k <= 0 ? done() : requestAnimationFrame(tick));
+  requestAnimationFrame(tick);
+}), n);
+
+/// The canvas as the browser shows it (a screenshot of the element; a
+/// WebGPU canvas drawn into a 2D canvas reads back empty in headless
+/// Chromium): the indices of its lit pixels, any channel above 60 of 255 (the
+/// background is about 20).
+async function litPixels(page) {
+  const png = decodePng(await page.locator('#canvas').screenshot());
+  const lit = [];
+  const rgb = new Uint8Array(png.width * png.height * 3);
+  for (let i = 0, k = 0; i < png.data.length; i += png.channels, k++) {
+    rgb.set(png.data.subarray(i, i + 3), 3 * k);
+    if (Math.max(png.data[i], png.data[i + 1], png.data[i + 2]) > 60) lit.push(k);
+  }
+  return { width: png.width, height: png.height, lit, rgb };
+}
+
+/// The colours of the charts W, X, Y, Z as the page's key shows them.
+const CHART_COLOURS = [[0xf2, 0xf2, 0xfa], [0xff, 0x8c, 0x33], [0x59, 0xe6, 0x66], [0x73, 0xa6, 0xff]];
+
+/// Counts the points of the circles with no pixel of their chart's colour
+/// within a pixel of their place. Where circles cross, a point drawn later
+/// may cover an earlier one of another chart, so a few are expected.
+function wrongColours(shot, frame) {
+  const { width: w, height: h, rgb } = shot;
+  let wrong = 0, circles = 0;
+  for (let k = 0; k < frame.charts.length; k++) {
+    const chart = frame.charts[k];
+    if (chart < 0) continue;
+    circles++;
+    const [r, g, b] = CHART_COLOURS[chart];
+    const x0 = Math.floor(frame.sure[2 * k]);
+    const y0 = Math.floor(frame.sure[2 * k + 1]);
+    let found = false;
+    for (let y = Math.max(0, y0 - 1); y <= Math.min(h - 1, y0 + 1) && !found; y++) {
+      for (let x = Math.max(0, x0 - 1); x <= Math.min(w - 1, x0 + 1) && !found; x++) {
+        const i = 3 * (y * w + x);
+        found = Math.abs(rgb[i] - r) + Math.abs(rgb[i + 1] - g) + Math.abs(rgb[i + 2] - b) < 24;
+      }
+    }
+    if (!found) wrong++;
+  }
+  return { wrong, circles };
+}
+
+/// Compares the lit pixels with the CPU projection: every lit pixel within a
+/// pixel of a projected point (either place of a point on a chart boundary),
+/// and a lit pixel within a pixel of every point that has one place.
+function comparePicture(shot, frame) {
+  const { width: w, height: h } = shot;
+  if (w !== frame.width || h !== frame.height) return `canvas ${w}x${h}, projection for ${frame.width}x${frame.height}`;
+  const lit = new Uint8Array(w * h);
+  for (const i of shot.lit) lit[i] = 1;
+  const allowed = new Uint8Array(w * h);
+  const near = (px, py, visit) => {
+    const x0 = Math.floor(px);
+    const y0 = Math.floor(py);
+    for (let y = y0 - 1; y <= y0 + 1; y++) {
+      for (let x = x0 - 1; x <= x0 + 1; x++) if (x >= 0 && y >= 0 && x < w && y < h && visit(y * w + x)) return true;
+    }
+    return false;
+  };
+  for (const list of [frame.sure, frame.either]) {
+    for (let k = 0; k < list.length; k += 2) near(list[k], list[k + 1], (i) => { allowed[i] = 1; return false; });
+  }
+  const stray = shot.lit.filter((i) => !allowed[i]);
+  const missing = [];
+  for (let k = 0; k < frame.sure.length; k += 2) {
+    if (!near(frame.sure[k], frame.sure[k + 1], (i) => lit[i] === 1)) missing.push([frame.sure[k], frame.sure[k + 1]]);
+  }
+  if (stray.length || missing.length) {
+    return `${stray.length} lit pixels where no point belongs (first ${stray.slice(0, 5).map((i) => `(${i % w}, ${Math.floor(i / w)})`).join(' ')}), ` +
+      `${missing.length} points with no lit pixel (first ${missing.slice(0, 5).map(([x, y]) => `(${x}, ${y})`).join(' ')})`;
+  }
+  return '';
+}
+
+function checkRows(rows, label) {
+  const bad = rows.filter((r) => !r.ok);
+  assert(bad.length === 0, `${label}: ${bad.map((r) => `${r.name} largest |GPU - CPU| ${r.maxDiff}, ${r.outside} of ${r.compared} outside their bound`).join('; ')}`);
+  return rows.map((r) => `${r.name} ${r.maxDiff.toExponential(1)} (${(100 * r.worstRatio).toFixed(0)}% of bound)`).join(', ');
+}
+
+const noMessages = (log, r) => {
+  const all = [...log, ...(r.errors ?? [])];
+  assert(all.length === 0, `the page reported:\n        ${all.join('\n        ')}`);
+};
+
+// ----------------------------------------------------------------------------
+
+const { server, url } = await serve(dir);
+const profile = await mkdtemp(join(tmpdir(), 'orvik-chromium-'));
+let context;
+try {
+  const extra = (process.env.ORVIK_CHROMIUM_ARGS ?? '').split(' ').filter(Boolean);
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, args: extra.length ? ['--no-sandbox', '--enable-unsafe-webgpu', ...extra] : LAUNCH_ARGS, viewport: VIEWPORT, deviceScaleFactor: 1,
+  });
+} catch (e) {
+  console.error(`browser-test: cannot start ${CHROMIUM}: ${e.message.split('\n')[0]}`);
+  server.close();
+  process.exit(1);
+}
+
+try {
+  console.log(`the page at ${url} in ${CHROMIUM} (headless)`);
+  const { page, log } = await openPage(context, url);
+  const started = await waitForStatus(page, ['running', 'failed', 'no-gpu']);
+  if (started.status === 'no-gpu') {
+    const text = await page.textContent('#status');
+    throw new Failure(`Chromium offered no WebGPU adapter, so nothing ran on a GPU: ${text}\n` +
+      '        (headless Chromium needs --enable-unsafe-webgpu and its SwiftShader; see the flags above)');
+  }
+  const adapter = started.adapter ?? {};
+  console.log(`  adapter: ${[adapter.vendor, adapter.architecture, adapter.description].filter(Boolean).join(' ')}` +
+    `${adapter.fallback ? ' (fallback adapter)' : ''}`);
+
+  await step('the typical use and the three other kernels, GPU against the CPU reference', async () => {
+    const r = await results(page);
+    noMessages(log, r);
+    assert(r.checks?.length === 4, `expected 4 comparisons, the page shows ${r.checks?.length ?? 0}`);
+    return checkRows(r.checks, 'start-up checks');
+  });
+
+  await step('the animation: each checked RK4 step of a frame against the CPU', async () => {
+    await page.waitForFunction(() => orvikPage.results.live?.checks >= 2, null, { timeout: TIMEOUT_MS });
+    const r = await results(page);
+    noMessages(log, r);
+    const shares = r.live.shares;
+    assert(shares.reduce((a, b) => a + b, 0) === r.live.points, `chart shares ${shares} do not add up to ${r.live.points}`);
+    assert(shares.every((c) => c > 0), `a chart holds no point: shares ${shares}`);
+    return `${checkRows([r.live.row], 'live checks')}; chart shares W/X/Y/Z ${shares.join('/')}`;
+  });
+
+  const freeze = async () => {
+    const frame = await page.evaluate(() => { const p = orvikPage.next('frame'); Module._orvik_freeze(); return p; });
+    await frames(page, 3);
+    return frame;
+  };
+  let before;
+  await step('the canvas against the CPU projection of the frame shown', async () => {
+    const frame = await freeze();
+    assert(frame && frame.sure.length > 0, 'the page published no projection');
+    before = await litPixels(page);
+    const diff = comparePicture(before, frame);
+    assert(!diff, diff);
+    const { wrong, circles } = wrongColours(before, frame);
+    assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+    return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
+      `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
+  });
+  if (screenshot) {
+    mkdirSync(dirname(resolve(screenshot)), { recursive: true });
+    await page.screenshot({ path: screenshot });
+    console.log(`  screenshot: ${resolve(screenshot)}`);
+  }
+
+  if (!showOnly) {
+    const box = await page.locator('#canvas').boundingBox();
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    const [dx, dy] = [70, -45];
+    await step(`a drag by (${dx}, ${dy}) pixels turns the picture as pglRotateXW and pglRotateYZ predict`, async () => {
+      const predicted = await page.evaluate(([x, y]) => { const p = orvikPage.next('prediction'); Module._orvik_predict(x, y); return p; }, [dx, dy]);
+      await page.mouse.move(cx, cy);
+      await page.mouse.down();
+      await page.mouse.move(cx + dx, cy + dy, { steps: 7 });
+      await page.mouse.up();
+      await frames(page, 3);
+      const after = await litPixels(page);
+      const diff = comparePicture(after, predicted);
+      assert(!diff, diff);
+      const { wrong, circles } = wrongColours(after, predicted);
+      assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+      const was = new Set(before.lit);
+      const moved = after.lit.filter((i) => !was.has(i)).length;
+      assert(moved > after.lit.length / 4, `only ${moved} of ${after.lit.length} lit pixels changed`);
+      before = after;
+      noMessages(log, await results(page));
+      return `${moved} of ${after.lit.length} lit pixels changed`;
+    });
+
+    await step('a click without movement leaves the picture as it is', async () => {
+      const frame0 = await freeze();
+      await page.mouse.move(cx, cy);
+      await page.mouse.down();
+      await page.mouse.move(cx, cy);
+      await page.mouse.up();
+      await frames(page, 3);
+      const frame1 = await freeze();
+      assert(frame1.xw === frame0.xw && frame1.yz === frame0.yz, `rotation moved from (${frame0.xw}, ${frame0.yz}) to (${frame1.xw}, ${frame1.yz})`);
+      const shot = await litPixels(page);
+      const diff = comparePicture(shot, frame1);
+      assert(!diff, diff);
+      assert(shot.lit.length === before.lit.length && shot.lit.every((v, i) => v === before.lit[i]), 'the picture changed');
+      noMessages(log, await results(page));
+    });
+
+    await step('a canvas of no area pauses the drawing, and it resumes', async () => {
+      await page.evaluate(() => { orvikPage.canvas.style.flex = 'none'; orvikPage.canvas.style.width = '0px'; });
+      await waitForStatus(page, ['paused', 'failed']);
+      await frames(page, 5);
+      await page.evaluate(() => { orvikPage.canvas.style.flex = ''; orvikPage.canvas.style.width = ''; });
+      const r = await waitForStatus(page, ['running', 'failed']);
+      await frames(page, 5);
+      noMessages(log, await results(page));
+      assert(r.status === 'running', `status ${r.status}`);
+    });
+
+    await step('a validation error is reported on the page and stops it', async () => {
+      await page.evaluate(() => Module._orvik_provoke_validation_error());
+      const r = await waitForStatus(page, ['failed']);
+      const shown = await page.textContent('#errors');
+      assert(/validation/i.test(shown), `#errors shows "${shown}"`);
+      assert(r.errors.length >= 1, 'orvikPage.errors is empty');
+    });
+  }
+  await page.close();
+
+  if (!showOnly) {
+    await step('a lost device is reported on the page', async () => {
+      const { page: p, log: l } = await openPage(context, url);
+      await waitForStatus(p, ['running', 'failed']);
+      await p.evaluate(() => orvikPage.loseDevice());
+      const r = await waitForStatus(p, ['failed']);
+      const shown = await p.textContent('#errors');
+      assert(/device lost/.test(shown), `#errors shows "${shown}"`);
+      assert(!l.some((m) => m.startsWith('uncaught')), l.join('; '));
+      await p.close();
+      return r.errors[0];
+    });
+
+    const noGpu = {
+      'no navigator.gpu': () => Object.defineProperty(Navigator.prototype, 'gpu', { get: () => undefined }),
+      'requestAdapter gives null': () => { navigator.gpu.requestAdapter = async () => null; },
+    };
+    for (const [name, script] of Object.entries(noGpu)) {
+      await step(`${name}: a plain message and the CPU reference`, async () => {
+        const { page: p, log: l } = await openPage(context, url, script);
+        const r = await waitForStatus(p, ['no-gpu', 'running', 'failed']);
+        assert(r.status === 'no-gpu', `status ${r.status}`);
+        noMessages(l, r);
+        assert(await p.isHidden('#canvas'), 'the empty canvas is still shown');
+        assert(await p.isVisible('#nogpu'), 'the message is not shown');
+        const message = await p.textContent('#nogpu');
+        assert(/WebGPU/.test(message), `message "${message}"`);
+        assert(r.cpuReference?.points > 0 && (await p.textContent('#cpu')).includes('rad'), 'no CPU reference shown');
+        await p.close();
+        return message.split('.')[0];
+      });
+    }
+
+    await step('measured: first frame and frames per second with 43 200 points', async () => {
+      const { page: p, log: l } = await openPage(context, `${url}?points=43200`);
+      await waitForStatus(p, ['running', 'failed']);
+      await p.waitForFunction(() => orvikPage.results.fps !== undefined && orvikPage.results.live?.checks >= 1, null, { timeout: TIMEOUT_MS });
+      await p.waitForTimeout(2500);
+      const r = await results(p);
+      noMessages(l, r);
+      checkRows([r.live.row], 'live checks at 43 200 points');
+      await p.close();
+      return `first frame at ${r.firstFrame.toFixed(0)} ms after navigation, ${r.fps.toFixed(1)} frames per second ` +
+        `(${r.live.points} points)`;
+    });
+  }
+} catch (e) {
+  failed('the page', e instanceof Failure ? e.message : e?.stack ?? String(e));
+} finally {
+  // A browser whose GPU process went down may never answer a close.
+  await Promise.race([context.close(), new Promise((r) => setTimeout(r, 5000))]);
+  server.close();
+  await rm(profile, { recursive: true, force: true });
+}
+console.log(failures ? `browser test: ${failures} failed` : 'browser test: all passed');
+process.exit(failures ? 1 : 0);
