@@ -335,6 +335,8 @@ void portableCosSin(double x, double& c, double& s) noexcept {
 // acos x = 2·asin(√((1 − x)/2)), which keeps the reduced argument in [0, 1/2]
 // and formed exactly (1 − x and the halving are exact for x ≥ 1/2).
 
+namespace {
+
 constexpr double PS0 = 1.66666666666666657415e-01;
 constexpr double PS1 = -3.25565818622400915405e-01;
 constexpr double PS2 = 2.01212532134862925881e-01;
@@ -345,8 +347,6 @@ constexpr double QS1 = -2.40339491173441421878e+00;
 constexpr double QS2 = 2.02094576023350569471e+00;
 constexpr double QS3 = -6.88283971605453293030e-01;
 constexpr double QS4 = 7.70381505559019352791e-02;
-
-namespace {
 
 /// Returns R(z) = (asin(√z) − √z) / z^(3/2) approximated, for z ∈ [0, 1/4].
 double asinRatio(double z) noexcept {

@@ -6,7 +6,7 @@
 // C library; they are defined out of line (portable_math.cpp, compiled with
 // the library's floating-point flags) so that a caller's flags cannot change
 // them. Each is within 1 ulp of the correctly rounded value for every double
-// (tests/math measures it against MPFR).
+// (tests/mpfr measures it against MPFR).
 //
 // The library's call sites reach them through internal/math.hpp, which picks
 // these or the standard functions by ORVIK_PORTABLE_MATH; here they are
