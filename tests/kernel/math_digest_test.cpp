@@ -14,12 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "data/det_inverse_operators_reference.inc"
@@ -103,6 +104,12 @@ HomVec4 point(Bits& g, int lo, int hi) {
 
 HomVec4 pointOfBits(const std::uint64_t (&b)[4]) {
     return HomVec4::init(fromBits(b[0]), fromBits(b[1]), fromBits(b[2]), fromBits(b[3]));
+}
+
+std::string hex16(std::uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
+    return buf;
 }
 
 struct Group {
@@ -211,10 +218,10 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     if (!orvik_kernel::internal::portableMathSelected()) {
         GTEST_SKIP() << "ORVIK_PORTABLE_MATH is OFF: these results come from the C library's acos, cos, sin and pow, "
                         "whose last bits differ between C libraries, so the digest "
-                     << std::hex << all.value() << " is reported, not compared";
+                     << hex16(all.value()) << " is reported, not compared";
     }
-    EXPECT_EQ(all.value(), kPortableDigest) << std::hex << "digest " << all.value() << ", committed "
-                                            << kPortableDigest;
+    EXPECT_EQ(all.value(), kPortableDigest) << "digest " << hex16(all.value()) << ", committed "
+                                            << hex16(kPortableDigest);
 }
 
 }  // namespace
