@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ const char* name(Fn f) {
     }
     return "?";
 }
+
+// Names the function in test listings and failure messages.
+void PrintTo(Fn f, std::ostream* os) { *os << name(f); }
 
 double own(Fn f, double x) {
     switch (f) {
