@@ -177,6 +177,23 @@ def gpu_seeds():
         write("fuzz_gpu", name, data)
 
 
+def portable_math_seeds():
+    # x, y, then a signed step from x to its neighbour.
+    seeds = {
+        "one_and_below": f64(1.0) + f64(0.9999999999999999) + byte(0xFF),
+        "minus_one": f64(-1.0) + f64(-0.5) + byte(1),
+        "half_boundary": f64(0.5) + f64(-0.5) + byte(0xFF),
+        "half_pi": f64(math.pi / 2) + f64(math.pi) + byte(1),
+        "closest_to_a_quadrant": f64(6381956970095103.0 * 2.0 ** 797) + f64(1e300) + byte(1),
+        "medium_limit": f64(823549.6) + f64(823550.0) + byte(0xFF),
+        "subnormal": f64_bits(1) + f64_bits(0x000FFFFFFFFFFFFF) + byte(1),
+        "largest": f64_bits(0x7FEFFFFFFFFFFFFF) + f64(16.0) + byte(0xFF),
+        "negative_nan": f64_bits(0xFFF8000000000ABC) + f64(-INF) + byte(0),
+    }
+    for name, data in seeds.items():
+        write("fuzz_portable_math", name, data)
+
+
 if __name__ == "__main__":
     point_seeds()
     simd_seeds()
@@ -184,3 +201,4 @@ if __name__ == "__main__":
     det_inverse_seeds()
     operators_seeds()
     gpu_seeds()
+    portable_math_seeds()

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "orvik_kernel/internal/distance_formula.hpp"
+#include "orvik_kernel/internal/math.hpp"
 
 namespace orvik_kernel {
 
@@ -14,18 +15,18 @@ double fsDistance(const HomVec4& a, const HomVec4& b) noexcept {
     if (internal::hasZeroNorm(na, nb)) {
         return 0.0;
     }
-    return std::acos(internal::clampedCosine(a, na, b, nb));
+    return internal::mathAcos(internal::clampedCosine(a, na, b, nb));
 }
 
 double wFromDistance(double s_meters, double R_meters) noexcept {
-    return std::cos(s_meters / (2.0 * R_meters));
+    return internal::mathCos(s_meters / (2.0 * R_meters));
 }
 
 double sFromW(double W, double R_meters) noexcept {
     // Upper bound first, and NaN fails the comparison so it is taken as 1.
     const double upper = W < 1.0 ? W : 1.0;
     const double clamped = upper > -1.0 ? upper : -1.0;
-    return (2.0 * R_meters) * std::acos(clamped);
+    return (2.0 * R_meters) * internal::mathAcos(clamped);
 }
 
 }  // namespace orvik_kernel

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "orvik_kernel/internal/math.hpp"
 #include "orvik_kernel/simd/pgl4_algebra.hpp"
 #include "orvik_kernel/simd/versions.hpp"
 
@@ -41,7 +42,7 @@ PGL4 PGL4::normalizeDet() const noexcept {
     }
     // s⁴·d has magnitude 1 for s = |d|^(−1/4); the sign of d is kept, as a
     // 4×4 matrix cannot change the sign of its determinant by a real scale.
-    const double det_scale = std::pow(mag, -0.25);
+    const double det_scale = internal::mathInvQuarterRoot(mag);
     PGL4 r;
     for (std::size_t k = 0; k < 16; ++k) {
         r.data[k] = data[k] * det_scale;

@@ -7,16 +7,19 @@
 #include <limits>
 #include <numbers>
 
+#include "orvik_kernel/internal/math.hpp"
+
 namespace orvik_kernel {
 
 namespace {
 
 /// Returns the rotation turning axis a toward axis b (a < b) by `angle`.
 PGL4 planeRotation(std::size_t a, std::size_t b, double angle) noexcept {
-    // cos and sin of the argument as given: no range reduction or clean-up,
-    // so the entries are exactly what the C library returns.
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
+    // cos and sin of the argument as given: no clean-up, so the entries are
+    // exactly what the cosine and sine functions return.
+    double c;
+    double s;
+    internal::mathCosSin(angle, c, s);
     PGL4 r = PGL4::identity();
     r.data[a * 4 + a] = c;
     r.data[a * 4 + b] = s;   // m(b, a)
@@ -49,7 +52,10 @@ PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noe
     const double h = fovy / 2.0;
     // The cotangent from cos and sin rather than 1/tan: two roundings either
     // way, and the library's other transforms already rest on these two.
-    const double f = std::cos(h) / std::sin(h);
+    double cos_h;
+    double sin_h;
+    internal::mathCosSin(h, cos_h, sin_h);
+    const double f = cos_h / sin_h;
     const double d = z_near - z_far;
     return PGL4::init({f / aspect, 0.0, 0.0, 0.0,  0.0, f, 0.0, 0.0,
                        0.0, 0.0, z_far / d, -1.0,  0.0, 0.0, (z_near * z_far) / d, 0.0});

@@ -118,8 +118,8 @@ TEST(PlaneRotations, EntriesAreCosSinAndExactValuesElsewhere) {
         for (double angle : kAngles) {
             SCOPED_TRACE(std::string(plane.name) + " angle " + orvik_test::exact(angle));
             const PGL4 r = plane.rotate(angle);
-            const double c = std::cos(angle);
-            const double s = std::sin(angle);
+            const double c = orvik_test::libraryCos(angle);
+            const double s = orvik_test::librarySin(angle);
             for (std::size_t k = 0; k < 16; ++k) {
                 EXPECT_TRUE(orvik_test::sameBits(r.data[k], orvik_test::bitsOf(expectedEntry(plane, k, c, s))))
                     << "entry " << k;
@@ -156,12 +156,10 @@ TEST(PlaneRotations, XyIsRotateZBitForBit) {
 }
 
 TEST(PlaneRotations, PositiveAngleTurnsFirstAxisTowardSecond) {
-    // sin of the double nearest π/2 is exactly 1, its cos 6.12e-17.
-    // Through a volatile, so that this cos is the C library's, as the
-    // library's is, and not one the compiler folded correctly rounded (they
-    // differ on MinGW-w64, see support/libm.hpp).
-    const volatile double half_turn = std::numbers::pi / 2;
-    const double c = std::cos(half_turn);
+    // sin of the double nearest π/2 is exactly 1, its cos 6.12e-17, as the
+    // library computes it (the C library's differs on MinGW-w64 unless the
+    // library uses its own, see support/libm.hpp).
+    const double c = orvik_test::libraryCos(std::numbers::pi / 2);
     for (const Plane& plane : kPlanes) {
         SCOPED_TRACE(plane.name);
         double e[4] = {0, 0, 0, 0};
@@ -274,7 +272,7 @@ TEST(Perspective, NearAndFarPlanesMapToDepthZeroAndOne) {
     }
     // Powers of two throughout: every entry and both depths are exact.
     const PGL4 exact = pglPerspective(std::numbers::pi / 2, 2.0, 1.0, 3.0);
-    const double f = std::cos(std::numbers::pi / 4) / std::sin(std::numbers::pi / 4);
+    const double f = orvik_test::libraryCos(std::numbers::pi / 4) / orvik_test::librarySin(std::numbers::pi / 4);
     EXPECT_TRUE(sameBitsAll(exact, PGL4::fromRowMajor({{f / 2.0, 0, 0, 0}, {0, f, 0, 0}, {0, 0, -1.5, -1.5},
                                                         {0, 0, -1, 0}})));
     EXPECT_EQ(ndc(exact, 0, 0, -1)[2], 0.0);

@@ -11,6 +11,11 @@
 // the instructions refuse the argument, the library's own reduction keeps no
 // correct bit, and results are off by up to 2.
 //
+// A library built with ORVIK_PORTABLE_MATH (the default on MinGW-w64) takes
+// no cos or sin from the C library: its results are the same bits as on every
+// other platform and are held to the normal bounds there too. Only a MinGW-w64
+// build with the option OFF needs the wider bound below.
+//
 // On that platform, and only there, a result that misses 2 ulp is held
 // instead to the absolute bound |x|·2^-66 (eight times the measured error)
 // below 2^63, and to no more than 2 (a value in [-1, 1], nothing else) from
@@ -25,23 +30,49 @@
 #include <cstdio>
 #include <string>
 
+#include "orvik_kernel/internal/portable_math.hpp"
 #include "support/bits.hpp"
 
 namespace orvik_test {
 
+/// Names the C library whose cos and sin need the wider bound, or returns
+/// null: where the C library is accurate, or where the library does not use
+/// its cos and sin (ORVIK_PORTABLE_MATH).
+inline const char* trigPlatform() {
 #if defined(__MINGW32__)
-/// Names the C library whose cos and sin need the wider bound, or is null.
-inline constexpr const char* kTrigPlatform = "MinGW-w64 (x87 fcos/fsin)";
+    return orvik_kernel::internal::portableMathSelected() ? nullptr : "MinGW-w64 (x87 fcos/fsin)";
 #else
-inline constexpr const char* kTrigPlatform = nullptr;
+    return nullptr;
 #endif
+}
+
+/// Returns cos(x) as the library computes it: its own cosine under
+/// ORVIK_PORTABLE_MATH, else the C library's (through a volatile, so that the
+/// compiler cannot fold a correctly rounded value in its place).
+inline double libraryCos(double x) {
+    if (orvik_kernel::internal::portableMathSelected()) {
+        return orvik_kernel::internal::portableCos(x);
+    }
+    const volatile double arg = x;
+    return std::cos(arg);
+}
+
+/// Returns sin(x) as the library computes it, as libraryCos.
+inline double librarySin(double x) {
+    if (orvik_kernel::internal::portableMathSelected()) {
+        return orvik_kernel::internal::portableSin(x);
+    }
+    const volatile double arg = x;
+    return std::sin(arg);
+}
 
 /// Returns the absolute error that this platform's cos or sin may make at
-/// `argument`: 0 except under kTrigPlatform, where it is |argument|·2^-66
-/// below 2^63 and 2 from there on. Under kTrigPlatform it announces the use,
+/// `argument`: 0 except under trigPlatform(), where it is |argument|·2^-66
+/// below 2^63 and 2 from there on. Under trigPlatform() it announces the use,
 /// with `what` naming the result.
 inline double trigPlatformSlack(double argument, const std::string& what) {
-    if (kTrigPlatform == nullptr) {
+    const char* platform = trigPlatform();
+    if (platform == nullptr) {
         return 0.0;
     }
     const bool reduced = std::fabs(argument) < 0x1p63;
@@ -49,20 +80,21 @@ inline double trigPlatformSlack(double argument, const std::string& what) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::printf("[ PLATFORM ] %s.%s: %s held to %s = %s (%s cos/sin at x = %s)\n",
                 test != nullptr ? test->test_suite_name() : "?", test != nullptr ? test->name() : "?", what.c_str(),
-                reduced ? "|x|*2^-66" : "no accuracy past 2^63, only [-1, 1]", exact(bound).c_str(), kTrigPlatform,
+                reduced ? "|x|*2^-66" : "no accuracy past 2^63, only [-1, 1]", exact(bound).c_str(), platform,
                 exact(argument).c_str());
     std::fflush(stdout);
     return bound;
 }
 
-/// Within `ulps` of `expected`, as withinUlps; under kTrigPlatform a result
+/// Within `ulps` of `expected`, as withinUlps; under trigPlatform() a result
 /// that misses that may instead lie within trigPlatformSlack(argument) of
 /// it and in [-1, 1]; `actual` is a value of cos or sin itself and
 /// `argument` what was passed to it.
 inline ::testing::AssertionResult withinLibmUlps(double actual, std::uint64_t expected, std::int64_t ulps,
                                                  double argument, const std::string& what) {
     ::testing::AssertionResult strict = withinUlps(actual, expected, ulps);
-    if (strict || kTrigPlatform == nullptr || !std::isfinite(actual)) {
+    const char* platform = trigPlatform();
+    if (strict || platform == nullptr || !std::isfinite(actual)) {
         return strict;
     }
     const double e = fromBits(expected);
@@ -72,7 +104,7 @@ inline ::testing::AssertionResult withinLibmUlps(double actual, std::uint64_t ex
         std::fflush(stdout);
         return ::testing::AssertionSuccess();
     }
-    return strict << ", nor within " << exact(slack) << " (" << kTrigPlatform << ")";
+    return strict << ", nor within " << exact(slack) << " (" << platform << ")";
 }
 
 }  // namespace orvik_test

@@ -11,6 +11,7 @@
 
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/internal/distance_formula.hpp"
+#include "orvik_kernel/internal/math.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 
 namespace orvik_kernel::simd {
@@ -71,7 +72,7 @@ ORVIK_SIMD_INLINE std::size_t fsDistanceChunks(const HomVec4* pos, const HomVec4
             }
         }
         for (std::size_t j = 0; j < m; ++j) {
-            out[i + j] = small[j] != 0 ? 0.0 : std::acos(cos_theta[j]);
+            out[i + j] = small[j] != 0 ? 0.0 : internal::mathAcos(cos_theta[j]);
         }
         i += m;
     }

@@ -4,7 +4,8 @@
 # from Debian's sources with the same toolchain once, into
 # build/deps/x86_64-w64-mingw32; the Wine prefix lives in build/wine-prefix.
 # Ends with the list of results that were held to MinGW's own cos/sin error
-# instead of 2 ulp (see tests/support/libm.hpp).
+# instead of 2 ulp (see tests/support/libm.hpp): none while the library uses
+# its own functions (ORVIK_PORTABLE_MATH, the default for MinGW).
 set -euo pipefail
 tools/ci/deps.sh g++-mingw-w64-x86-64-posix wine wine64
 
@@ -49,7 +50,14 @@ wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --preset windows -j2
 
-held=$(grep -h '^\[ PLATFORM \]' build/windows/Testing/Temporary/LastTest.log || true)
+log=build/windows/Testing/Temporary/LastTest.log
+# ORVIK_PORTABLE_MATH is ON by default for MinGW: the digest of the results
+# through acos/cos/sin/pow must have been compared with the committed one.
+if grep -q 'ORVIK_PORTABLE_MATH is OFF' "$log"; then
+    echo "windows: the library was built with the C library's cos/sin; ORVIK_PORTABLE_MATH should be ON by default for MinGW" >&2
+    exit 1
+fi
+held=$(grep -h '^\[ PLATFORM \]' "$log" || true)
 if [[ -n $held ]]; then
     echo "Results through cos/sin held to MinGW-w64's own error instead of 2 ulp:"
     echo "$held"

@@ -1,0 +1,63 @@
+#pragma once
+
+// The arc cosine, cosine, sine and power −1/4 of the library's sources. With
+// ORVIK_PORTABLE_MATH (a CMake option, passed to the library's own sources
+// only as a definition to 0 or 1) they are the library's own functions of internal/portable_math.hpp,
+// which give the same bits on every machine; without it, the C library's,
+// which differ between C libraries in the last bits (and on MinGW-w64 by far
+// more). Private: included only by sources compiled as part of the library.
+
+#include <cmath>
+
+#include "orvik_kernel/internal/portable_math.hpp"
+
+// The CMake build always defines it; a build from the sources alone gets the
+// same default as the CMake option: on for MinGW-w64 only.
+#if !defined(ORVIK_PORTABLE_MATH)
+#if defined(__MINGW32__)
+#define ORVIK_PORTABLE_MATH 1
+#else
+#define ORVIK_PORTABLE_MATH 0
+#endif
+#endif
+
+namespace orvik_kernel::internal {
+
+/// Returns the arc cosine of x.
+inline double mathAcos(double x) noexcept {
+#if ORVIK_PORTABLE_MATH
+    return portableAcos(x);
+#else
+    return std::acos(x);
+#endif
+}
+
+/// Stores the cosine of x in `c` and its sine in `s`.
+inline void mathCosSin(double x, double& c, double& s) noexcept {
+#if ORVIK_PORTABLE_MATH
+    portableCosSin(x, c, s);
+#else
+    c = std::cos(x);
+    s = std::sin(x);
+#endif
+}
+
+/// Returns the cosine of x.
+inline double mathCos(double x) noexcept {
+#if ORVIK_PORTABLE_MATH
+    return portableCos(x);
+#else
+    return std::cos(x);
+#endif
+}
+
+/// Returns x^(−1/4).
+inline double mathInvQuarterRoot(double x) noexcept {
+#if ORVIK_PORTABLE_MATH
+    return portableInvQuarterRoot(x);
+#else
+    return std::pow(x, -0.25);
+#endif
+}
+
+}  // namespace orvik_kernel::internal

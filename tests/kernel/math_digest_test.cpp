@@ -1,0 +1,227 @@
+// One digest of every result that passes through an arc cosine, cosine, sine
+// or power: fsDistance, wFromDistance, sFromW, the seven plane rotations,
+// pglPerspective, normalizeDet and fsDistanceBatch, over a fixed set of
+// inputs (seeded random ones, the reference vectors' inputs and special
+// values). With ORVIK_PORTABLE_MATH the library computes those with its own
+// functions, and the digest must be the committed one on every platform and
+// with every compiler flag: x86-64 with GCC and Clang, aarch64, wasm32,
+// Windows. Without the option the C library decides the last bits, so the
+// digest is reported and not compared.
+//
+// The inputs are made from integers and bit patterns only, never from
+// floating-point arithmetic in this file, which is compiled with the
+// consumer's flags (contraction included) in some builds.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/det_inverse_operators_reference.inc"
+#include "data/points_metric_algebra_reference.inc"
+#include "orvik_kernel/internal/portable_math.hpp"
+#include "orvik_kernel/orvik_kernel.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+using namespace orvik_kernel;
+using orvik_test::bitsOf;
+using orvik_test::fromBits;
+
+/// The digest of all results with ORVIK_PORTABLE_MATH, on every platform.
+constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
+
+/// splitmix64: a generator whose sequence is fixed by its definition, unlike
+/// the standard distributions, which differ between standard libraries.
+class Bits {
+public:
+    explicit Bits(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        return z ^ (z >> 31);
+    }
+    /// A double with an exponent drawn from [lo, hi], a random mantissa and,
+    /// if `with_sign`, a random sign.
+    double number(int lo, int hi, bool with_sign) {
+        const std::uint64_t r = next();
+        const int e = lo + static_cast<int>(r % static_cast<std::uint64_t>(hi - lo + 1));
+        std::uint64_t b = (static_cast<std::uint64_t>(e + 1023) << 52) | (next() >> 12);
+        if (with_sign && (r >> 63) != 0) b |= std::uint64_t{1} << 63;
+        return fromBits(b);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+/// FNV-1a over 64-bit words. Every NaN counts as one value: the sign and
+/// payload of a NaN made by arithmetic are the hardware's choice.
+class Digest {
+public:
+    void add(double v) { addWord(v != v ? 0x7ff8000000000000 : bitsOf(v)); }
+    void addWord(std::uint64_t b) {
+        for (int i = 0; i < 8; ++i) {
+            hash_ = (hash_ ^ ((b >> (8 * i)) & 0xff)) * 0x100000001b3;
+        }
+        ++count_;
+    }
+    void add(const PGL4& m) {
+        for (double v : m.data) add(v);
+    }
+    std::uint64_t value() const { return hash_; }
+    long count() const { return count_; }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325;
+    long count_ = 0;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::vector<double> specialAngles() {
+    return {0.0,     -0.0, kInf, -kInf, kNaN, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 4,
+            0x1p-30, 0x1p-1074, 0x1p20, 0x1p1023, std::numeric_limits<double>::max(),
+            6381956970095103.0 * 0x1p797};
+}
+
+HomVec4 point(Bits& g, int lo, int hi) {
+    const double x = g.number(lo, hi, true);
+    const double y = g.number(lo, hi, true);
+    const double z = g.number(lo, hi, true);
+    const double w = g.number(lo, hi, true);
+    return HomVec4::init(x, y, z, w);
+}
+
+HomVec4 pointOfBits(const std::uint64_t (&b)[4]) {
+    return HomVec4::init(fromBits(b[0]), fromBits(b[1]), fromBits(b[2]), fromBits(b[3]));
+}
+
+std::string hex16(std::uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, v);
+    return buf;
+}
+
+struct Group {
+    const char* name;
+    Digest digest;
+};
+
+TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
+    Bits g(0x6f7276696b646967);  // "orvikdig"
+    Group metric{"fsDistance", {}};
+    Group world{"wFromDistance/sFromW", {}};
+    Group rotations{"rotations", {}};
+    Group perspective{"pglPerspective", {}};
+    Group normalize{"normalizeDet", {}};
+    Group batch{"fsDistanceBatch", {}};
+
+    // Points: random ones over a moderate and a wide range of magnitudes,
+    // the reference pairs, and the degenerate ones.
+    std::vector<HomVec4> points;
+    for (int i = 0; i < 3000; ++i) points.push_back(point(g, -8, 8));
+    for (int i = 0; i < 500; ++i) points.push_back(point(g, -300, 300));
+    for (const auto& ref : kPairRefs) {
+        points.push_back(pointOfBits(ref.a));
+        points.push_back(pointOfBits(ref.b));
+    }
+    points.push_back(HomVec4::init(0.0, 0.0, 0.0, 0.0));
+    points.push_back(HomVec4::init(kNaN, 1.0, 0.0, 1.0));
+    points.push_back(HomVec4::init(kInf, 1.0, 0.0, 1.0));
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        metric.digest.add(fsDistance(points[i], points[i + 1]));
+        // The same point scaled, where the clamp to 1 and acos near 1 matter.
+        metric.digest.add(fsDistance(points[i], points[i]));
+    }
+    for (const auto& ref : kPairRefs) metric.digest.add(fsDistance(pointOfBits(ref.a), pointOfBits(ref.b)));
+
+    const std::vector<double> specials = specialAngles();
+    // Each draw in a statement of its own: the order in which a call's
+    // arguments are evaluated differs between compilers.
+    for (int i = 0; i < 3000; ++i) {
+        const double s = g.number(-20, 30, true);
+        const double r = g.number(-5, 30, false);
+        world.digest.add(wFromDistance(s, r));
+        const double w = g.number(-60, 0, true);
+        const double r2 = g.number(-5, 30, false);
+        world.digest.add(sFromW(w, r2));
+    }
+    for (const auto& ref : kWFromDistanceRefs) world.digest.add(wFromDistance(fromBits(ref.s_meters), fromBits(ref.R_meters)));
+    for (const auto& ref : kSFromWRefs) world.digest.add(sFromW(fromBits(ref.W), fromBits(ref.R_meters)));
+    for (double v : specials) {
+        world.digest.add(wFromDistance(v, 1.0));
+        world.digest.add(sFromW(v, 1.0));
+    }
+
+    using Rotation = PGL4 (*)(double);
+    const Rotation rotate[] = {pglRotateZ, pglRotateXY, pglRotateXZ, pglRotateYZ,
+                               pglRotateXW, pglRotateYW, pglRotateZW};
+    std::vector<double> angles = specials;
+    for (int i = 0; i < 2000; ++i) angles.push_back(g.number(-30, 6, true));
+    for (int i = 0; i < 300; ++i) angles.push_back(g.number(6, 1023, true));
+    for (const auto& ref : kRotateZRefs) angles.push_back(fromBits(ref.angle));
+    for (double a : angles) {
+        for (Rotation r : rotate) rotations.digest.add(r(a));
+    }
+
+    for (int i = 0; i < 2000; ++i) {
+        const double fovy = g.number(-20, 1, false);
+        const double aspect = g.number(-3, 3, false);
+        const double z_near = g.number(-10, 2, false);
+        const double z_far = g.number(0, 12, false);
+        perspective.digest.add(pglPerspective(fovy, aspect, z_near, z_far));
+    }
+    perspective.digest.add(pglPerspective(std::numbers::pi / 2, 2.0, 1.0, 3.0));
+    perspective.digest.add(pglPerspective(kNaN, 1.0, 1.0, 2.0));
+
+    for (int i = 0; i < 2000; ++i) {
+        PGL4 m;
+        for (double& v : m.data) v = g.number(-4, 4, true);
+        normalize.digest.add(m.normalizeDet());
+    }
+    for (const auto& ref : kMatrixInputs) {
+        PGL4 m;
+        for (std::size_t k = 0; k < 16; ++k) m.data[k] = fromBits(ref.m[k]);
+        normalize.digest.add(m.normalizeDet());
+    }
+
+    // The batch over lengths that leave every tail size, against several
+    // references (a degenerate one included).
+    std::vector<double> out(points.size());
+    const HomVec4 refs[] = {points[0], points[1], HomVec4::init(0.0, 0.0, 0.0, 1.0), HomVec4::init(0.0, 0.0, 0.0, 0.0)};
+    for (const HomVec4& ref : refs) {
+        for (std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{67}, points.size()}) {
+            fsDistanceBatch(std::span<const HomVec4>(points.data(), n), ref, std::span<double>(out.data(), n));
+            for (std::size_t i = 0; i < n; ++i) batch.digest.add(out[i]);
+        }
+    }
+
+    Digest all;
+    for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch}) {
+        std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", group->name, group->digest.value(),
+                    group->digest.count());
+        all.addWord(group->digest.value());
+    }
+    std::printf("digest %-22s %016" PRIx64 "\n", "all", all.value());
+    std::fflush(stdout);
+
+    if (!orvik_kernel::internal::portableMathSelected()) {
+        GTEST_SKIP() << "ORVIK_PORTABLE_MATH is OFF: these results come from the C library's acos, cos, sin and pow, "
+                        "whose last bits differ between C libraries, so the digest "
+                     << hex16(all.value()) << " is reported, not compared";
+    }
+    EXPECT_EQ(all.value(), kPortableDigest) << "digest " << hex16(all.value()) << ", committed "
+                                            << hex16(kPortableDigest);
+}
+
+}  // namespace
