@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "support/bounds.hpp"
+#include "support/library_math.hpp"
 
 using namespace orvik_kernel;
 using namespace orvik_fuzz;
@@ -76,7 +77,7 @@ void checkNormalizeDet(const PGL4& m) {
         for (double v : n.data) ORVIK_FUZZ_CHECK(std::isnan(v));
         return;
     }
-    const double s = std::pow(std::fabs(d), -0.25);
+    const double s = orvik_test::libraryInvQuarterRoot(std::fabs(d));
     ORVIK_FUZZ_CHECK(s >= 0.0);
     for (std::size_t k = 0; k < 16; ++k) {
         ORVIK_FUZZ_CHECK(sameResult(n.data[k], m.data[k] * s));

@@ -4,6 +4,7 @@
 // residual, with the exact identities that hold between them.
 
 #include "fuzz_input.hpp"
+#include "support/library_math.hpp"
 
 #include <cmath>
 #include <limits>
@@ -138,8 +139,8 @@ void checkTransforms(double tx, double ty, double tz, double angle, const HomVec
     const PGL4 s = pglScale(tx, ty, tz);
     const PGL4 se = PGL4::init({tx, 0, 0, 0, 0, ty, 0, 0, 0, 0, tz, 0, 0, 0, 0, 1});
     ORVIK_FUZZ_CHECK(sameMatrixBits(s, se));
-    const double c = std::cos(angle);
-    const double sn = std::sin(angle);
+    const double c = orvik_test::libraryCos(angle);
+    const double sn = orvik_test::librarySin(angle);
     const PGL4 rz = pglRotateZ(angle);
     const PGL4 re = PGL4::init({c, sn, 0, 0, -sn, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     ORVIK_FUZZ_CHECK(sameMatrixResult(rz, re));
@@ -160,8 +161,8 @@ void checkTransforms(double tx, double ty, double tz, double angle, const HomVec
 void checkPlaneRotations(double angle) {
     PGL4 (*const rotations[])(double) = {pglRotateXY, pglRotateXZ, pglRotateYZ, pglRotateXW, pglRotateYW, pglRotateZW};
     const std::size_t planes[][2] = {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}};
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
+    const double c = orvik_test::libraryCos(angle);
+    const double s = orvik_test::librarySin(angle);
     for (std::size_t i = 0; i < 6; ++i) {
         const PGL4 r = rotations[i](angle);
         const std::size_t a = planes[i][0];

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "orvik_kernel/internal/portable_math.hpp"
+#include "support/library_math.hpp"
 #include "support/bits.hpp"
 
 namespace orvik_test {
@@ -44,26 +45,6 @@ inline const char* trigPlatform() {
 #else
     return nullptr;
 #endif
-}
-
-/// Returns cos(x) as the library computes it: its own cosine under
-/// ORVIK_PORTABLE_MATH, else the C library's (through a volatile, so that the
-/// compiler cannot fold a correctly rounded value in its place).
-inline double libraryCos(double x) {
-    if (orvik_kernel::internal::portableMathSelected()) {
-        return orvik_kernel::internal::portableCos(x);
-    }
-    const volatile double arg = x;
-    return std::cos(arg);
-}
-
-/// Returns sin(x) as the library computes it, as libraryCos.
-inline double librarySin(double x) {
-    if (orvik_kernel::internal::portableMathSelected()) {
-        return orvik_kernel::internal::portableSin(x);
-    }
-    const volatile double arg = x;
-    return std::sin(arg);
 }
 
 /// Returns the absolute error that this platform's cos or sin may make at
