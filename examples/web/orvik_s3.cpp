@@ -1032,7 +1032,11 @@ WGPURenderPipeline renderPipeline(WGPUShaderModule module, WGPUBindGroupLayout m
 }
 
 void startScene() {
-    s.n = std::max<std::size_t>(16, orvik_web::urlParameter("points", 3600));
+    // The count comes from the address, so it is bounded: 2^20 states fill
+    // 32 MiB, within every device's default storage-binding limit (128 MiB)
+    // and its 65 535 workgroups of 64 per dispatch.
+    constexpr std::size_t kMostPoints = std::size_t{1} << 20;
+    s.n = std::clamp<std::size_t>(static_cast<std::size_t>(orvik_web::urlParameter("points", 3600)), 16, kMostPoints);
     const std::vector<gpu::GpuGeodesicState> states = initialStates(s.n, s.circles);
     s.cubePoints = cubeEdges();
     s.frameCount = s.cubePoints.size();
