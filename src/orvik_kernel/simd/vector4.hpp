@@ -65,6 +65,19 @@ ORVIK_SIMD_INLINE void sqrtInPlace(V4& v) noexcept {
 #endif
 }
 
+#if ORVIK_SIMD_X86
+/// Writes the 64 bytes of v to p, which must be 64-byte aligned, with one
+/// non-temporal store: a whole cache line goes to memory without the line
+/// being read first. Only for the avx512 versions. Written as asm because an
+/// always-inline helper without the avx512f target cannot hold the
+/// intrinsic, and the instruction neither rounds nor reorders anything.
+template <class V>
+ORVIK_SIMD_INLINE void stream64(void* p, const V& v) noexcept {
+    static_assert(sizeof(V) == 64);
+    asm volatile("vmovntpd %1, %0" : "=m"(*static_cast<V*>(p)) : "v"(v));
+}
+#endif
+
 /// Four columns of a matrix, or of anything stored column-major.
 struct Cols {
     V4 c[4];
