@@ -28,10 +28,23 @@ ORVIK_SIMD_INLINE void applyCols(V4& r, const Cols& m, const HomVec4& p) noexcep
 /// moves values and rounds nothing.
 ORVIK_SIMD_INLINE void applyPair(V8& r, const V8 (&c)[4], const V8& p) noexcept {
     const V8 zero = {};
+#if defined(__GNUC__) && !defined(__clang__) && ORVIK_SIMD_X86
+    // GCC's -march=native tuning folds the load of p into each of the four
+    // permutations below, which reads the same 64 bytes four times and makes
+    // the loads, not the arithmetic, the limit. An empty asm that holds p in
+    // a register keeps it to one load; it emits nothing.
+    V8 held = p;
+    asm("" : "+v"(held));
+    const V8 x = __builtin_shufflevector(held, held, 0, 0, 0, 0, 4, 4, 4, 4);
+    const V8 y = __builtin_shufflevector(held, held, 1, 1, 1, 1, 5, 5, 5, 5);
+    const V8 z = __builtin_shufflevector(held, held, 2, 2, 2, 2, 6, 6, 6, 6);
+    const V8 w = __builtin_shufflevector(held, held, 3, 3, 3, 3, 7, 7, 7, 7);
+#else
     const V8 x = __builtin_shufflevector(p, p, 0, 0, 0, 0, 4, 4, 4, 4);
     const V8 y = __builtin_shufflevector(p, p, 1, 1, 1, 1, 5, 5, 5, 5);
     const V8 z = __builtin_shufflevector(p, p, 2, 2, 2, 2, 6, 6, 6, 6);
     const V8 w = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+#endif
     V8 acc = zero + c[0] * x;
     acc = acc + c[1] * y;
     acc = acc + c[2] * z;
