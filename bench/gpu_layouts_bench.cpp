@@ -6,6 +6,8 @@
 #include <Eigen/Dense>
 #include <glm/glm.hpp>
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "bench_data.hpp"
@@ -38,6 +40,27 @@ void BM_BatchToGpu(benchmark::State& state) {
     setCounters(state, n);
 }
 BENCHMARK(BM_BatchToGpu)->Arg(1024)->Arg(1 << 22);
+
+// The same with the output starting on a cache line, as Eigen's own storage
+// does (a std::vector's usually starts 16 bytes past one): the difference
+// is what the alignment of the caller's output costs, not the conversion.
+void BM_BatchToGpuLineAligned(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<HomVec4> in[2] = {orvik_bench::randomPoints(n, 31), orvik_bench::randomPoints(n, 32)};
+    std::vector<orvik_gpu::GpuHomVec4> storage(n + 3, orvik_gpu::GpuHomVec4{});
+    const std::size_t first =
+        (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64 / sizeof(orvik_gpu::GpuHomVec4);
+    const std::span<orvik_gpu::GpuHomVec4> out(storage.data() + first, n);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        orvik_gpu::batchToGpu(in[k], out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        k ^= 1;
+    }
+    setCounters(state, n);
+}
+BENCHMARK(BM_BatchToGpuLineAligned)->Arg(1024);
 
 void BM_EigenBatchToGpu(benchmark::State& state) {
     using Points = Eigen::Matrix<double, 4, Eigen::Dynamic>;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -113,12 +114,22 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsForEveryLengthAndEdgeValue) {
 }
 
 TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
+    // The output starts 0 to 3 points past a cache line, which moves where
+    // the whole-line stores begin; the points around it stay untouched.
     const std::size_t n = orvik_kernel::simd::STREAM_BYTES / (sizeof(HomVec4) + sizeof(GpuHomVec4)) + 5;
     const std::vector<HomVec4> in = mixedPoints(n, 9);
-    std::vector<GpuHomVec4> got(n + 1, kSentinel);
-    orvik_gpu::simd::batchToGpu(GetParam(), in, got);
-    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameGpu(got[i], orvik_gpu::homVec4ToGpu(in[i]))) << "element " << i;
-    EXPECT_TRUE(sameGpu(got[n], kSentinel));
+    std::vector<GpuHomVec4> storage(n + 5, kSentinel);
+    const std::size_t to_line = (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64 / sizeof(GpuHomVec4);
+    for (std::size_t past_line = 0; past_line < 4; ++past_line) {
+        std::fill(storage.begin(), storage.end(), kSentinel);
+        const std::size_t first = (to_line + past_line) % 4 + 1;
+        orvik_gpu::simd::batchToGpu(GetParam(), in, std::span(storage).subspan(first, n));
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(sameGpu(storage[first + i], orvik_gpu::homVec4ToGpu(in[i]))) << "start " << first << ", element " << i;
+        }
+        EXPECT_TRUE(sameGpu(storage[first - 1], kSentinel));
+        EXPECT_TRUE(sameGpu(storage[first + n], kSentinel));
+    }
 }
 
 // Every version this target compiles (orvik_kernel/simd/dispatch.hpp).

@@ -229,16 +229,34 @@ TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsForEveryLength) {
 }
 
 TEST_P(KernelDispatch, ApplyBatchStreamsLargeOutputsWithPlainBits) {
-    // Large enough for the non-temporal stores, and an odd length.
+    // Large enough for the non-temporal stores, and an odd length. The
+    // output starts 0, 16, 32 and 48 bytes past a cache line, which moves
+    // where the whole-line stores begin, and 8 bytes past one, which is too
+    // little alignment for streaming at all. The points around the output
+    // must stay untouched.
     const std::size_t n = simd::STREAM_BYTES / sizeof(HomVec4) + 3;
     Values v(kSeed + 5);
     std::vector<HomVec4> in(n);
     for (HomVec4& p : in) p = v.point();
     const PGL4 m = v.ordinaryMatrix();
-    std::vector<HomVec4> got(n), want(n);
-    simd::applyBatch(isa(), m, in, got);
+    std::vector<HomVec4> want(n);
     orvik_test::plain::applyBatch(m, in, want);
-    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "element " << i;
+    constexpr double kGuard = -7.25;
+    std::vector<double> storage(4 * (n + 2) + 16, kGuard);
+    for (const std::size_t offset : {0, 8, 16, 32, 48}) {
+        std::fill(storage.begin(), storage.end(), kGuard);
+        const auto base = reinterpret_cast<std::uintptr_t>(storage.data());
+        double* const first = storage.data() + ((64 - base % 64) % 64 + offset) / sizeof(double);
+        // A HomVec4 is four doubles, standard layout; the view reads the
+        // storage as points as the batch's callers' arrays of points are.
+        const std::span<HomVec4> got(reinterpret_cast<HomVec4*>(first + 4), n);
+        simd::applyBatch(isa(), m, in, got);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "offset " << offset << ", element " << i;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(first[k], kGuard) << "offset " << offset;
+            EXPECT_EQ(first[4 * (n + 1) + static_cast<std::size_t>(k)], kGuard) << "offset " << offset;
+        }
+    }
 }
 
 TEST_P(KernelDispatch, OverlappingViewsKeepTheOneByOneOrder) {

@@ -33,6 +33,8 @@ ROWS = [
      ["BM_EigenFsDistanceBatch/1024", "BM_GlmFsDistanceBatch/1024"], 0.75, 0.75, "best peer"),
     ("batchToGpu, 1024 points", "BM_BatchToGpu/1024", ["BM_EigenBatchToGpu/1024", "BM_GlmBatchToGpu/1024"], 1.0, 1.0,
      "best peer"),
+    ("batchToGpu, 1024 points, output on a cache line as Eigen's", "BM_BatchToGpuLineAligned/1024",
+     ["BM_EigenBatchToGpu/1024", "BM_GlmBatchToGpu/1024"], None, None, "best peer"),
     ("batchToGpu, 4M points", "BM_BatchToGpu/4194304", COPIES_192M, 1 / 0.9, 1 / 0.9,
      "best copy of the same bytes"),
     ("user loop over PGL4::apply, 1024 points", "BM_Pgl4ApplyLoop/1024", ["BM_CpuPglActionBatch/1024"], 1.5, 1.25,
@@ -135,7 +137,7 @@ def main():
     header = [
         "# Measured performance",
         "",
-        "Ratios of median CPU times over five repetitions (lower is better), library over the best peer "
+        "Ratios of median CPU times over five repetitions in random order (lower is better), library over the best peer "
         "(Eigen 3.4, glm 0.9.9, same double-precision operations on the same data, same binary), or over the "
         "faster of memcpy and a copy with non-temporal stores of the same number of bytes for the out-of-cache rows. "
         "Matrix rows loop over 64 distinct matrices per iteration, point rows over 1024 points; per-item times.",
@@ -144,7 +146,7 @@ def main():
             platform.processor() or platform.machine(), c.get("num_cpus"), c.get("mhz_per_cpu"),
             platform.platform(), cxx, c.get("date"), c.get("load_avg"), ctx["native"].get("load_avg")),
         "Command: `tools/bench/run.sh` (builds build/bench-portable and build/bench-native, runs "
-        "`orvik_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json`).",
+        "`orvik_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_format=json`).",
         "",
     ]
     loops = []

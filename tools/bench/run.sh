@@ -5,9 +5,10 @@
 #             run time where the CPU has it)
 #   native:   -O3 -march=native, as a consumer building for its own machine
 # Usage: tools/bench/run.sh [extra Google Benchmark flags, e.g. --benchmark_filter=Mul]
-# Ratios are medians of five repetitions, all measured in the same process as
-# the peers; the machine's load is recorded with them. Nothing here asserts on
-# a timing.
+# Ratios are medians of five repetitions, interleaved in random order so that
+# a burst of load elsewhere spreads over all rows instead of landing on one,
+# all measured in the same process as the peers; the machine's load is
+# recorded with them. Nothing here asserts on a timing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,7 +25,8 @@ done
 for config in portable native; do
     echo "== $config: load $(cut -d' ' -f1-3 /proc/loadavg)"
     build/bench-$config/bench/orvik_bench \
-        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true \
         --benchmark_format=json --benchmark_out_format=json --benchmark_out="$out/$config.json" \
         "$@" >/dev/null
 done

@@ -45,15 +45,18 @@ ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size
     // GpuHomVec4 is 16-byte aligned, as the streaming store needs.
     if (n * (sizeof(HomVec4) + sizeof(GpuHomVec4)) >= STREAM_BYTES) {
         if constexpr (I == Isa::avx512) {
-            // Four points per conversion step; four sixteen-byte streaming
-            // stores fill one cache line in the write-combining buffer.
+            // Up to three points on their own to reach a cache-line
+            // boundary, then four points per conversion step and one 64-byte
+            // streaming store per line.
+            for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 64 != 0; ++i) {
+                V4 v;
+                load(v, &in[i].x);
+                _mm_stream_ps(&out[i].x, __m128(__builtin_convertvector(v, F4)));
+            }
             for (; i + 4 <= n; i += 4) {
                 F16 f;
                 narrowFour(f, in + i);
-                _mm_stream_ps(&out[i].x, __m128(F4(__builtin_shufflevector(f, f, 0, 1, 2, 3))));
-                _mm_stream_ps(&out[i + 1].x, __m128(F4(__builtin_shufflevector(f, f, 4, 5, 6, 7))));
-                _mm_stream_ps(&out[i + 2].x, __m128(F4(__builtin_shufflevector(f, f, 8, 9, 10, 11))));
-                _mm_stream_ps(&out[i + 3].x, __m128(F4(__builtin_shufflevector(f, f, 12, 13, 14, 15))));
+                orvik_kernel::simd::stream64(out + i, f);
             }
         }
         for (; i < n; ++i) {

@@ -33,9 +33,11 @@ ORVIK_INLINE HomVec4 applyInline(const double* m, const HomVec4& v) noexcept {
     acc = settle(acc + settle(c1 * v.y));
     acc = settle(acc + settle(c2 * v.z));
     acc = acc + settle(c3 * v.w);
-    HomVec4 r;
-    std::memcpy(&r, &acc, sizeof r);
-    return r;
+    // Built from the lanes, not copied out with memcpy: GCC's generic
+    // tuning (-mavx2 without -march) sent the copy through the stack and
+    // general registers, twice the time per point in a caller's loop; from
+    // the lanes both compilers store the register as it is.
+    return HomVec4{acc[0], acc[1], acc[2], acc[3]};
 #elif defined(__GNUC__) && (defined(__SSE2__) || defined(__wasm_simd128__))
     // Rows 0–1 and rows 2–3 in two registers of two lanes.
     using V = double __attribute__((vector_size(16)));

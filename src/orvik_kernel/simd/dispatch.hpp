@@ -126,22 +126,40 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
 
 #define ORVIK_SIMD_EXPAND(...) __VA_ARGS__
 
-// What nameBest runs: in a build that targets AVX-512 or AVX2 the body
-// itself, inlined into the operation; in an x86-64 build for less, the
-// version the CPU feature word names; elsewhere the one version there is.
+// How nameBest reaches the version of bestIsa(): AVX2 or AVX-512, when the
+// build itself targets it, runs as the body inlined into the operation (the
+// caller is compiled for it already, and the call disappears); any other set
+// runs as the version compiled for it, and a target without versions runs
+// its one body inline. The order of preference lives in bestIsa()
+// alone: in a build for AVX-512 or AVX2 it is a constant, and the switch
+// below folds to the one call.
 #if ORVIK_SIMD_X86 && defined(__AVX512F__)
-#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::avx512> args
-#elif ORVIK_SIMD_X86 && defined(__AVX2__)
-#define ORVIK_SIMD_CALL_BEST(name, body, args) \
-    (__builtin_cpu_supports("avx512f") ? name##Avx512 args : body<::orvik_kernel::simd::Isa::avx2> args)
-#elif ORVIK_SIMD_X86
-#define ORVIK_SIMD_CALL_BEST(name, body, args)                                   \
-    (__builtin_cpu_supports("avx512f") ? name##Avx512 args                       \
-     : __builtin_cpu_supports("avx2")  ? name##Avx2 args                         \
-                                       : name##Baseline args)
+#define ORVIK_SIMD_RUN_AVX512(name, body, args) body<::orvik_kernel::simd::Isa::avx512> args
 #else
-#define ORVIK_SIMD_CALL_BEST(name, body, args) body<::orvik_kernel::simd::Isa::baseline> args
+#define ORVIK_SIMD_RUN_AVX512(name, body, args) name##Avx512 args
 #endif
+#if ORVIK_SIMD_X86 && defined(__AVX2__)
+#define ORVIK_SIMD_RUN_AVX2(name, body, args) body<::orvik_kernel::simd::Isa::avx2> args
+#else
+#define ORVIK_SIMD_RUN_AVX2(name, body, args) name##Avx2 args
+#endif
+
+#if ORVIK_SIMD_X86
+#define ORVIK_SIMD_RUN_BASELINE(name, body, args) name##Baseline args
+#else
+#define ORVIK_SIMD_RUN_BASELINE(name, body, args) body<::orvik_kernel::simd::Isa::baseline> args
+#endif
+
+#define ORVIK_SIMD_CALL_BEST(name, body, args)                            \
+    switch (::orvik_kernel::simd::bestIsa()) {                            \
+        case ::orvik_kernel::simd::Isa::avx512:                           \
+            return ORVIK_SIMD_RUN_AVX512(name, body, args);               \
+        case ::orvik_kernel::simd::Isa::avx2:                             \
+            return ORVIK_SIMD_RUN_AVX2(name, body, args);                 \
+        case ::orvik_kernel::simd::Isa::baseline:                         \
+            break;                                                        \
+    }                                                                     \
+    return ORVIK_SIMD_RUN_BASELINE(name, body, args)
 
 /// Defines `ret name(Isa isa, params...) noexcept`, which returns
 /// `body<isa>(args...)` as compiled for `isa`, and, for the public operation
@@ -164,7 +182,7 @@ ORVIK_SIMD_INLINE Isa bestIsa() noexcept {
         return body<::orvik_kernel::simd::Isa::avx512> args;                                                     \
     }                                                                                                            \
     [[maybe_unused, gnu::always_inline]] inline ret name##Best(ORVIK_SIMD_EXPAND params) noexcept {             \
-        return ORVIK_SIMD_CALL_BEST(name, body, args);                                                           \
+        ORVIK_SIMD_CALL_BEST(name, body, args);                                                                  \
     }                                                                                                            \
     }                                                                                                            \
     ret name(::orvik_kernel::simd::Isa isa, ORVIK_SIMD_EXPAND params) noexcept {                                 \

@@ -65,6 +65,23 @@ ORVIK_SIMD_INLINE void sqrtInPlace(V4& v) noexcept {
 #endif
 }
 
+#if ORVIK_SIMD_X86
+/// Writes the 64 bytes of v to p, which must be 64-byte aligned, with one
+/// non-temporal store: a whole cache line goes to memory without the line
+/// being read first. Only for the avx512 versions. An always-inline helper
+/// without the avx512f target cannot hold the intrinsic, so Clang's generic
+/// builtin and, for GCC, the instruction itself serve; it moves bits only.
+template <class V>
+ORVIK_SIMD_INLINE void stream64(void* p, const V& v) noexcept {
+    static_assert(sizeof(V) == 64);
+#if defined(__clang__)
+    __builtin_nontemporal_store(v, static_cast<V*>(p));
+#else
+    asm volatile("vmovntpd %1, %0" : "=m"(*static_cast<V*>(p)) : "v"(v));
+#endif
+}
+#endif
+
 /// Four columns of a matrix, or of anything stored column-major.
 struct Cols {
     V4 c[4];
