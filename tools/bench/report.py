@@ -5,7 +5,7 @@ Every ratio is the median CPU time of the library's benchmark over the
 smallest median among its peers (or over the memory copy of the same number
 of bytes, for the out-of-cache rows), both from the same run of the same
 binary. Lower is better for every ratio; each row states its target.
-Usage: report.py portable.json native.json out_dir
+Usage: report.py portable.json native.json out_dir [portable-own-math.json native-own-math.json]
 """
 
 import json
@@ -49,6 +49,37 @@ LOOPS = [("64 matrices copied", "BM_MatrixLoop"), ("64 entries stored", "BM_Scal
 
 SCALE_ONLY = ["BM_EigenInverseClosed", "BM_GlmInverseClosed"]
 
+# The library's own functions (ORVIK_PORTABLE_MATH) over the C library's, in the same binary: (label, own, std).
+OWN_MATH = [("acos, arguments in [0, 1]", "BM_AcosOwn", "BM_AcosStd"),
+            ("cos, a few turns", "BM_CosOwn", "BM_CosStd"),
+            ("sin, a few turns", "BM_SinOwn", "BM_SinStd"),
+            ("cos, arguments 1e10 to 1e300", "BM_CosHugeOwn", "BM_CosHugeStd"),
+            ("x^(-1/4), as normalizeDet meets it", "BM_InvQuarterRootOwn", "BM_InvQuarterRootStd"),
+            ("pglRotateZ's work (one cos and sin, the matrix)", "BM_RotateZWithOwn", "BM_RotateZWithStd")]
+# The library as built with the option over the library as built without it.
+OWN_MATH_BUILT = [("pglRotateZ", "BM_PglRotateZ"), ("fsDistanceBatch, 1024 points", "BM_FsDistanceBatchMath")]
+
+
+def own_math_lines(med, own_med):
+    lines = ["", "The library's own arc cosine, cosine, sine and power (`ORVIK_PORTABLE_MATH`) over the C library's "
+             "(glibc), medians of CPU time (lower is better):", "",
+             "| Operation | Compared | Portable -O2 | Native -O3 -march=native |", "|---|---|---|---|"]
+    for label, own, std in OWN_MATH:
+        cells = []
+        for config in ("portable", "native"):
+            m = med[config]
+            cells.append("%.2f" % (m[own] / m[std]) if own in m and std in m else "n/a")
+        lines.append("| %s | own / C library, same binary | %s | %s |" % (label, cells[0], cells[1]))
+    if own_med:
+        for label, name in OWN_MATH_BUILT:
+            cells = []
+            for config in ("portable", "native"):
+                on, off = own_med.get(config, {}).get(name), med[config].get(name)
+                cells.append("%.2f" % (on / off) if on and off else "n/a")
+            lines.append("| %s | library built with the option / without, two processes | %s | %s |" % (
+                label, cells[0], cells[1]))
+    return lines
+
 
 def medians(path):
     with open(path) as f:
@@ -85,6 +116,10 @@ def main():
     ctx = {}
     med["portable"], ctx["portable"] = medians(portable_path)
     med["native"], ctx["native"] = medians(native_path)
+    own_med = {}
+    if len(sys.argv) > 5:
+        own_med["portable"], _ = medians(sys.argv[4])
+        own_med["native"], _ = medians(sys.argv[5])
 
     per_item = {}
     for config in ("portable", "native"):
@@ -156,7 +191,8 @@ def main():
         loops.append("%s: %s" % (config, ", ".join(parts)))
     footer = ["", "The loop's own cost per item (the same loop copying its operand; included in every array row): " +
               "; ".join(loops) + "."]
-    footer += ["", "Closed-form inverses, a different algorithm shown for scale only: " + "; ".join(scale) + ".", ""]
+    footer += ["", "Closed-form inverses, a different algorithm shown for scale only: " + "; ".join(scale) + "."]
+    footer += own_math_lines(med, own_med) + [""]
     with open(os.path.join(out_dir, "ratios.md"), "w") as f:
         f.write("\n".join(header + lines + footer))
 

@@ -4,6 +4,7 @@
 #   portable: -O2 for the x86-64 baseline (the library dispatches to AVX2 at
 #             run time where the CPU has it)
 #   native:   -O3 -march=native, as a consumer building for its own machine
+# and each once more with ORVIK_PORTABLE_MATH for the rows through acos/cos/sin/pow.
 # Usage: tools/bench/run.sh [extra Google Benchmark flags, e.g. --benchmark_filter=Mul]
 # Ratios are medians of five repetitions, interleaved in random order so that
 # a burst of load elsewhere spreads over all rows instead of landing on one,
@@ -31,4 +32,19 @@ for config in portable native; do
         "$@" >/dev/null
 done
 
-python3 tools/bench/report.py "$out/portable.json" "$out/native.json" "$out"
+# The library as built with its own acos, cos, sin and power: the rows that go
+# through them, measured right after the runs above (a separate binary, so
+# these ratios are between two processes, not within one).
+math_rows='BM_PglRotateZ|BM_FsDistanceBatchMath'
+for config in portable native; do
+    cmake --preset "bench-$config-own-math" ${CXX:+-DCMAKE_CXX_COMPILER="$CXX"} >/dev/null
+    cmake --build --preset "bench-$config-own-math"
+    echo "== $config, own math: load $(cut -d' ' -f1-3 /proc/loadavg)"
+    build/bench-$config-own-math/bench/orvik_bench --benchmark_filter="$math_rows" \
+        --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true \
+        --benchmark_format=json --benchmark_out_format=json --benchmark_out="$out/$config-own-math.json" >/dev/null
+done
+
+python3 tools/bench/report.py "$out/portable.json" "$out/native.json" "$out" \
+    "$out/portable-own-math.json" "$out/native-own-math.json"
