@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "bench_data.hpp"
+#include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/pgl4.hpp"
 
 namespace {
@@ -124,6 +126,22 @@ void BM_Pgl4Det(benchmark::State& state) {
     overArrays(state, r, [&](std::size_t i) { r[i] = o.a[i].det(); });
 }
 BENCHMARK(BM_Pgl4Det);
+
+// The same 64 determinants through the batch, as a scene graph with its
+// matrices in one array can ask for them.
+void BM_Pgl4DetBatch(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<double> r(POOL);
+    benchmark::DoNotOptimize(r.data());
+    std::size_t start = 0;
+    for (auto _ : state) {
+        orvik_kernel::detBatch(std::span(o.a).subspan(start, BATCH), std::span(r).subspan(start, BATCH));
+        benchmark::ClobberMemory();
+        start = (start + BATCH) % POOL;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * BATCH));
+}
+BENCHMARK(BM_Pgl4DetBatch);
 
 void BM_EigenDet(benchmark::State& state) {
     const Operands& o = products();

@@ -7,6 +7,7 @@
 
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/simd/action.hpp"
+#include "orvik_kernel/simd/determinant.hpp"
 #include "orvik_kernel/simd/distance.hpp"
 #include "orvik_kernel/simd/versions.hpp"
 
@@ -19,6 +20,7 @@ ORVIK_SIMD_VERSIONS(void, applyRangeFor, applyRange,
 ORVIK_SIMD_VERSIONS(std::size_t, fsDistanceChunksFor, fsDistanceChunks,
                     (const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out, std::size_t n),
                     (pos, ref, ref_norm, out, n))
+ORVIK_SIMD_VERSIONS(std::size_t, detChunksFor, detChunks, (const PGL4* m, double* out, std::size_t n), (m, out, n))
 
 void applyBatch(Isa isa, const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
     const std::size_t n = std::min(input.size(), output.size());
@@ -55,6 +57,20 @@ void fsDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4&
     }
 }
 
+void detBatch(Isa isa, std::span<const PGL4> matrices, std::span<double> output) noexcept {
+    const std::size_t n = std::min(matrices.size(), output.size());
+    std::size_t done = 0;
+    // An output over the matrices' storage would overwrite entries of later
+    // matrices before a block reads them; such views keep the one-by-one
+    // order, in which each matrix is read before its result is written.
+    if (n > 0 && !overlaps(matrices.data(), n * sizeof(PGL4), output.data(), n * sizeof(double))) {
+        done = detChunksFor(isa, matrices.data(), output.data(), n);
+    }
+    for (std::size_t i = done; i < n; ++i) {
+        output[i] = matrices[i].det();
+    }
+}
+
 }  // namespace simd
 
 void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
@@ -64,6 +80,10 @@ void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4
 void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
                      std::span<double> output) noexcept {
     simd::fsDistanceBatch(simd::bestIsa(), positions, reference, output);
+}
+
+void detBatch(std::span<const PGL4> matrices, std::span<double> output) noexcept {
+    simd::detBatch(simd::bestIsa(), matrices, output);
 }
 
 }  // namespace orvik_kernel

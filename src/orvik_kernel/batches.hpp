@@ -7,7 +7,7 @@
 
 namespace orvik_kernel {
 
-// Loops over arrays of points, vectorised without changing a bit: each result
+// Loops over arrays of points and matrices, vectorised without changing a bit: each result
 // is exactly what the one-point operation gives. n is the smaller of the two
 // lengths; elements of the output from n on are left as they were, and inputs
 // from n on are ignored. Output views that overlap the input are allowed and
@@ -21,5 +21,10 @@ void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4
 /// from 0 to n − 1 in ascending order.
 void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
                      std::span<double> output) noexcept;
+
+/// Writes output[i] = matrices[i].det() for i from 0 to n − 1 in ascending
+/// order: for a scene's worth of matrices, lanes across matrices instead of
+/// one call per determinant.
+void detBatch(std::span<const PGL4> matrices, std::span<double> output) noexcept;
 
 }  // namespace orvik_kernel

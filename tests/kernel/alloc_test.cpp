@@ -40,6 +40,14 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     sink = sink + pglPerspective(nan, 1, 1, 2).data[0] + camera.data[14];
     sink = sink + m.det() + m.normalizeDet().data[0] + m.inverse(0.0, 30).data[0] + m.inverseResidual(m.inverse(0.0, 30));
     sink = sink + m.affineInverse().data[12] + camera.affineInverse().data[0];
+    HomVec4 moved[4];
+    double dist[4];
+    const PGL4 ms[] = {m, camera, m.transpose(), PGL4::identity(), m, camera, m, camera, m};
+    double dets[9];
+    applyBatch(m, pts, moved);
+    fsDistanceBatch(pts, pts[0], dist);
+    detBatch(ms, dets);
+    sink = sink + moved[3].w + dist[3] + dets[8];
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,58 @@ TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {
     }
 }
 
+/// The element-by-element determinant loop over views that may share storage.
+void plainDetLoop(std::span<const PGL4> ms, std::span<double> out) {
+    for (std::size_t i = 0; i < std::min(ms.size(), out.size()); ++i) out[i] = orvik_test::plain::det(ms[i]);
+}
+
+TEST_P(KernelDispatch, DetBatchGivesPlainBitsForEveryLength) {
+    // Every awkward value in every entry of some matrix, so that each lane of
+    // a block meets each value in each position of the expansion.
+    const std::vector<PGL4> refs = referenceMatrices();
+    for (std::size_t start = 0; start < 8; ++start) {
+        const std::span<const PGL4> ms = std::span(refs).subspan(start);
+        std::vector<double> got(ms.size()), want(ms.size());
+        simd::detBatch(isa(), ms, got);
+        plainDetLoop(ms, want);
+        for (std::size_t i = 0; i < ms.size(); ++i) {
+            ASSERT_TRUE(orvik_test::sameValue(got[i], want[i]))
+                << "start " << start << ", matrix " << i << ": " << exact(got[i]) << " vs plain " << exact(want[i]);
+        }
+    }
+    Values v(kSeed + 9);
+    for (std::size_t len = 0; len <= 67; ++len) {
+        std::vector<PGL4> ms(len);
+        for (std::size_t i = 0; i < len; ++i) ms[i] = i % 3 == 0 ? v.matrix() : i % 3 == 1 ? v.sparseMatrix() : v.ordinaryMatrix();
+        // Output longer than the input by 0 to 2, then shorter: only the
+        // shorter length is written.
+        for (std::size_t out_len : {len, len + 1, len + 2, len > 0 ? len - 1 : 0, len > 2 ? len - 3 : 0}) {
+            std::vector<double> got(out_len, -9.0), want(out_len, -9.0);
+            simd::detBatch(isa(), ms, got);
+            plainDetLoop(ms, want);
+            for (std::size_t i = 0; i < out_len; ++i) {
+                ASSERT_TRUE(orvik_test::sameValue(got[i], want[i]))
+                    << "length " << len << ", output " << out_len << ", element " << i << ": " << exact(got[i])
+                    << " vs plain " << exact(want[i]);
+            }
+        }
+    }
+}
+
+TEST_P(KernelDispatch, DetBatchOverItsOwnMatricesKeepsTheOneByOneOrder) {
+    // Results written over the entries of the matrices still to be read: from
+    // the first entry of the first matrix, and from inside the fourth.
+    Values v(kSeed + 10);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{16 * 3 + 5}}) {
+        std::vector<PGL4> got(24);
+        for (PGL4& m : got) m = v.ordinaryMatrix();
+        std::vector<PGL4> want = got;
+        simd::detBatch(isa(), got, std::span(got[0].data.data() + at, 20));
+        plainDetLoop(want, std::span(want[0].data.data() + at, 20));
+        for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(sameMatrix(got[i], want[i])) << "at " << at << ", matrix " << i;
+    }
+}
+
 // Every version this target compiles: SSE2 and AVX2 on x86-64, the one
 // vector version elsewhere (SIMD128 in a WebAssembly build with -msimd128).
 INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::ValuesIn(simd::kCompiledVersions),
@@ -410,6 +463,11 @@ TEST(KernelDispatchPublic, OperationsGivePlainBits) {
     fsDistanceBatch(in, in[3], d);
     orvik_test::plain::fsDistanceBatch(in, in[3], dw);
     for (std::size_t i = 0; i < in.size(); ++i) ASSERT_TRUE(orvik_test::sameValue(d[i], dw[i]));
+    std::vector<PGL4> ms(37);
+    for (PGL4& a : ms) a = v.matrix();
+    detBatch(ms, d);
+    plainDetLoop(ms, dw);
+    for (std::size_t i = 0; i < ms.size(); ++i) ASSERT_TRUE(orvik_test::sameValue(d[i], dw[i]));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ ROWS = [
      "best copy of the same bytes"),
     ("PGL4::mul, 64 products", "BM_Pgl4Mul", ["BM_EigenMul", "BM_GlmMul"], 0.7, 1.0, "best peer"),
     ("PGL4::det, 64 matrices", "BM_Pgl4Det", ["BM_EigenDet", "BM_GlmDet"], 1.0, 1.0, "best peer"),
+    ("detBatch, 64 matrices", "BM_Pgl4DetBatch", ["BM_EigenDet", "BM_GlmDet"], 1.0, 1.0, "best peer"),
     ("PGL4::inverse, 10 Newton-Schulz steps, 64 matrices", "BM_Pgl4Inverse",
      ["BM_EigenInverseNs", "BM_EigenInverseNsReuse", "BM_GlmInverseNs", "BM_GlmInverseNsReuse"], 0.8, 0.8,
      "same iteration on the peer's product"),

@@ -37,19 +37,34 @@ ORVIK_INLINE constexpr std::array<double, 16> mulEntries(const std::array<double
 /// determinants of rows 2 and 3, D(a, b) = m(2,a)·m(3,b) − m(2,b)·m(3,a), and
 /// each of the six is shared by two minors: formed once with the operands and
 /// the order that both use, it saves work without moving a bit.
+///
+/// `d[k]` is entry k in storage order. T is double, or a vector type whose
+/// lanes hold the same entry of several matrices: lane by lane the
+/// operations, their operands and their order are those of the scalar form,
+/// so the determinant batch gives the bits of `det`. The result goes out
+/// through a reference, as a vector returned by value would take a calling
+/// convention that depends on the instruction set.
+template <class T, class Entries>
+ORVIK_INLINE constexpr void detFormula(T& det, const Entries& d) noexcept {
+    const T d23 = d[10] * d[15] - d[14] * d[11];
+    const T d13 = d[6] * d[15] - d[14] * d[7];
+    const T d12 = d[6] * d[11] - d[10] * d[7];
+    const T d03 = d[2] * d[15] - d[14] * d[3];
+    const T d02 = d[2] * d[11] - d[10] * d[3];
+    const T d01 = d[2] * d[7] - d[6] * d[3];
+    const T m0 = d[5] * d23 - d[9] * d13 + d[13] * d12;
+    const T m1 = d[1] * d23 - d[9] * d03 + d[13] * d02;
+    const T m2 = d[1] * d13 - d[5] * d03 + d[13] * d01;
+    const T m3 = d[1] * d12 - d[5] * d02 + d[9] * d01;
+    const T t0 = d[0] * m0, t1 = d[4] * m1, t2 = d[8] * m2, t3 = d[12] * m3;
+    det = ((t0 - t1) + t2) - t3;
+}
+
+/// The determinant of the column-major entries `d` (see detFormula).
 ORVIK_INLINE constexpr double detExpansion(const std::array<double, 16>& d) noexcept {
-    const double d23 = d[10] * d[15] - d[14] * d[11];
-    const double d13 = d[6] * d[15] - d[14] * d[7];
-    const double d12 = d[6] * d[11] - d[10] * d[7];
-    const double d03 = d[2] * d[15] - d[14] * d[3];
-    const double d02 = d[2] * d[11] - d[10] * d[3];
-    const double d01 = d[2] * d[7] - d[6] * d[3];
-    const double m0 = d[5] * d23 - d[9] * d13 + d[13] * d12;
-    const double m1 = d[1] * d23 - d[9] * d03 + d[13] * d02;
-    const double m2 = d[1] * d13 - d[5] * d03 + d[13] * d01;
-    const double m3 = d[1] * d12 - d[5] * d02 + d[9] * d01;
-    const double t0 = d[0] * m0, t1 = d[4] * m1, t2 = d[8] * m2, t3 = d[12] * m3;
-    return ((t0 - t1) + t2) - t3;
+    double det = 0.0;
+    detFormula(det, d);
+    return det;
 }
 
 }  // namespace orvik_kernel::detail
