@@ -25,31 +25,19 @@ void setCounters(benchmark::State& state, std::size_t n) {
 }
 
 // Two point sets, used in turn, so that consecutive iterations convert
-// different values.
-void BM_BatchToGpu(benchmark::State& state) {
+// different values. The output is a std::vector's storage as allocated or,
+// with line_aligned, starts at the first cache line inside it; the inputs are
+// allocated first in both cases, so the two rows differ only in where the
+// output starts.
+void runBatchToGpu(benchmark::State& state, bool line_aligned) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::vector<HomVec4> in[2] = {orvik_bench::randomPoints(n, 31), orvik_bench::randomPoints(n, 32)};
-    std::vector<orvik_gpu::GpuHomVec4> out(n, orvik_gpu::GpuHomVec4{});
-    std::size_t k = 0;
-    for (auto _ : state) {
-        orvik_gpu::batchToGpu(in[k], out);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-        k ^= 1;
-    }
-    setCounters(state, n);
-}
-BENCHMARK(BM_BatchToGpu)->Arg(1024)->Arg(1 << 22);
-
-// The same with the output starting on a cache line, as Eigen's own storage
-// does (a std::vector's usually starts 16 bytes past one): the difference
-// is what the alignment of the caller's output costs, not the conversion.
-void BM_BatchToGpuLineAligned(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::vector<HomVec4> in[2] = {orvik_bench::randomPoints(n, 31), orvik_bench::randomPoints(n, 32)};
-    std::vector<orvik_gpu::GpuHomVec4> storage(n + 3, orvik_gpu::GpuHomVec4{});
+    // Three spare points leave room to move the start up to the next cache line.
+    std::vector<orvik_gpu::GpuHomVec4> storage(line_aligned ? n + 3 : n, orvik_gpu::GpuHomVec4{});
     const std::size_t first =
-        (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64 / sizeof(orvik_gpu::GpuHomVec4);
+        line_aligned
+            ? (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64 / sizeof(orvik_gpu::GpuHomVec4)
+            : 0;
     const std::span<orvik_gpu::GpuHomVec4> out(storage.data() + first, n);
     std::size_t k = 0;
     for (auto _ : state) {
@@ -60,6 +48,14 @@ void BM_BatchToGpuLineAligned(benchmark::State& state) {
     }
     setCounters(state, n);
 }
+
+void BM_BatchToGpu(benchmark::State& state) { runBatchToGpu(state, false); }
+BENCHMARK(BM_BatchToGpu)->Arg(1024)->Arg(1 << 22);
+
+// The same with the output starting on a cache line, as Eigen's own storage
+// does (a std::vector's usually starts 16 bytes past one): the difference
+// is what the alignment of the caller's output costs, not the conversion.
+void BM_BatchToGpuLineAligned(benchmark::State& state) { runBatchToGpu(state, true); }
 BENCHMARK(BM_BatchToGpuLineAligned)->Arg(1024);
 
 void BM_EigenBatchToGpu(benchmark::State& state) {

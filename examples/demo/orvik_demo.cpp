@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,8 @@
 #include <orvik_kernel/hom_vec4.hpp>
 #include <orvik_kernel/pgl4.hpp>
 #include <orvik_kernel/transforms.hpp>
+
+#include "common/great_circles.hpp"
 
 namespace {
 
@@ -243,30 +244,20 @@ int main(int argc, char** argv) {
     const gpu::GpuHomVec4 gpuReference = gpu::homVec4ToGpu(reference);
 
     // --- the scene: a grid of great circles of S³ --------------------------------
-    // A great circle of S³ is a projective line, so in chart W it is a straight
-    // line: the grid lines x = c and y = c of the plane z = 0, each the circle
-    // through (c, 0, 0, 1)/|.| in the direction of (0, 1, 0, 0) (or (1, 0, 0, 0)).
-    // A rotation of S³ that mixes w with x and z with y then moves parts of the
-    // lines into the other charts, where dehomogenize_vertex divides by x, y or z.
+    // The grid lines x = c and y = c of the plane z = 0 in chart W. A rotation
+    // of S³ that mixes w with x and z with y then moves parts of the lines into
+    // the other charts, where dehomogenize_vertex divides by x, y or z.
     constexpr int LINES = 9;
-    constexpr int SAMPLES = 2400;
+    constexpr std::size_t SAMPLES = 2400;
     std::vector<HomVec4> scene;
     std::vector<float> sceneUv;
-    for (int family = 0; family < 2; ++family) {
-        for (int k = 0; k < LINES; ++k) {
-            const double c = -1.0 + 2.0 * k / (LINES - 1);
-            const double len = std::sqrt(c * c + 1);
-            const HomVec4 a = family == 0 ? HomVec4::init(c / len, 0, 0, 1 / len) : HomVec4::init(0, c / len, 0, 1 / len);
-            const HomVec4 b = family == 0 ? HomVec4::init(0, 1, 0, 0) : HomVec4::init(1, 0, 0, 0);
-            for (int s = 0; s < SAMPLES; ++s) {
-                const double t = 2 * std::numbers::pi * s / SAMPLES;
-                scene.push_back(HomVec4::init(std::cos(t) * a.x + std::sin(t) * b.x, std::cos(t) * a.y + std::sin(t) * b.y,
-                                              std::cos(t) * a.z + std::sin(t) * b.z, std::cos(t) * a.w + std::sin(t) * b.w));
-                sceneUv.push_back(static_cast<float>((family * LINES + k) / (2.0 * LINES - 1)));
-                sceneUv.push_back(static_cast<float>(t / (2 * std::numbers::pi)));
-            }
-        }
-    }
+    orvik_examples::forEachGridCirclePoint(
+        2, LINES, [](std::size_t) { return SAMPLES; },
+        [&](const orvik_examples::CirclePoint& p) {
+            scene.push_back(p.point);
+            sceneUv.push_back(static_cast<float>(static_cast<double>(p.circle) / (2.0 * LINES - 1)));
+            sceneUv.push_back(static_cast<float>(p.t / (2 * std::numbers::pi)));
+        });
     std::vector<gpu::GpuHomVec4> gpuScene(scene.size());
     gpu::batchToGpu(scene, gpuScene);
     const PGL4 rotation = PGL4::mul(orvik_kernel::pglRotateXW(0.5),

@@ -34,6 +34,7 @@
 #include <orvik_kernel/transforms.hpp>
 
 #include "checks.hpp"
+#include "common/great_circles.hpp"
 #include "mends.hpp"
 
 namespace {
@@ -683,35 +684,25 @@ struct Scene {
 };
 Scene s;
 
-/// Initial states: great circles of S³ that chart W shows as grid lines
-/// through the cube, in three families: x = c and y = c in the plane z = 0,
-/// and x = c in the plane y = 0. Each is the circle through a = (c, 0, 0, 1)/|.|
-/// (or (0, c, 0, 1)/|.|) towards b, a unit vector orthogonal to a; its points
-/// are spread evenly and all move along it at speed 1.
+/// Initial states: the great circles of S³ that chart W shows as grid lines
+/// through the cube, in three families (x = c and y = c in the plane z = 0,
+/// x = c in the plane y = 0), up to six circles each; the points are spread
+/// evenly over each circle, the last one taking the remainder of n, and all
+/// move along their circle at speed 1.
 std::vector<gpu::GpuGeodesicState> initialStates(std::size_t n, std::size_t& circles) {
     const std::size_t lines = std::max<std::size_t>(1, std::min<std::size_t>(6, n / 24));
     circles = 3 * lines;
     const std::size_t perCircle = n / circles;
+    const std::size_t last = circles - 1;
     std::vector<gpu::GpuGeodesicState> out;
-    for (std::size_t family = 0; family < 3; ++family) {
-        for (std::size_t k = 0; k < lines; ++k) {
-            const double c = lines > 1 ? -1.0 + 2.0 * static_cast<double>(k) / static_cast<double>(lines - 1) : 0.0;
-            const double len = std::sqrt(c * c + 1);
-            const HomVec4 a = family == 1 ? HomVec4::init(0, c / len, 0, 1 / len) : HomVec4::init(c / len, 0, 0, 1 / len);
-            const HomVec4 b = family == 0 ? HomVec4::init(0, 1, 0, 0)
-                              : family == 1 ? HomVec4::init(1, 0, 0, 0)
-                                            : HomVec4::init(0, 0, 1, 0);
-            const std::size_t count = (family == 2 && k == lines - 1) ? n - out.size() : perCircle;
-            for (std::size_t j = 0; j < count; ++j) {
-                const double t = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(count);
-                const double ct = std::cos(t), st = std::sin(t);
-                out.push_back({static_cast<float>(ct * a.x + st * b.x), static_cast<float>(ct * a.y + st * b.y),
-                               static_cast<float>(ct * a.z + st * b.z), static_cast<float>(ct * a.w + st * b.w),
-                               static_cast<float>(-st * a.x + ct * b.x), static_cast<float>(-st * a.y + ct * b.y),
-                               static_cast<float>(-st * a.z + ct * b.z), static_cast<float>(-st * a.w + ct * b.w)});
-            }
-        }
-    }
+    orvik_examples::forEachGridCirclePoint(
+        3, lines, [&](std::size_t circle) { return circle == last ? n - perCircle * last : perCircle; },
+        [&](const orvik_examples::CirclePoint& p) {
+            out.push_back({static_cast<float>(p.point.x), static_cast<float>(p.point.y), static_cast<float>(p.point.z),
+                           static_cast<float>(p.point.w), static_cast<float>(p.tangent.x),
+                           static_cast<float>(p.tangent.y), static_cast<float>(p.tangent.z),
+                           static_cast<float>(p.tangent.w)});
+        });
     return out;
 }
 

@@ -449,10 +449,6 @@ double portableInvQuarterRoot(double x) noexcept {
     return refined * pow2(-(k + k_bias));
 }
 
-}  // namespace orvik_kernel::internal
-
-namespace orvik_kernel::internal {
-
 bool portableMathSelected() noexcept { return ORVIK_PORTABLE_MATH != 0; }
 
 }  // namespace orvik_kernel::internal
