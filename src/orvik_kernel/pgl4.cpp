@@ -18,10 +18,8 @@ namespace simd {
 ORVIK_SIMD_VERSIONS(void, pgl4Mul, mul, (double* r, const double* a, const double* b), (r, a, b))
 }  // namespace simd
 
-PGL4 detail::pgl4Mul(const PGL4& a, const PGL4& b) noexcept {
-    PGL4 r;
-    simd::pgl4MulBest(r.data.data(), a.data.data(), b.data.data());
-    return r;
+void detail::pgl4MulInto(double* r, const double* a, const double* b) noexcept {
+    simd::pgl4MulBest(r, a, b);
 }
 
 double detail::pgl4Det(const PGL4& m) noexcept {

@@ -17,8 +17,17 @@ struct PGL4;
 
 namespace detail {
 /// The run-time product and determinant, compiled once in the library with
-/// its own floating-point flags.
-PGL4 pgl4Mul(const PGL4& a, const PGL4& b) noexcept;
+/// its own floating-point flags. The product writes the 16 entries of a·b to
+/// r, which must not overlap a or b.
+void pgl4MulInto(double* r, const double* a, const double* b) noexcept;
+
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+// GCC does not align stack objects beyond 16 bytes on 64-bit Windows, yet
+// assumes the alignment it was asked for: AVX code in the caller would fault.
+inline constexpr std::size_t kProductAlign = 16;
+#else
+inline constexpr std::size_t kProductAlign = 64;
+#endif
 double pgl4Det(const PGL4& m) noexcept;
 }  // namespace detail
 
@@ -91,7 +100,17 @@ struct PGL4 {
         if (std::is_constant_evaluated()) {
             return PGL4{detail::mulEntries(a.data, b.data)};
         }
-        return detail::pgl4Mul(a, b);
+        // Written through a pointer, not returned: the library's entry point
+        // then ends in a jump to the version it runs instead of a second
+        // call that has to hand the result's address back. The temporary is
+        // aligned to a cache line because the version writes it with stores as
+        // wide as its registers, and whatever width the caller's code then
+        // copies it with, each load lies inside one store and takes its data
+        // from it; a store that straddles two lines hands its data to no load,
+        // and the copy waits until the store has reached the cache.
+        alignas(detail::kProductAlign) std::array<double, 16> product;
+        detail::pgl4MulInto(product.data(), a.data.data(), b.data.data());
+        return PGL4{product};
     }
 
     /// Returns the transpose, an exact copy with each off-diagonal pair swapped.

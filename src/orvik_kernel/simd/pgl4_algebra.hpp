@@ -34,12 +34,10 @@ ORVIK_SIMD_INLINE void mul(double* r, const double* a, const double* b) noexcept
         // Column j of a·b is a applied to column j of b, so two columns of b
         // go through the two-point action per 512-bit register: half the
         // instructions of four-lane code, the same sums lane by lane.
-        Cols ca;
-        loadCols(ca, a);
         V8 a2[4];
         #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            a2[k] = __builtin_shufflevector(ca.c[k], ca.c[k], 0, 1, 2, 3, 0, 1, 2, 3);
+            broadcastFour(a2[k], a + 4 * k);
         }
         V8 b01, b23, r01, r23;
         std::memcpy(&b01, b, sizeof b01);
