@@ -20,7 +20,9 @@ namespace detail {
 /// its own floating-point flags. The product writes the 16 entries of a·b to
 /// r, which must not overlap a or b.
 void pgl4MulInto(double* r, const double* a, const double* b) noexcept;
+double pgl4Det(const PGL4& m) noexcept;
 
+/// Alignment of the temporary that PGL4::mul receives the product in.
 #if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
 // GCC does not align stack objects beyond 16 bytes on 64-bit Windows, yet
 // assumes the alignment it was asked for: AVX code in the caller would fault.
@@ -28,7 +30,6 @@ inline constexpr std::size_t kProductAlign = 16;
 #else
 inline constexpr std::size_t kProductAlign = 64;
 #endif
-double pgl4Det(const PGL4& m) noexcept;
 }  // namespace detail
 
 /// A projective transformation of RP³: a 4×4 matrix of doubles acting on

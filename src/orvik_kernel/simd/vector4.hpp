@@ -89,6 +89,7 @@ ORVIK_SIMD_INLINE void stream64(void* p, const V& v) noexcept {
 /// with the arithmetic for the one port that 512-bit shuffles use.
 ORVIK_SIMD_INLINE void broadcastFour(V8& v, const double* p) noexcept {
 #if defined(__clang__)
+    // Clang emits the broadcast load for this form by itself.
     V4 h;
     load(h, p);
     v = __builtin_shufflevector(h, h, 0, 1, 2, 3, 0, 1, 2, 3);
