@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "support/bounds.hpp"
@@ -59,6 +61,17 @@ void checkDet(const PGL4& m) {
     bool nan_in = false;
     for (double v : m.data) nan_in = nan_in || std::isnan(v);
     if (nan_in) ORVIK_FUZZ_CHECK(std::isnan(d));
+    // The batch gives det's bits at every position of a block: eight lanes
+    // of one vector and a ninth matrix in the scalar tail.
+    PGL4 ms[9];
+    for (std::size_t i = 0; i < 9; ++i) ms[i] = i % 3 == 0 ? m : i % 3 == 1 ? neg_row0 : m.transpose();
+    double batch[9];
+    detBatch(ms, batch);
+    for (std::size_t i = 0; i < 9; ++i) {
+        const double one = ms[i].det();
+        ORVIK_FUZZ_CHECK((std::isnan(one) && std::isnan(batch[i])) ||
+                         std::bit_cast<std::uint64_t>(one) == std::bit_cast<std::uint64_t>(batch[i]));
+    }
     // The transpose has the same determinant, up to both roundings.
     if (moderate(m)) {
         const double bound = orvik_test::determinantBound(m);

@@ -7,11 +7,12 @@
 
 namespace orvik_kernel {
 
-// Loops over arrays of points and matrices, vectorised without changing a bit: each result
-// is exactly what the one-point operation gives. n is the smaller of the two
-// lengths; elements of the output from n on are left as they were, and inputs
-// from n on are ignored. Output views that overlap the input are allowed and
-// give what the element-by-element loop leaves in the shared storage.
+// Loops over arrays of points and matrices, vectorised without changing a
+// bit: each result is exactly what the operation on one element gives. n is
+// the smaller of the two lengths; elements of the output from n on are left
+// as they were, and inputs from n on are ignored. Output views that overlap
+// the input are allowed and give what the element-by-element loop leaves in
+// the shared storage.
 
 /// Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
 /// n − 1 in ascending order.
