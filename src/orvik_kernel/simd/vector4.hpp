@@ -82,22 +82,21 @@ ORVIK_SIMD_INLINE void stream64(void* p, const V& v) noexcept {
 }
 #endif
 
-#if ORVIK_SIMD_X86
-/// Puts the four doubles at p in both halves of a 512-bit register. Only
-/// for the avx512 versions. One broadcast load runs on a load port; GCC
-/// otherwise loads the half and copies it up with a shuffle, which competes
-/// with the arithmetic for the one port that 512-bit shuffles use.
+/// Puts the four doubles at p in both halves of a 512-bit register; for the
+/// avx512 versions, which run only on x86-64 (other targets compile them but
+/// never call them). One broadcast load runs on a load port; GCC otherwise loads the
+/// half and copies it up with a shuffle, which competes with the arithmetic
+/// for the port that 512-bit shuffles use.
 ORVIK_SIMD_INLINE void broadcastFour(V8& v, const double* p) noexcept {
-#if defined(__clang__)
+#if ORVIK_SIMD_X86 && !defined(__clang__)
+    asm("vbroadcastf64x4 %1, %0" : "=v"(v) : "m"(*reinterpret_cast<const V4*>(p)));
+#else
     // Clang emits the broadcast load for this form by itself.
     V4 h;
     load(h, p);
     v = __builtin_shufflevector(h, h, 0, 1, 2, 3, 0, 1, 2, 3);
-#else
-    asm("vbroadcastf64x4 %1, %0" : "=v"(v) : "m"(*reinterpret_cast<const V4*>(p)));
 #endif
 }
-#endif
 
 /// Four columns of a matrix, or of anything stored column-major.
 struct Cols {
