@@ -77,18 +77,28 @@ const Operands& slowConverging() {
 constexpr std::size_t BATCH = 64;
 static_assert(POOL % BATCH == 0);
 
-/// Runs body(i) for BATCH consecutive operands per iteration, moving to the
-/// next BATCH of the pool each time so that no iteration repeats the last.
-template <class Results, class Body>
-void overArrays(benchmark::State& state, Results& out, Body body) {
+/// Runs block(start) once per iteration on the BATCH operands from start,
+/// moving to the next BATCH of the pool each time so that no iteration
+/// repeats the last.
+template <class Results, class Block>
+void overBlocks(benchmark::State& state, Results& out, Block block) {
     benchmark::DoNotOptimize(out.data());
     std::size_t start = 0;
     for (auto _ : state) {
-        for (std::size_t i = start; i < start + BATCH; ++i) body(i);
+        block(start);
         benchmark::ClobberMemory();
         start = (start + BATCH) % POOL;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * BATCH));
+}
+
+/// Runs body(i) for each of the BATCH operands of an iteration, as a
+/// caller's own loop does.
+template <class Results, class Body>
+void overArrays(benchmark::State& state, Results& out, Body body) {
+    overBlocks(state, out, [&](std::size_t start) {
+        for (std::size_t i = start; i < start + BATCH; ++i) body(i);
+    });
 }
 
 void BM_Pgl4Mul(benchmark::State& state) {
@@ -132,14 +142,9 @@ BENCHMARK(BM_Pgl4Det);
 void BM_Pgl4DetBatch(benchmark::State& state) {
     const Operands& o = products();
     std::vector<double> r(POOL);
-    benchmark::DoNotOptimize(r.data());
-    std::size_t start = 0;
-    for (auto _ : state) {
+    overBlocks(state, r, [&](std::size_t start) {
         orvik_kernel::detBatch(std::span(o.a).subspan(start, BATCH), std::span(r).subspan(start, BATCH));
-        benchmark::ClobberMemory();
-        start = (start + BATCH) % POOL;
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * BATCH));
+    });
 }
 BENCHMARK(BM_Pgl4DetBatch);
 
