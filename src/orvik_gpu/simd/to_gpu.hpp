@@ -31,7 +31,14 @@ ORVIK_SIMD_INLINE void narrowFour(F16& f, const HomVec4* in) noexcept {
     std::memcpy(&v1, in + 2, sizeof v1);
     const F8 f0 = __builtin_convertvector(v0, F8);
     const F8 f1 = __builtin_convertvector(v1, F8);
+#if ORVIK_SIMD_X86 && !defined(__clang__)
+    // GCC joins the halves by zero-extending both and a two-source shuffle
+    // (three instructions, one of them a 512-bit shuffle); the insert is one,
+    // and the upper half of f0's register, which it overwrites, never matters.
+    asm("vinsertf64x4 $1, %2, %g1, %0" : "=v"(f) : "v"(f0), "v"(f1));
+#else
     f = __builtin_shufflevector(f0, f1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+#endif
 }
 
 /// out[i] = homVec4ToGpu(in[i]) for i < n; views must not overlap.
