@@ -101,6 +101,11 @@ def ratio(med, project, refs):
     return med[project] / med[best], best
 
 
+def loads(context):
+    per_process = context.get("load_avg_per_process") or [context.get("load_avg")]
+    return ", ".join("[%s]" % ", ".join("%.2f" % x for x in l) if l else "?" for l in per_process)
+
+
 def fmt_time(ns):
     if ns < 10:
         return "%.2f ns" % ns
@@ -173,16 +178,18 @@ def main():
     header = [
         "# Measured performance",
         "",
-        "Ratios of median CPU times over five repetitions in random order (lower is better), library over the best peer "
+        "Ratios of median CPU times (lower is better): for each benchmark the median of five repetitions in random "
+        "order within one process, and of those the median over %s processes of the same binary; library over the best peer " % c.get("processes", 1) +
         "(Eigen 3.4, glm 0.9.9, same double-precision operations on the same data, same binary), or over the "
         "faster of memcpy and a copy with non-temporal stores of the same number of bytes for the out-of-cache rows. "
         "Matrix rows loop over 64 distinct matrices per iteration, point rows over 1024 points; per-item times.",
         "",
-        "Machine: %s, %s CPUs at %s MHz (as reported), %s; %s. Run %s; load average at start %s (portable), %s (native)." % (
+        "Machine: %s, %s CPUs at %s MHz (as reported), %s; %s. Run %s; load average at the start of each process %s (portable), %s (native)." % (
             platform.processor() or platform.machine(), c.get("num_cpus"), c.get("mhz_per_cpu"),
-            platform.platform(), cxx, c.get("date"), c.get("load_avg"), ctx["native"].get("load_avg")),
+            platform.platform(), cxx, c.get("date"), loads(c), loads(ctx["native"])),
         "Command: `tools/bench/run.sh` (builds build/bench-portable and build/bench-native, runs "
-        "`orvik_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_format=json`).",
+        "`orvik_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_format=json` "
+        "in each of the processes, merged by tools/bench/merge_processes.py).",
         "",
     ]
     loops = []
@@ -207,7 +214,7 @@ def main():
     script = """
 set terminal pngcairo size 1400,650 font ",10"
 set output '%s'
-set title "orvik: time over the best peer's (Eigen 3.4, glm 0.9.9; a copy for 4M points), 1 = parity, lower is better; medians of 5 repetitions"
+set title "orvik: time over the best peer's (Eigen 3.4, glm 0.9.9; a copy for 4M points), 1 = parity, lower is better; medians of 5 repetitions and of %d processes"
 set style fill solid 0.8 border -1
 set boxwidth 0.36
 set yrange [0:*]
@@ -220,7 +227,7 @@ plot '%s' using ($1-0.19):3:xtic(2) with boxes lc rgb "#4477aa" title "portable 
      '' using ($1+0.19):4 with boxes lc rgb "#ee7733" title "native -O3 -march=native", \\
      '' using ($1-0.19):5 with points pt 7 ps 1.2 lc rgb "#000000" title "target", \\
      '' using ($1+0.19):6 with points pt 7 ps 1.2 lc rgb "#000000" notitle
-""" % (png, dat)
+""" % (png, ctx["portable"].get("processes", 1), dat)
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     os.remove(dat)
     print("\n".join(header + lines + footer))

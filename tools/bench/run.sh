@@ -8,8 +8,9 @@
 # Usage: tools/bench/run.sh [extra Google Benchmark flags, e.g. --benchmark_filter=Mul]
 # Ratios are medians of five repetitions, interleaved in random order so that
 # a burst of load elsewhere spreads over all rows instead of landing on one,
-# all measured in the same process as the peers; the machine's load is
-# recorded with them. Nothing here asserts on a timing.
+# measured in the same binary as the peers and taken as the median over
+# several processes of it; the machine's load is recorded with them. Nothing
+# here asserts on a timing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,13 +24,23 @@ for config in portable native; do
     cmake --build --preset "bench-$config"
 done
 
+# Each configuration runs in several processes (BENCH_PROCESSES, 3 unless
+# set): where a process's arrays land moves some rows by tens of per cent and
+# holds for all repetitions inside it; merge_processes.py keeps, row by row,
+# the process with the median time.
+processes=${BENCH_PROCESSES:-3}
+runs=$(mktemp -d)
+trap 'rm -rf "$runs"' EXIT
 for config in portable native; do
-    echo "== $config: load $(cut -d' ' -f1-3 /proc/loadavg)"
-    build/bench-$config/bench/orvik_bench \
-        --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-        --benchmark_report_aggregates_only=true \
-        --benchmark_format=json --benchmark_out_format=json --benchmark_out="$out/$config.json" \
-        "$@" >/dev/null
+    for p in $(seq "$processes"); do
+        echo "== $config, process $p of $processes: load $(cut -d' ' -f1-3 /proc/loadavg)"
+        build/bench-$config/bench/orvik_bench \
+            --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+            --benchmark_report_aggregates_only=true \
+            --benchmark_format=json --benchmark_out_format=json --benchmark_out="$runs/$config.$p.json" \
+            "$@" >/dev/null
+    done
+    python3 tools/bench/merge_processes.py "$out/$config.json" "$runs/$config".*.json
 done
 
 # The library as built with its own acos, cos, sin and power: the rows that go
