@@ -14,6 +14,8 @@ import platform
 import subprocess
 import sys
 
+from merge_processes import UNIT_NS
+
 # (label, project benchmark, reference benchmarks, target portable, target native, note). Every row but the
 # latency ones times loops over arrays of distinct operands (64 matrices or 1024 points per iteration); a target
 # of None marks a row shown for what it tells, without a target.
@@ -88,8 +90,7 @@ def medians(path):
     res = {}
     for b in data["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
-            res[b["run_name"]] = b["cpu_time"] if b["time_unit"] == "ns" else b["cpu_time"] * {
-                "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+            res[b["run_name"]] = b["cpu_time"] * UNIT_NS[b["time_unit"]]
     return res, data.get("context", {})
 
 

@@ -20,12 +20,14 @@ done
 python3 tools/bench/merge_processes.py "$runs/merged.json" "$runs/1.json" "$runs/2.json"
 python3 - "$runs/merged.json" <<'PY'
 import json, sys
+sys.path.insert(0, "tools/bench")
+from merge_processes import UNIT_NS
 data = json.load(open(sys.argv[1]))
 medians = {b["run_name"]: b for b in data["benchmarks"] if b["aggregate_name"] == "median"}
 assert data["context"]["processes"] == 2, data["context"]
 for name in ("BM_Pgl4Mul", "BM_EigenMul", "BM_GlmMul"):
     row = medians[name]
     assert len(row["process_medians"]) == 2, row
-    assert min(row["process_medians"]) <= row["cpu_time"] <= max(row["process_medians"]), row
+    assert row["cpu_time"] * UNIT_NS[row["time_unit"]] in row["process_medians"], row
 print("merge of two processes: %d rows" % len(medians))
 PY
