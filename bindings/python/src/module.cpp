@@ -312,7 +312,15 @@ void bindShaders(py::module_& m) {
         .value("pgl_action_batch", og::ComputePipelineKind::pgl_action_batch)
         .value("geodesic_rk4_step", og::ComputePipelineKind::geodesic_rk4_step)
         .value("idempotent_newton", og::ComputePipelineKind::idempotent_newton);
-    m.def("entryPoint", [](og::ComputePipelineKind k) { return std::string(og::entryPoint(k)); }, py::arg("kind"));
+    m.def("entryPoint", [](og::ComputePipelineKind k) {
+        // A Python enum accepts any integer; the library stops the program
+        // for a value that names no pipeline.
+        if (static_cast<std::size_t>(k) >= og::allComputePipelines().size()) {
+            throw py::value_error("entryPoint: " + std::to_string(static_cast<unsigned>(k)) +
+                                  " is no ComputePipelineKind");
+        }
+        return std::string(og::entryPoint(k));
+    }, py::arg("kind"));
 
     m.def("catalogue", [] { return py::module_::import("json").attr("loads")(orvik_export::catalogue().dump()); });
 }
