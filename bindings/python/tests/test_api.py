@@ -106,3 +106,18 @@ def test_catalogue_is_the_document_the_exporter_writes(tmp_path: Path) -> None:
 def test_import_prints_nothing() -> None:
     run = subprocess.run([sys.executable, "-c", "import orvik"], capture_output=True, text=True, check=True)
     assert (run.stdout, run.stderr) == ("", "")
+
+
+def test_tour_uses_every_name() -> None:
+    """examples/tour.py is what mypy --strict checks against the stub, so it
+    has to reach every function, constant, class and member."""
+    tour = ast.parse((Path(__file__).resolve().parents[1] / "examples" / "tour.py").read_text(encoding="utf-8"))
+    used = {n.attr for n in ast.walk(tour) if isinstance(n, ast.Attribute)}
+    used |= {a.name for n in ast.walk(tour) if isinstance(n, ast.ImportFrom) for a in n.names}
+    used |= {n.id for n in ast.walk(tour) if isinstance(n, ast.Name)}
+    wanted = set()
+    for node in stub_tree().body:
+        wanted |= declared([node])
+        if isinstance(node, ast.ClassDef):
+            wanted |= declared(node.body)
+    assert sorted(wanted - used) == []
