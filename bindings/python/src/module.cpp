@@ -236,8 +236,14 @@ void bindTypes(py::module_& m) {
         .def("inverse", &ok::PGL4::inverse, py::arg("delta"), py::arg("max_iter"))
         .def("inverseResidual", &ok::PGL4::inverseResidual, py::arg("x"))
         .def("affineInverse", &ok::PGL4::affineInverse)
-        .def("__matmul__", &ok::PGL4::mul, py::is_operator())
-        .def("__matmul__", &ok::PGL4::apply, py::is_operator())
+        // One overload that looks at the operand's type: two overloads would
+        // make every `m @ p` try, and fail, the product first, which costs
+        // more than the product.
+        .def("__matmul__", [](const ok::PGL4& a, py::handle b) -> py::object {
+            if (py::isinstance<ok::HomVec4>(b)) return py::cast(a.apply(b.cast<const ok::HomVec4&>()));
+            if (py::isinstance<ok::PGL4>(b)) return py::cast(ok::PGL4::mul(a, b.cast<const ok::PGL4&>()));
+            return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+        }, py::is_operator())
         .def("__eq__", [](const ok::PGL4& a, const ok::PGL4& b) { return a == b; }, py::is_operator())
         .def("__ne__", [](const ok::PGL4& a, const ok::PGL4& b) { return !(a == b); }, py::is_operator())
         .def("__repr__", [](const ok::PGL4& a) { return reprOf(a); })
