@@ -67,6 +67,13 @@ def test_outputs_are_written_in_place_and_returned() -> None:
     assert same_bits(big[5:55], out) and not big[:5].any() and not big[55:].any()
 
 
+def test_read_only_inputs_are_read_in_place() -> None:
+    a = points(20)
+    frozen = read_only(a.copy())
+    assert same_bits(orvik.applyBatch(M, frozen), orvik.applyBatch(M, a))
+    assert same_bits(orvik.detBatch(read_only(np.tile(a, (1, 4)))), orvik.detBatch(np.tile(a, (1, 4))))
+
+
 def test_lengths_follow_the_shorter_array() -> None:
     a = points(10)
     long_out = np.full((12, 4), 7.0)
@@ -94,6 +101,8 @@ BAD_INPUTS = [
     ("None", None, TypeError, "got a NoneType"),
     ("float32", np.zeros((8, 4), np.float32), TypeError, "got a float32 array of shape (8, 4)"),
     ("int64", np.arange(32).reshape(8, 4), TypeError, "got a int64 array"),
+    ("big-endian float64", GOOD.astype(">f8"), TypeError, "got a >f8 array of shape (8, 4)"),
+    ("broadcast row", np.broadcast_to(GOOD[0], (8, 4)), ValueError, "not C-contiguous"),
     ("three columns", np.zeros((8, 3)), ValueError, "got a float64 array of shape (8, 3)"),
     ("flat", np.zeros(32), ValueError, "shape (32,)"),
     ("three dimensions", np.zeros((2, 4, 4)), ValueError, "shape (2, 4, 4)"),
@@ -152,18 +161,39 @@ def test_gpu_conversion_refuses_to_overwrite_its_input() -> None:
 
 
 @pytest.mark.parametrize("shift", [0, 1, -1])
-def test_overlapping_input_and_output_give_the_element_by_element_result(shift: int) -> None:
+def test_overlapping_points_give_the_element_by_element_result(shift: int) -> None:
     """out may share storage with the input: the result is what a loop in
     ascending order leaves there, here replayed one element at a time."""
     n = 40
-    buf = points(n + 1, seed=3)
-    buf[:5] = np.random.default_rng(5).normal(size=(5, 4))  # finite, so bits compare plainly
+    buf = np.random.default_rng(5).normal(size=(n + 1, 4))
     replay = buf.copy()
     src = slice(max(0, -shift), n + max(0, -shift))
     dst = slice(max(0, shift), n + max(0, shift))
     orvik.applyBatch(M, buf[src], buf[dst])
     for i in range(n):
         replay[dst][i] = list(M @ HomVec4(replay[src][i]))
+    assert same_bits(buf, replay)
+
+
+@pytest.mark.parametrize("offset", [0, 3, 37])
+def test_scalar_outputs_inside_their_input(offset: int) -> None:
+    """Distances and determinants written over the doubles of their own
+    input, from `offset` doubles in: again what the loop leaves."""
+    n = 24
+    ref = HomVec4(1, -2, 0.5, 3)
+    buf = np.random.default_rng(9).normal(size=4 * n + offset)
+    replay = buf.copy()
+    orvik.fsDistanceBatch(buf[: 4 * n].reshape(n, 4), ref, buf[offset: offset + n])
+    for i in range(n):
+        replay[offset + i] = orvik.fsDistance(HomVec4(replay[4 * i: 4 * i + 4]), ref)
+    assert same_bits(buf, replay)
+
+    m = n // 4
+    buf = np.random.default_rng(10).normal(size=16 * m + offset)
+    replay = buf.copy()
+    orvik.detBatch(buf[: 16 * m].reshape(m, 16), buf[offset: offset + m])
+    for i in range(m):
+        replay[offset + i] = PGL4(replay[16 * i: 16 * i + 16]).det()
     assert same_bits(buf, replay)
 
 
