@@ -44,24 +44,28 @@ struct ArrayArg {
 template <typename T>
 ArrayArg checked(py::handle obj, const char* fn, const char* arg, std::size_t cols, std::size_t align,
                  bool output) {
-    const std::string dtype = std::is_same_v<T, double> ? "float64" : "float32";
-    const std::string shape = cols == 0 ? "(n,)" : "(n, " + std::to_string(cols) + ")";
-    const std::string expected = std::string(fn) + ": " + arg + " must be a C-contiguous " + dtype +
-                                 " NumPy array of shape " + shape + "; got " + describe(obj);
+    // The message is built only on failure: a small batch should cost little
+    // more than the call itself.
+    const auto expected = [&](const std::string& why) {
+        const std::string dtype = std::is_same_v<T, double> ? "float64" : "float32";
+        const std::string shape = cols == 0 ? "(n,)" : "(n, " + std::to_string(cols) + ")";
+        return std::string(fn) + ": " + arg + " must be a C-contiguous " + dtype + " NumPy array of shape " + shape +
+               "; got " + describe(obj) + why;
+    };
     if (!py::isinstance<py::array>(obj) || !py::reinterpret_borrow<py::array>(obj).dtype().is(py::dtype::of<T>())) {
-        throw py::type_error(expected);
+        throw py::type_error(expected(""));
     }
     auto a = py::reinterpret_borrow<py::array>(obj);
     const bool shape_ok = cols == 0 ? a.ndim() == 1
                                     : a.ndim() == 2 && a.shape(1) == static_cast<py::ssize_t>(cols);
     if (!shape_ok) {
-        throw py::value_error(expected);
+        throw py::value_error(expected(""));
     }
     if ((a.flags() & py::array::c_style) == 0) {
-        throw py::value_error(expected + " (not C-contiguous)");
+        throw py::value_error(expected(" (not C-contiguous)"));
     }
     if (reinterpret_cast<std::uintptr_t>(a.data()) % align != 0) {
-        throw py::value_error(expected + " (its data is not aligned to " + std::to_string(align) + " bytes)");
+        throw py::value_error(expected(" (its data is not aligned to " + std::to_string(align) + " bytes)"));
     }
     if (output && !a.writeable()) {
         throw py::value_error(std::string(fn) + ": " + arg + " is read-only");

@@ -51,7 +51,15 @@ std::array<double, N> numbers(py::handle obj, const char* what) {
             throw py::type_error(expected + "; element " + std::to_string(k) + " is a " +
                                  std::string(py::str(py::type::handle_of(item).attr("__name__"))));
         }
-        r[k] = item.cast<double>();
+        // PyFloat_AsDouble, not a pybind11 cast: a number that is no real
+        // one (complex) must be a TypeError, not a RuntimeError.
+        r[k] = PyFloat_AsDouble(item.ptr());
+        if (r[k] == -1.0 && PyErr_Occurred() != nullptr) {
+            PyErr_Clear();
+            throw py::type_error(expected + "; element " + std::to_string(k) + " is a " +
+                                 std::string(py::str(py::type::handle_of(item).attr("__name__"))) +
+                                 ", not a real number");
+        }
     }
     return r;
 }

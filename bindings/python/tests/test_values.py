@@ -40,6 +40,8 @@ def test_point_construction(make, expected) -> None:
     ((None,), TypeError, "not NoneType"),
     (([1, 2, "3", 4],), TypeError, "element 2 is a str"),
     (([1, 2, None, 4],), TypeError, "element 2 is a NoneType"),
+    (([1, 2, 3j, 4],), TypeError, "element 2 is a complex, not a real number"),
+    ((np.array([1, 2, 3, 4j]),), TypeError, "dtype complex128"),
     ((np.zeros((2, 2)),), ValueError, "shape (4,)"),
     ((np.zeros(3),), ValueError, "shape (4,)"),
     ((np.array(["a", "b", "c", "d"]),), TypeError, "dtype <U1"),
