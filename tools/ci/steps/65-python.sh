@@ -38,7 +38,9 @@ out=$("$vpy" -c 'import orvik' 2>&1)
 [[ -z $out ]] || { echo "import orvik printed: $out" >&2; exit 1; }
 "$vpy" - <<'PY'
 import subprocess, sys
-# Fastest of three fresh interpreters, NumPy's import included.
+# Fastest of three fresh interpreters. The module needs NumPy only once an
+# array reaches it, so its import does not pay for NumPy's; the limit is
+# generous for a loaded machine, and far below what a slow import would be.
 code = "import time; t = time.perf_counter(); import orvik; print(time.perf_counter() - t)"
 best = min(float(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout)
            for _ in range(3))
