@@ -4,7 +4,7 @@
 # with no index, and there runs its tests, mypy --strict on the tour that uses
 # every name, the tour itself and a smoke run of the NumPy benchmark; checks
 # that the extension exports nothing but its init function and needs no orvik
-# library, and that `import orvik` prints nothing and takes under 1 s.
+# library, and that `import orvik` prints nothing and takes under 0.5 s.
 set -euo pipefail
 tools/ci/deps.sh python3 python3-dev python3-pybind11 pybind11-dev python3-numpy python3-pytest \
     python3-mypy python3-setuptools python3-wheel python3-build python3-venv python3-pip
@@ -45,7 +45,7 @@ code = "import time; t = time.perf_counter(); import orvik; print(time.perf_coun
 best = min(float(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout)
            for _ in range(3))
 print(f"import orvik: {best * 1000:.0f} ms")
-assert best < 1.0, f"import orvik took {best:.2f} s, over the 1 s allowed"
+assert best < 0.5, f"import orvik took {best:.2f} s, over the 0.5 s allowed"
 PY
 "$vpy" -m pytest -q -p no:cacheprovider bindings/python/tests
 "$vpy" -m mypy --strict --cache-dir "$work/mypy-cache" bindings/python/examples/tour.py
