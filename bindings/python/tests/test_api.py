@@ -88,15 +88,16 @@ def exporter() -> Path | None:
     given = os.environ.get("ORVIK_WGSL_EXPORT")
     if given:
         return Path(given)
+    # Native builds only: a cross build's tool cannot run here.
     root = Path(__file__).resolve().parents[3]
-    found = sorted(root.glob("build/*/tools/wgsl_export/orvik_wgsl_export"))
-    return found[0] if found else None
+    found = [root / "build" / preset / "tools/wgsl_export/orvik_wgsl_export" for preset in ("gcc", "clang")]
+    return next((f for f in found if f.exists()), None)
 
 
 def test_catalogue_is_the_document_the_exporter_writes(tmp_path: Path) -> None:
     tool = exporter()
     if tool is None:
-        pytest.skip("no orvik_wgsl_export built under build/ (or named by ORVIK_WGSL_EXPORT)")
+        pytest.skip("no orvik_wgsl_export in build/gcc or build/clang (or named by ORVIK_WGSL_EXPORT)")
     subprocess.run([str(tool), "--out", str(tmp_path)], check=True, capture_output=True)
     assert orvik.catalogue() == json.loads((tmp_path / "catalogue.json").read_text(encoding="utf-8"))
     for t in orvik.catalogue()["texts"]:
