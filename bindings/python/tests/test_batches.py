@@ -3,6 +3,7 @@ results written into the caller's arrays without copies, and every array
 the library cannot read as it is refused with the expected shape named."""
 
 import math
+import sys
 import threading
 
 import numpy as np
@@ -223,3 +224,40 @@ def test_four_threads_on_disjoint_outputs() -> None:
     assert errors == []
     assert same_bits(out, orvik.applyBatch(M, a))
     assert same_bits(dist, orvik.fsDistanceBatch(a, ref))
+
+
+RELEASING = [
+    ("applyBatch", lambda a: orvik.applyBatch(M, a)),
+    ("fsDistanceBatch", lambda a: orvik.fsDistanceBatch(a, HomVec4(0, 0, 0, 1))),
+    ("detBatch", lambda a: orvik.detBatch(a.reshape(-1, 16))),
+    ("cpuPGLActionBatch", lambda a: orvik.cpuPGLActionBatch(M, a)),
+    ("cpuFSDistanceBatch", lambda a: orvik.cpuFSDistanceBatch(a, HomVec4(0, 0, 0, 1))),
+    ("batchToGpu", lambda a: orvik.batchToGpu(a)),
+]
+
+
+@pytest.mark.parametrize("name, call", RELEASING, ids=[r[0] for r in RELEASING])
+def test_each_batch_releases_the_gil(name, call) -> None:
+    """With a switch interval far longer than the test, the main thread gets
+    the GIL from a worker only when the worker gives it up. Waiting in
+    start(), it runs again while the worker is still in its loop of batches
+    only if a batch released the GIL; otherwise the worker finishes first."""
+    a = points(100_000)
+    rounds = 100
+    done: list[int] = []
+
+    def worker() -> None:
+        for k in range(rounds):
+            call(a)
+            done.append(k)
+
+    thread = threading.Thread(target=worker)
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(60.0)
+    try:
+        thread.start()
+        seen = len(done)
+        thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert seen < rounds and len(done) == rounds
