@@ -5,3 +5,4 @@ __init__.pyi for the documented names.
 """
 
 from orvik._orvik import *  # noqa: F401,F403
+from orvik._orvik import __version__  # noqa: F401

@@ -15,6 +15,9 @@ _Numbers = Sequence[SupportsFloat] | npt.NDArray[Any]
 _F64 = npt.NDArray[np.float64]
 _F32 = npt.NDArray[np.float32]
 
+__version__: str
+"""The version of the library the package was built from, as in its CMake project."""
+
 W_EPS: float
 """Magnitude of w below which ``cartesian3`` treats a point as lying at infinity (1e-6)."""
 

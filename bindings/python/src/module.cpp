@@ -344,6 +344,7 @@ void bindShaders(py::module_& m) {
 }  // namespace orvik_py
 
 PYBIND11_MODULE(_orvik, m) {
+    m.attr("__version__") = ORVIK_PYTHON_VERSION;
     orvik_py::bindTypes(m);
     orvik_py::bindFunctions(m);
     orvik_py::bindBatches(m);

@@ -122,3 +122,13 @@ def test_tour_uses_every_name() -> None:
         if isinstance(node, ast.ClassDef):
             wanted |= declared(node.body)
     assert sorted(wanted - used) == []
+
+
+def test_version_is_the_library_project_version() -> None:
+    cmake = (Path(__file__).resolve().parents[3] / "CMakeLists.txt").read_text(encoding="utf-8")
+    assert f"project(orvik VERSION {orvik.__version__} " in cmake
+    try:
+        from importlib.metadata import PackageNotFoundError, version
+        assert version("orvik") == orvik.__version__
+    except PackageNotFoundError:
+        pass  # run from a build tree, not an installed distribution
