@@ -1,7 +1,6 @@
 #include "orvik_kernel/internal/strict_fp.hpp"
 
 #include <pybind11/numpy.h>
-#include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -77,10 +76,9 @@ std::string literal(double v) {
     return std::string(py::repr(py::float_(v)));
 }
 
-/// Returns index `i` of a length-4 axis, Python's negative indices counted
-/// from the end. An index the library would refuse raises IndexError with the
-/// library's report, before the library is called: its refusal would end the
-/// interpreter.
+/// Raises the IndexError for coordinate `given`: the library's report for an
+/// index past the end, Python's wording for a negative one beyond −4 (the
+/// library has no negative indices to report).
 [[noreturn]] void pointIndexError(py::ssize_t given) {
     if (given < 0) {
         throw py::index_error("orvik: HomVec4 index " + std::to_string(given) + " out of range for length 4");
@@ -90,12 +88,18 @@ std::string literal(double v) {
     throw py::index_error(report);
 }
 
+/// Returns index `i` of a length-4 axis, Python's negative indices counted
+/// from the end. An index the library would refuse raises IndexError with the
+/// library's report, before the library is called: its refusal would end the
+/// interpreter.
 std::size_t pointIndex(py::ssize_t i) {
     const py::ssize_t k = i < 0 ? i + 4 : i;
     if (k < 0 || k > 3) pointIndexError(i);
     return static_cast<std::size_t>(k);
 }
 
+/// Returns (row, col) for PGL4's get and set, checked and reported as
+/// pointIndex does, with the library's report naming the flat index.
 std::pair<std::size_t, std::size_t> entryIndex(std::pair<py::ssize_t, py::ssize_t> rc) {
     const py::ssize_t r = rc.first < 0 ? rc.first + 4 : rc.first;
     const py::ssize_t c = rc.second < 0 ? rc.second + 4 : rc.second;
@@ -163,6 +167,12 @@ py::tuple tupleOf(const double* v, std::size_t n) {
     return t;
 }
 
+py::tuple tupleOf(const ok::HomVec4& p) {
+    // Field by field: the four are separate members, not an array.
+    const double c[4] = {p.x, p.y, p.z, p.w};
+    return tupleOf(c, 4);
+}
+
 ok::F32x4 lanesOf(py::handle seq) {
     // Each number rounded to f32 to nearest, ties to even, as a C++ caller's
     // conversion does.
@@ -198,7 +208,7 @@ void bindTypes(py::module_& m) {
         .def("__getitem__", [](const ok::HomVec4& p, py::ssize_t i) { return p[pointIndex(i)]; })
         .def("__setitem__", [](ok::HomVec4& p, py::ssize_t i, double v) { p[pointIndex(i)] = v; })
         .def("__len__", [](const ok::HomVec4&) { return 4; })
-        .def("__iter__", [](const ok::HomVec4& p) { return py::iter(tupleOf(&p.x, 4)); })
+        .def("__iter__", [](const ok::HomVec4& p) { return py::iter(tupleOf(p)); })
         .def("__array__", [](const ok::HomVec4& p, py::object dtype) {
             py::array_t<double> a(4);
             for (std::size_t k = 0; k < 4; ++k) a.mutable_data()[k] = p[k];
@@ -208,7 +218,7 @@ void bindTypes(py::module_& m) {
         .def("__eq__", [](const ok::HomVec4& a, const ok::HomVec4& b) { return a == b; }, py::is_operator())
         .def("__ne__", [](const ok::HomVec4& a, const ok::HomVec4& b) { return !(a == b); }, py::is_operator())
         .def("__repr__", [](const ok::HomVec4& p) { return reprOf(p); })
-        .def(py::pickle([](const ok::HomVec4& p) { return tupleOf(&p.x, 4); },
+        .def(py::pickle([](const ok::HomVec4& p) { return tupleOf(p); },
                         [](const py::tuple& t) { return pointOf(t); }))
         // Mutable, and equal under IEEE ==, where +0 equals -0 and NaN
         // equals nothing: no hash could agree with that equality.
