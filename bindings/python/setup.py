@@ -55,8 +55,12 @@ class CMakeBuild(build_ext):
             built.replace(target)
 
 
+# The package list here rather than in pyproject.toml, where Debian's
+# setuptools 66 still calls its [tool.setuptools] table a beta and says so.
 setup(
     version=project_version(),
+    packages=["orvik"],
+    package_data={"orvik": ["py.typed", "*.pyi"]},
     ext_modules=[Extension("orvik._orvik", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
 )
