@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "orvik_kernel/detail/out_of_bounds.hpp"
 #include "orvik_kernel/pgl4.hpp"
 
 namespace {
@@ -54,6 +56,40 @@ TEST(Pgl4Bounds, EveryInRangeEntryIsReachable) {
     for (std::size_t row = 0; row < 4; ++row)
         for (std::size_t col = 0; col < 4; ++col) m.set(row, col, static_cast<double>(row * 10 + col));
     for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(m.data[k], static_cast<double>((k % 4) * 10 + k / 4)) << k;
+}
+
+// A host that raises its own error instead (the Python package) formats the
+// same words without stopping; a buffer that is too short gets a zero-ended
+// prefix, and the length of the whole report comes back either way.
+TEST(Pgl4Bounds, ReportsFormattedForAHost) {
+    using orvik_kernel::detail::homVec4IndexOutOfBoundsMessage;
+    using orvik_kernel::detail::pgl4IndexOutOfBoundsMessage;
+    const struct {
+        const char* name;
+        int (*format)(char*, std::size_t);
+        const char* report;
+    } rows[] = {
+        {"pgl4 row 4", [](char* b, std::size_t n) { return pgl4IndexOutOfBoundsMessage(b, n, 4, 0); },
+         "orvik_kernel: PGL4 index out of bounds: flat index 4 (row 4, column 0) for length 16"},
+        {"pgl4 wrapping", [](char* b, std::size_t n) { return pgl4IndexOutOfBoundsMessage(b, n, 1, SIZE_MAX); },
+         nullptr},
+        {"homvec4 index 9", [](char* b, std::size_t n) { return homVec4IndexOutOfBoundsMessage(b, n, 9); },
+         "orvik_kernel: HomVec4 index out of bounds: index 9 for length 4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        char full[192];
+        const int n = row.format(full, sizeof full);
+        EXPECT_EQ(n, static_cast<int>(std::strlen(full)));
+        if (row.report != nullptr) {
+            EXPECT_STREQ(full, row.report);
+        } else {
+            EXPECT_NE(std::strstr(full, "(flat index exceeds the size type) for length 16"), nullptr) << full;
+        }
+        char small[8];
+        EXPECT_EQ(row.format(small, sizeof small), n);
+        EXPECT_STREQ(small, "orvik_k");
+    }
 }
 
 }  // namespace

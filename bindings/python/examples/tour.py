@@ -1,0 +1,106 @@
+"""A tour of every name in the orvik package, type-checked with mypy --strict
+and run by CI: points on S³, transformations, batches over NumPy arrays, the
+world metric, and the texts a WebGPU host takes."""
+
+import math
+
+import numpy as np
+import numpy.typing as npt
+
+import orvik
+from orvik import PGL4, AffineCard, ComputePipelineKind, HomVec4
+
+
+def points_and_charts() -> None:
+    p = HomVec4(1.0, 2.0, 2.0, 4.0)
+    q = HomVec4.init(0.0, 0.0, 0.0, 1.0)
+    r = HomVec4.fromCartesian(0.5, 0.0, 0.0)
+    s = HomVec4([3, 0, 4, 0])
+    s.x, s.y, s.z, s.w = 3.0, 0.0, 4.0, 0.0
+    s[3] = 0.0
+    x, y, z = p.cartesian3()
+    assert (x, y, z) == (0.25, 0.5, 0.5)
+    assert s.norm() == 5.0 and p.normalize().norm() == 1.0
+    assert p.dot(q) == p @ q == 4.0 and p[3] == p.w and len(p) == 4 and list(r)[3] == 1.0
+    assert p.isSamePoint(HomVec4(-2, -4, -4, -8), 1e-12) and p.isAntipodalTo(p, 1e-12)
+    assert s.pickBestCard() == AffineCard.UZ and AffineCard.UW.value == 0
+    assert AffineCard.UX.name == "UX" and AffineCard.UY != AffineCard.UZ
+    assert np.asarray(p).shape == (4,) and eval(repr(p)) == p and p.x * orvik.W_EPS < 1.0
+
+
+def transformations() -> None:
+    t = orvik.pglTranslate(1.0, 2.0, 3.0)
+    m = t @ orvik.pglRotateZ(math.pi / 2) @ orvik.pglScale(2.0, 2.0, 2.0)
+    on_s3 = orvik.pglRotateXY(0.1) @ orvik.pglRotateXZ(0.2) @ orvik.pglRotateYZ(0.3)
+    on_s3 = on_s3 @ orvik.pglRotateXW(0.4) @ orvik.pglRotateYW(0.5) @ orvik.pglRotateZW(0.6)
+    moved: HomVec4 = m @ HomVec4(1, 0, 0, 1)
+    assert moved == m.apply(HomVec4(1, 0, 0, 1)) and PGL4.mul(t, m) == t @ m
+    assert abs(on_s3.det() - 1.0) < 1e-12 and m.transpose().transpose() == m
+    assert PGL4.identity() == PGL4(PGL4.identity().data) == PGL4.init(list(PGL4.identity().data))
+    rows = PGL4.fromRowMajor([[1, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3], [0, 0, 0, 1]])
+    assert rows == t and rows[0, 3] == rows.get(0, 3) == 1.0
+    rows[0, 3] = 5.0
+    rows.set(1, 3, 6.0)
+    assert rows.affineInverse() @ rows == PGL4.identity()
+    assert m.inverseResidual(m.inverse(0.0, 40)) < 1e-12
+    assert abs(abs(m.normalizeDet().det()) - 1.0) < 1e-12
+    proj = orvik.pglPerspective(0.75, 4 / 3, 0.5, 12.0)
+    assert proj.get(3, 2) == -1.0
+    j = orvik.computeResonance(m)
+    assert j.get(0, 0) == 0.0
+    assert orvik.computeProjector(PGL4([0.0] * 16), 1e-6) == PGL4.identity()
+    assert orvik.deformedTensorProduct(t, m, 0.0) == t @ m
+
+
+def world_metric() -> None:
+    radius_m = orvik.R_TOLMERA_KM * 1000.0
+    w = orvik.wFromDistance(1000.0, radius_m)
+    # acos is steep next to W = 1: a kilometre comes back within 1e-5 m.
+    assert abs(orvik.sFromW(w, radius_m) - 1000.0) < 1e-5
+    here, there = HomVec4(0, 0, 0, 1), HomVec4(0, 0, math.sin(0.01), math.cos(0.01))
+    # fsDistance is half the arc on S³: the factor 2R turns it into metres.
+    km = 2.0 * orvik.R_TOLMERA_KM * orvik.fsDistance(here, there)
+    assert abs(km - 2 * orvik.R_TOLMERA_KM * 0.01) < 1e-9
+
+
+def batches() -> None:
+    pts: npt.NDArray[np.float64] = np.random.default_rng(1).normal(size=(1000, 4))
+    m = orvik.pglRotateXW(0.3)
+    out = np.empty_like(pts)
+    assert orvik.applyBatch(m, pts, out) is out
+    assert np.array_equal(orvik.cpuPGLActionBatch(m, pts), out)
+    d = orvik.fsDistanceBatch(pts, HomVec4(0, 0, 0, 1))
+    assert np.array_equal(orvik.cpuFSDistanceBatch(pts, HomVec4(0, 0, 0, 1)), d)
+    dets = orvik.detBatch(np.tile(PGL4.identity().data, (10, 1)))
+    assert np.all(dets == 1.0)
+    gpu = orvik.batchToGpu(pts)
+    assert gpu.dtype == np.float32 and np.array_equal(gpu[0], orvik.homVec4ToGpu(HomVec4(pts[0])))
+    assert orvik.pgl4ToGpu(m).shape == (16,)
+
+
+def vector_primitives() -> None:
+    assert orvik.simdDot4([1, 2, 3, 4], [1, 1, 1, 1]) == 10.0
+    assert orvik.simdNormalize3([0, 0, 0, 0]) == (0.0, 0.0, 0.0, 1.0)
+    assert abs(orvik.cordicInvSqrt(4.0) - 0.5) < 1e-10
+
+
+def shaders() -> None:
+    module: str = orvik.buildWgslModule()
+    assert module == "\n".join(orvik.WGSL_TEXTS[n] for n in orvik.wgslModuleParts())
+    assert orvik.buildWgslVertexModule().endswith(orvik.wgsl_dehomogenize_vertex)
+    assert orvik.wgslVertexModuleParts() == ["wgsl_hom_vec4", "wgsl_dehomogenize_vertex"]
+    for text in (orvik.wgsl_hom_vec4, orvik.wgsl_pgl4, orvik.wgsl_geodesic_state, orvik.wgsl_fs_distance_batch,
+                 orvik.wgsl_pgl_action_batch, orvik.wgsl_geodesic_rk4_step, orvik.wgsl_idempotent_newton):
+        assert text in module
+    kinds = [ComputePipelineKind.fs_distance_batch, ComputePipelineKind.pgl_action_batch,
+             ComputePipelineKind.geodesic_rk4_step, ComputePipelineKind.idempotent_newton]
+    catalogue = orvik.catalogue()
+    assert [orvik.entryPoint(k) for k in kinds] == [c["entry_point"] for c in catalogue["compute"]]
+    assert catalogue["WORKGROUP_SIZE"] == orvik.WORKGROUP_SIZE
+    assert catalogue["vertex"]["entry_point"] == orvik.VERTEX_ENTRY_POINT
+
+
+if __name__ == "__main__":
+    for part in (points_and_charts, transformations, world_metric, batches, vector_primitives, shaders):
+        part()
+    print("tour: every name used")

@@ -1,0 +1,356 @@
+"""orvik: geometry of real projective 3-space RP³ and of S³, in double precision.
+
+Every result is computed by the C++ library, so it carries the library's bits.
+Conventions: matrices are column-major, flat index col·4 + row, acting on
+column vectors; ``a @ b`` is the product a·b and applies b first; distances on
+S³ are radians, world distances metres. Names are the library's own.
+"""
+
+from typing import Any, ClassVar, Iterator, Sequence, SupportsFloat, overload
+
+import numpy as np
+import numpy.typing as npt
+
+_Numbers = Sequence[SupportsFloat] | npt.NDArray[Any]
+_F64 = npt.NDArray[np.float64]
+_F32 = npt.NDArray[np.float32]
+
+__version__: str
+"""The version of the library the package was built from, as in its CMake project."""
+
+W_EPS: float
+"""Magnitude of w below which ``cartesian3`` treats a point as lying at infinity (1e-6)."""
+
+R_TOLMERA_KM: float
+"""Radius of the world sphere in kilometres; pass 1000 × R_TOLMERA_KM as ``R_meters``."""
+
+WORKGROUP_SIZE: int
+"""Invocations per workgroup of every compute pipeline except ``idempotent_newton`` (16)."""
+
+VERTEX_ENTRY_POINT: str
+"""The vertex entry point of ``wgsl_dehomogenize_vertex``, in the vertex module."""
+
+class AffineCard:
+    """The four standard affine charts of RP³, named by the coordinate that is nonzero."""
+
+    UW: ClassVar[AffineCard]
+    """The points with w ≠ 0: the ordinary chart, where a point is (x/w, y/w, z/w)."""
+    UX: ClassVar[AffineCard]
+    """The points with x ≠ 0."""
+    UY: ClassVar[AffineCard]
+    """The points with y ≠ 0."""
+    UZ: ClassVar[AffineCard]
+    """The points with z ≠ 0."""
+    def __init__(self, value: int) -> None:
+        """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
+    @property
+    def value(self) -> int:
+        """The C++ enumerator's value."""
+    @property
+    def name(self) -> str:
+        """The enumerator's name."""
+    def __int__(self) -> int:
+        """Returns value."""
+    def __index__(self) -> int:
+        """Returns value."""
+    def __eq__(self, other: object) -> bool:
+        """Returns whether other is the same enumerator."""
+    def __ne__(self, other: object) -> bool:
+        """Returns not (self == other)."""
+    def __hash__(self) -> int:
+        """Returns a hash of value."""
+
+class HomVec4:
+    """A homogeneous point of RP³: four doubles x, y, z, w.
+
+    Any four numbers are a valid value, zero and non-finite ones included.
+    A vector and each nonzero multiple of it (its antipode too) name the same
+    point; nothing is normalised behind the caller's back. Mutable, compared
+    with IEEE == coordinate by coordinate, and therefore not hashable.
+    """
+
+    x: float
+    """First coordinate; index 0."""
+    y: float
+    """Second coordinate; index 1."""
+    z: float
+    """Third coordinate; index 2."""
+    w: float
+    """Homogeneous coordinate; index 3. The ordinary chart has w = 1."""
+    @overload
+    def __init__(self, x: SupportsFloat, y: SupportsFloat, z: SupportsFloat, w: SupportsFloat) -> None:
+        """Makes the point (x, y, z, w), stored unchanged."""
+    @overload
+    def __init__(self, coordinates: _Numbers) -> None:
+        """Makes the point from 4 numbers: a sequence or an array of shape (4,)."""
+    @staticmethod
+    def init(x: SupportsFloat, y: SupportsFloat, z: SupportsFloat, w: SupportsFloat) -> HomVec4:
+        """Returns the point (x, y, z, w), stored unchanged."""
+    @staticmethod
+    def fromCartesian(x: SupportsFloat, y: SupportsFloat, z: SupportsFloat) -> HomVec4:
+        """Returns the point (x, y, z, 1) of the ordinary chart."""
+    def cartesian3(self) -> tuple[float, float, float]:
+        """Returns (x/w, y/w, z/w); for |w| < W_EPS the unit direction (x, y, z)/‖p‖, or (0, 0, 0) when ‖p‖ < 1e-15."""
+    def norm(self) -> float:
+        """Returns the Euclidean norm of all four coordinates, √(((x² + y²) + z²) + w²)."""
+    def normalize(self) -> HomVec4:
+        """Returns the point divided by its norm (on S³, same sign), or (0, 0, 0, 1) when the norm is below 1e-15."""
+    def dot(self, b: HomVec4) -> float:
+        """Returns the dot product in R⁴, summed left to right: ((x·x' + y·y') + z·z') + w·w'."""
+    def isSamePoint(self, b: HomVec4, tol: float) -> bool:
+        """Returns whether |a·b| / (‖a‖·‖b‖) > 1 − tol; False when a norm is below tol and for NaN."""
+    def isAntipodalTo(self, b: HomVec4, tol: float) -> bool:
+        """Returns isSamePoint(−b, tol), which equals isSamePoint(b, tol): the sign does not matter."""
+    def pickBestCard(self) -> AffineCard:
+        """Returns the chart of the largest coordinate magnitude; ties go to W, then X, Y, Z."""
+    def __getitem__(self, i: int) -> float:
+        """Returns coordinate i (0..3 are x, y, z, w; −4..−1 count from the end); IndexError otherwise."""
+    def __setitem__(self, i: int, v: SupportsFloat) -> None:
+        """Stores v as coordinate i; indices as in __getitem__."""
+    def __len__(self) -> int:
+        """Returns 4."""
+    def __iter__(self) -> Iterator[float]:
+        """Iterates over x, y, z, w."""
+    def __array__(self, dtype: Any = None) -> _F64:
+        """Returns a new array of shape (4,) holding x, y, z, w."""
+    def __matmul__(self, b: HomVec4) -> float:
+        """Returns self.dot(b)."""
+    def __eq__(self, other: object) -> bool:
+        """Returns whether the coordinates compare equal one by one (IEEE ==: NaN unequal, +0 equals −0)."""
+    def __ne__(self, other: object) -> bool:
+        """Returns not (self == other)."""
+    def __repr__(self) -> str:
+        """Returns HomVec4(x, y, z, w) with each coordinate's shortest round-trip digits."""
+    __hash__: None  # type: ignore[assignment]
+
+class PGL4:
+    """A projective transformation of RP³: a 4×4 matrix of doubles acting on column vectors.
+
+    Column-major: entry (row, col) is data[col·4 + row]; ``a @ b`` is a·b and
+    applies b first, ``m @ p`` applies m to the point p. Any 16 numbers are a
+    valid value. Mutable, compared with IEEE == entry by entry, not hashable.
+    """
+
+    def __init__(self, data: _Numbers) -> None:
+        """Makes the matrix from 16 numbers in storage order (the first four are column 0)."""
+    @property
+    def data(self) -> tuple[float, ...]:
+        """The 16 entries in storage order, column-major, as a new tuple."""
+    @staticmethod
+    def identity() -> PGL4:
+        """Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere."""
+    @staticmethod
+    def init(data: _Numbers) -> PGL4:
+        """Returns the matrix holding 16 numbers in storage order."""
+    @staticmethod
+    def fromRowMajor(rows: Sequence[_Numbers] | npt.NDArray[Any]) -> PGL4:
+        """Returns the matrix whose entry (row, col) is rows[row][col]; a (4, 4) array is read as [row, col]."""
+    def get(self, row: int, col: int) -> float:
+        """Returns entry (row, col); an index outside −4..3 is IndexError."""
+    def set(self, row: int, col: int, val: SupportsFloat) -> None:
+        """Stores val at (row, col) and changes nothing else; bounds as in get."""
+    def __getitem__(self, rc: tuple[int, int]) -> float:
+        """Returns entry m[row, col], as get."""
+    def __setitem__(self, rc: tuple[int, int], v: SupportsFloat) -> None:
+        """Stores v at m[row, col], as set."""
+    def apply(self, v: HomVec4) -> HomVec4:
+        """Returns M·v without dehomogenising, each coordinate summed from +0.0 over k = 0..3."""
+    @staticmethod
+    def mul(a: PGL4, b: PGL4) -> PGL4:
+        """Returns the product a·b, which applies b first."""
+    def transpose(self) -> PGL4:
+        """Returns the transpose, an exact copy with each off-diagonal pair swapped."""
+    def det(self) -> float:
+        """Returns the determinant by Laplace expansion along row 0."""
+    def normalizeDet(self) -> PGL4:
+        """Returns the matrix scaled by |det|^(−1/4) (determinant ±1); unchanged when |det| < 1e-15."""
+    def inverse(self, delta: float, max_iter: int) -> PGL4:
+        """Returns the Newton–Schulz approximation of (M + delta·I)⁻¹ after at most max_iter steps."""
+    def inverseResidual(self, x: PGL4) -> float:
+        """Returns max|M·x − I| over the 16 entries; NaN when an entry of M·x is NaN."""
+    def affineInverse(self) -> PGL4:
+        """Returns the exact-formula inverse of an affine matrix; 16 NaN for bad or singular input."""
+    @overload
+    def __matmul__(self, other: PGL4) -> PGL4:
+        """Returns PGL4.mul(self, other)."""
+    @overload
+    def __matmul__(self, other: HomVec4) -> HomVec4:
+        """Returns self.apply(other)."""
+    def __eq__(self, other: object) -> bool:
+        """Returns whether every entry compares equal (IEEE ==)."""
+    def __ne__(self, other: object) -> bool:
+        """Returns not (self == other)."""
+    def __repr__(self) -> str:
+        """Returns PGL4([...]) with the 16 entries in storage order, shortest round-trip digits."""
+    __hash__: None  # type: ignore[assignment]
+
+def fsDistance(a: HomVec4, b: HomVec4) -> float:
+    """Returns the Fubini–Study distance between the points named by a and b, in radians, in [0, π/2]."""
+
+def wFromDistance(s_meters: float, R_meters: float) -> float:
+    """Returns W = cos(s_meters / (2·R_meters)), the w of the point of S³ at world distance s_meters from the pole."""
+
+def sFromW(W: float, R_meters: float) -> float:
+    """Returns the world distance (2·R_meters)·acos(W) in metres; W clamped to [−1, 1], NaN counts as 1."""
+
+def pglTranslate(tx: float, ty: float, tz: float) -> PGL4:
+    """Returns the translation by (tx, ty, tz)."""
+
+def pglScale(sx: float, sy: float, sz: float) -> PGL4:
+    """Returns diag(sx, sy, sz, 1)."""
+
+def pglRotateZ(angle: float) -> PGL4:
+    """Returns the rotation by angle radians about the z axis (x toward y); the same bits as pglRotateXY."""
+
+def pglRotateXY(angle: float) -> PGL4:
+    """Returns the rotation of S³ in the x–y plane (x toward y)."""
+
+def pglRotateXZ(angle: float) -> PGL4:
+    """Returns the rotation of S³ in the x–z plane (x toward z)."""
+
+def pglRotateYZ(angle: float) -> PGL4:
+    """Returns the rotation of S³ in the y–z plane (y toward z)."""
+
+def pglRotateXW(angle: float) -> PGL4:
+    """Returns the rotation of S³ in the x–w plane (x toward w)."""
+
+def pglRotateYW(angle: float) -> PGL4:
+    """Returns the rotation of S³ in the y–w plane (y toward w)."""
+
+def pglRotateZW(angle: float) -> PGL4:
+    """Returns the rotation of S³ in the z–w plane (z toward w)."""
+
+def pglPerspective(fovy: float, aspect: float, z_near: float, z_far: float) -> PGL4:
+    """Returns the perspective projection for WebGPU's clip space; 16 NaN for arguments that describe no frustum."""
+
+def computeResonance(a: PGL4) -> PGL4:
+    """Returns J = a − aᵀ, twice the antisymmetric part of a."""
+
+def computeProjector(jc: PGL4, delta: float) -> PGL4:
+    """Returns the regularised projector I − jcᵀ·(jc·jcᵀ + 2·delta·I)⁻¹·jc onto the null space of jc."""
+
+def deformedTensorProduct(x: PGL4, y: PGL4, epsilon: float) -> PGL4:
+    """Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product."""
+
+def simdDot4(a: _Numbers, b: _Numbers) -> float:
+    """Returns the single-precision dot product of two 4-vectors, each number first rounded to f32."""
+
+def simdNormalize3(v: _Numbers) -> tuple[float, float, float, float]:
+    """Returns v (rounded to f32) divided by its length over all four lanes, or (0, 0, 0, 1) for a tiny v."""
+
+def cordicInvSqrt(x: float) -> float:
+    """Returns 1/√x from a bit-pattern estimate and three Newton–Raphson steps; 0 for x ≤ 0."""
+
+def applyBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = m.apply(points[i]) and returns out.
+
+    points and out are C-contiguous float64 arrays of shape (n, 4); out is
+    allocated when not given. n is the smaller of the two row counts; rows of
+    out from n on are left as they were. out may be points itself. Other
+    dtypes, shapes or memory orders are refused, never copied.
+    """
+
+def fsDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = fsDistance(positions[i], reference), in radians, and returns out.
+
+    positions: C-contiguous float64 of shape (n, 4); out: float64 of shape (n,).
+    Lengths as in applyBatch.
+    """
+
+def detBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = the determinant of matrices[i] and returns out.
+
+    matrices: C-contiguous float64 of shape (n, 16), each row one matrix in
+    storage order; out: float64 of shape (n,). Lengths as in applyBatch.
+    """
+
+def cpuPGLActionBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
+    """The CPU version of the pgl_action_batch shader: applyBatch under the shader's name."""
+
+def cpuFSDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
+    """The CPU version of the fs_distance_batch shader: fsDistanceBatch under the shader's name."""
+
+def homVec4ToGpu(p: HomVec4) -> _F32:
+    """Returns the point in the GPU layout: a float32 array of shape (4,), each coordinate rounded to nearest."""
+
+def pgl4ToGpu(m: PGL4) -> _F32:
+    """Returns the matrix in the GPU layout: a float32 array of shape (16,) in storage order."""
+
+def batchToGpu(points: _F64, out: _F32 | None = None) -> _F32:
+    """Converts float64 points of shape (n, 4) into out, float32 of shape (n, 4) aligned to 16 bytes, and returns out.
+
+    Lengths as in applyBatch; out must not overlap points.
+    """
+
+wgsl_hom_vec4: str
+"""The WGSL struct HomVec4 (x, y, z, w: f32; 16 bytes), the prelude of points."""
+wgsl_pgl4: str
+"""The WGSL struct PGL4 (one vec4<f32> per column; 64 bytes), the prelude of transformations."""
+wgsl_geodesic_state: str
+"""The WGSL struct GeodesicState (position and velocity on S³; 32 bytes)."""
+wgsl_fs_distance_batch: str
+"""Entry point fs_distance_batch, workgroup size 64; needs wgsl_hom_vec4."""
+wgsl_pgl_action_batch: str
+"""Entry point pgl_action_batch, workgroup size 64; needs wgsl_hom_vec4 and wgsl_pgl4."""
+wgsl_geodesic_rk4_step: str
+"""Entry point geodesic_rk4_step, workgroup size 64; needs wgsl_geodesic_state."""
+wgsl_idempotent_newton: str
+"""Entry point idempotent_newton_step, workgroup size 16; compiles by itself."""
+wgsl_dehomogenize_vertex: str
+"""Vertex entry point dehomogenize_vertex; needs wgsl_hom_vec4 ahead of it."""
+
+WGSL_TEXTS: dict[str, str]
+"""Every WGSL text under its constant's name, in the library's order."""
+
+def buildWgslModule() -> str:
+    """Returns the compute module: the texts of wgslModuleParts() joined by single line feeds."""
+
+def buildWgslVertexModule() -> str:
+    """Returns the vertex module: wgsl_hom_vec4 and wgsl_dehomogenize_vertex joined by a line feed."""
+
+def wgslModuleParts() -> list[str]:
+    """Returns the names of the texts of the compute module, in module order."""
+
+def wgslVertexModuleParts() -> list[str]:
+    """Returns the names of the texts of the vertex module, in module order."""
+
+class ComputePipelineKind:
+    """The compute pipelines of the GPU bridge, one per compute shader."""
+
+    fs_distance_batch: ClassVar[ComputePipelineKind]
+    """Fubini–Study distances of points to a reference."""
+    pgl_action_batch: ClassVar[ComputePipelineKind]
+    """A transformation applied to points."""
+    geodesic_rk4_step: ClassVar[ComputePipelineKind]
+    """One RK4 step along great circles of S³."""
+    idempotent_newton: ClassVar[ComputePipelineKind]
+    """One step P ← 3P² − 2P³ on 4×4 matrices."""
+    def __init__(self, value: int) -> None:
+        """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
+    @property
+    def value(self) -> int:
+        """The C++ enumerator's value."""
+    @property
+    def name(self) -> str:
+        """The enumerator's name."""
+    def __int__(self) -> int:
+        """Returns value."""
+    def __index__(self) -> int:
+        """Returns value."""
+    def __eq__(self, other: object) -> bool:
+        """Returns whether other is the same enumerator."""
+    def __ne__(self, other: object) -> bool:
+        """Returns not (self == other)."""
+    def __hash__(self) -> int:
+        """Returns a hash of value."""
+
+def entryPoint(kind: ComputePipelineKind) -> str:
+    """Returns the name of the entry point of kind in its text and in the compute module."""
+
+def catalogue() -> dict[str, Any]:
+    """Returns a new dict of catalogue.json, the document the shader exporter writes.
+
+    It holds the texts with their preludes, the two modules, the compute
+    pipelines (kind, entry point, workgroup size, text, bindings), the vertex
+    entry point and the buffer layouts.
+    """

@@ -1,0 +1,263 @@
+"""The batches on NumPy arrays: the same bits as one call per element,
+results written into the caller's arrays without copies, and every array
+the library cannot read as it is refused with the expected shape named."""
+
+import math
+import sys
+import threading
+
+import numpy as np
+import pytest
+
+import orvik
+from orvik import HomVec4, PGL4
+
+M = orvik.pglTranslate(1, 2, 3) @ orvik.pglRotateXW(0.7) @ orvik.pglScale(2, 0.5, 3)
+
+
+def points(n: int, seed: int = 7) -> np.ndarray:
+    """Random points with the special rows the library defines results for."""
+    a = np.random.default_rng(seed).normal(scale=10.0, size=(n, 4))
+    specials = [[math.nan, 1, 0, 1], [math.inf, 1, 0, 1], [0, 0, 0, 0], [-0.0, 0, 0, -1e-300], [1e300, 1e300, 0, 1]]
+    k = min(n, len(specials))
+    if k:
+        a[:k] = specials[:k]
+    return a
+
+
+def same_bits(a: np.ndarray, b: np.ndarray) -> bool:
+    """Equal bit for bit, any NaN matching any NaN."""
+    both_nan = np.isnan(a) & np.isnan(b)
+    return bool(np.all((a.view(np.uint64) == b.view(np.uint64)) | both_nan))
+
+
+@pytest.mark.parametrize("n", [0, 1, 3, 67, 1000])
+def test_batches_give_the_bits_of_one_call_per_element(n: int) -> None:
+    a = points(n)
+    ref = HomVec4(0.3, -1, 2, 0.5)
+    each = [HomVec4(row) for row in a]
+    applied = orvik.applyBatch(M, a)
+    assert applied.shape == (n, 4) and applied.dtype == np.float64
+    assert same_bits(applied, np.array([list(M @ p) for p in each]).reshape(n, 4))
+    assert same_bits(orvik.cpuPGLActionBatch(M, a), applied)
+    dist = orvik.fsDistanceBatch(a, ref)
+    assert same_bits(dist, np.array([orvik.fsDistance(p, ref) for p in each]).reshape(n))
+    assert same_bits(orvik.cpuFSDistanceBatch(a, ref), dist)
+    mats = np.ascontiguousarray(np.tile(a, (1, 4)))
+    assert same_bits(orvik.detBatch(mats), np.array([PGL4(row).det() for row in mats]).reshape(n))
+    gpu = orvik.batchToGpu(a)
+    assert gpu.dtype == np.float32 and gpu.shape == (n, 4)
+    expected = np.array([orvik.homVec4ToGpu(p) for p in each], dtype=np.float32).reshape(n, 4)
+    # f32 to f64 is exact, so the comparison in f64 is one of the f32 bits.
+    assert same_bits(gpu.astype(np.float64), expected.astype(np.float64))
+
+
+def test_outputs_are_written_in_place_and_returned() -> None:
+    a = points(50)
+    before = a.copy()
+    out = np.full((50, 4), -1.0)
+    assert orvik.applyBatch(M, a, out) is out
+    assert same_bits(out, orvik.applyBatch(M, a)) and same_bits(a, before)
+    d = np.empty(50)
+    assert orvik.fsDistanceBatch(a, HomVec4(1, 0, 0, 0), out=d) is d
+    g = np.empty((50, 4), dtype=np.float32)
+    assert orvik.batchToGpu(a, g) is g
+    # A view into a larger array is written where it lies.
+    big = np.zeros((60, 4))
+    orvik.applyBatch(M, a, big[5:55])
+    assert same_bits(big[5:55], out) and not big[:5].any() and not big[55:].any()
+
+
+def test_read_only_inputs_are_read_in_place() -> None:
+    a = points(20)
+    frozen = read_only(a.copy())
+    assert same_bits(orvik.applyBatch(M, frozen), orvik.applyBatch(M, a))
+    assert same_bits(orvik.detBatch(read_only(np.tile(a, (1, 4)))), orvik.detBatch(np.tile(a, (1, 4))))
+
+
+def test_lengths_follow_the_shorter_array() -> None:
+    a = points(10)
+    long_out = np.full((12, 4), 7.0)
+    orvik.applyBatch(M, a, long_out)
+    assert same_bits(long_out[:10], orvik.applyBatch(M, a)) and np.all(long_out[10:] == 7.0)
+    short_out = np.full(4, 7.0)
+    orvik.fsDistanceBatch(a, HomVec4(0, 0, 0, 1), short_out)
+    assert same_bits(short_out, orvik.fsDistanceBatch(a[:4], HomVec4(0, 0, 0, 1)))
+
+
+def misaligned(shape: tuple[int, ...], dtype: type, offset: int) -> np.ndarray:
+    raw = np.zeros(int(np.prod(shape)) * np.dtype(dtype).itemsize + 64, dtype=np.uint8)
+    start = (-raw.ctypes.data) % 64 + offset
+    return raw[start:start + int(np.prod(shape)) * np.dtype(dtype).itemsize].view(dtype).reshape(shape)
+
+
+def read_only(a: np.ndarray) -> np.ndarray:
+    a.flags.writeable = False
+    return a
+
+
+GOOD = points(8)
+BAD_INPUTS = [
+    ("list", GOOD.tolist(), TypeError, "got a list"),
+    ("None", None, TypeError, "got a NoneType"),
+    ("float32", np.zeros((8, 4), np.float32), TypeError, "got a float32 array of shape (8, 4)"),
+    ("int64", np.arange(32).reshape(8, 4), TypeError, "got a int64 array"),
+    ("big-endian float64", GOOD.astype(">f8"), TypeError, "got a >f8 array of shape (8, 4)"),
+    ("broadcast row", np.broadcast_to(GOOD[0], (8, 4)), ValueError, "not C-contiguous"),
+    ("three columns", np.zeros((8, 3)), ValueError, "got a float64 array of shape (8, 3)"),
+    ("flat", np.zeros(32), ValueError, "shape (32,)"),
+    ("three dimensions", np.zeros((2, 4, 4)), ValueError, "shape (2, 4, 4)"),
+    ("Fortran order", np.asfortranarray(GOOD), ValueError, "not C-contiguous"),
+    ("every other row", GOOD[::2], ValueError, "not C-contiguous"),
+    ("misaligned", misaligned((8, 4), np.float64, 4), ValueError, "not aligned to 8 bytes"),
+]
+
+
+@pytest.mark.parametrize("what, arg, error, words", BAD_INPUTS, ids=[r[0] for r in BAD_INPUTS])
+def test_inputs_that_would_need_a_copy_are_refused(what, arg, error, words) -> None:
+    calls = [
+        (lambda: orvik.applyBatch(M, arg), "applyBatch: points must be a C-contiguous float64 NumPy array of shape (n, 4)"),
+        (lambda: orvik.fsDistanceBatch(arg, HomVec4(0, 0, 0, 1)), "fsDistanceBatch: positions must be a C-contiguous float64"),
+        (lambda: orvik.batchToGpu(arg), "batchToGpu: points must be a C-contiguous float64"),
+    ]
+    for call, prefix in calls:
+        with pytest.raises(error) as e:
+            call()
+        assert str(e.value).startswith(prefix) and words in str(e.value), str(e.value)
+
+
+BAD_OUTPUTS = [
+    ("applyBatch float32", lambda: orvik.applyBatch(M, GOOD, np.zeros((8, 4), np.float32)), TypeError,
+     "applyBatch: out must be a C-contiguous float64 NumPy array of shape (n, 4)"),
+    ("applyBatch list", lambda: orvik.applyBatch(M, GOOD, [[0.0] * 4] * 8), TypeError, "got a list"),
+    ("applyBatch read-only", lambda: orvik.applyBatch(M, GOOD, read_only(np.zeros((8, 4)))), ValueError,
+     "applyBatch: out is read-only"),
+    ("fsDistanceBatch two-dimensional", lambda: orvik.fsDistanceBatch(GOOD, HomVec4(0, 0, 0, 1), np.zeros((8, 1))),
+     ValueError, "out must be a C-contiguous float64 NumPy array of shape (n,)"),
+    ("detBatch (n, 4, 4)", lambda: orvik.detBatch(np.zeros((3, 4, 4))), ValueError,
+     "detBatch: matrices must be a C-contiguous float64 NumPy array of shape (n, 16)"),
+    ("detBatch read-only", lambda: orvik.detBatch(np.zeros((3, 16)), read_only(np.zeros(3))), ValueError,
+     "detBatch: out is read-only"),
+    ("batchToGpu float64", lambda: orvik.batchToGpu(GOOD, np.zeros((8, 4))), TypeError,
+     "batchToGpu: out must be a C-contiguous float32 NumPy array of shape (n, 4)"),
+    ("batchToGpu off the 16-byte grid", lambda: orvik.batchToGpu(GOOD, misaligned((8, 4), np.float32, 4)),
+     ValueError, "not aligned to 16 bytes"),
+    ("reference a list", lambda: orvik.fsDistanceBatch(GOOD, [0, 0, 0, 1]), TypeError, "incompatible function arguments"),
+]
+
+
+@pytest.mark.parametrize("what, call, error, words", BAD_OUTPUTS, ids=[r[0] for r in BAD_OUTPUTS])
+def test_bad_outputs_are_refused(what, call, error, words) -> None:
+    with pytest.raises(error) as e:
+        call()
+    assert words in str(e.value)
+
+
+def test_gpu_conversion_refuses_to_overwrite_its_input() -> None:
+    buf = np.zeros(64, dtype=np.float64)
+    src = buf[:32].reshape(8, 4)
+    dst = buf.view(np.float32)[32:64].reshape(8, 4)  # bytes 128..255: inside src
+    with pytest.raises(ValueError, match="out overlaps points"):
+        orvik.batchToGpu(src, dst)
+
+
+@pytest.mark.parametrize("shift", [0, 1, -1])
+def test_overlapping_points_give_the_element_by_element_result(shift: int) -> None:
+    """out may share storage with the input: the result is what a loop in
+    ascending order leaves there, here replayed one element at a time."""
+    n = 40
+    buf = np.random.default_rng(5).normal(size=(n + 1, 4))
+    replay = buf.copy()
+    src = slice(max(0, -shift), n + max(0, -shift))
+    dst = slice(max(0, shift), n + max(0, shift))
+    orvik.applyBatch(M, buf[src], buf[dst])
+    for i in range(n):
+        replay[dst][i] = list(M @ HomVec4(replay[src][i]))
+    assert same_bits(buf, replay)
+
+
+@pytest.mark.parametrize("offset", [0, 3, 37])
+def test_scalar_outputs_inside_their_input(offset: int) -> None:
+    """Distances and determinants written over the doubles of their own
+    input, from `offset` doubles in: again what the loop leaves."""
+    n = 24
+    ref = HomVec4(1, -2, 0.5, 3)
+    buf = np.random.default_rng(9).normal(size=4 * n + offset)
+    replay = buf.copy()
+    orvik.fsDistanceBatch(buf[: 4 * n].reshape(n, 4), ref, buf[offset: offset + n])
+    for i in range(n):
+        replay[offset + i] = orvik.fsDistance(HomVec4(replay[4 * i: 4 * i + 4]), ref)
+    assert same_bits(buf, replay)
+
+    m = n // 4
+    buf = np.random.default_rng(10).normal(size=16 * m + offset)
+    replay = buf.copy()
+    orvik.detBatch(buf[: 16 * m].reshape(m, 16), buf[offset: offset + m])
+    for i in range(m):
+        replay[offset + i] = PGL4(replay[16 * i: 16 * i + 16]).det()
+    assert same_bits(buf, replay)
+
+
+def test_four_threads_on_disjoint_outputs() -> None:
+    """The GIL is released around each batch: four threads fill their own
+    quarter of one output array, and together give what one call gives."""
+    a = points(400_000, seed=11)
+    out = np.full_like(a, np.nan)
+    dist = np.full(len(a), np.nan)
+    ref = HomVec4(1, 2, 3, 4)
+    quarters = np.array_split(np.arange(len(a)), 4)
+    errors: list[BaseException] = []
+
+    def work(rows: np.ndarray) -> None:
+        try:
+            for _ in range(3):
+                orvik.applyBatch(M, a[rows[0]:rows[-1] + 1], out[rows[0]:rows[-1] + 1])
+                orvik.fsDistanceBatch(a[rows[0]:rows[-1] + 1], ref, dist[rows[0]:rows[-1] + 1])
+        except BaseException as e:  # pragma: no cover - reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=work, args=(q,)) for q in quarters]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert errors == []
+    assert same_bits(out, orvik.applyBatch(M, a))
+    assert same_bits(dist, orvik.fsDistanceBatch(a, ref))
+
+
+RELEASING = [
+    ("applyBatch", lambda a: orvik.applyBatch(M, a)),
+    ("fsDistanceBatch", lambda a: orvik.fsDistanceBatch(a, HomVec4(0, 0, 0, 1))),
+    ("detBatch", lambda a: orvik.detBatch(a.reshape(-1, 16))),
+    ("cpuPGLActionBatch", lambda a: orvik.cpuPGLActionBatch(M, a)),
+    ("cpuFSDistanceBatch", lambda a: orvik.cpuFSDistanceBatch(a, HomVec4(0, 0, 0, 1))),
+    ("batchToGpu", lambda a: orvik.batchToGpu(a)),
+]
+
+
+@pytest.mark.parametrize("name, call", RELEASING, ids=[r[0] for r in RELEASING])
+def test_each_batch_releases_the_gil(name, call) -> None:
+    """With a switch interval far longer than the test, the main thread gets
+    the GIL from a worker only when the worker gives it up. Waiting in
+    start(), it runs again while the worker is still in its loop of batches
+    only if a batch released the GIL; otherwise the worker finishes first."""
+    a = points(100_000)
+    rounds = 100
+    done: list[int] = []
+
+    def worker() -> None:
+        for k in range(rounds):
+            call(a)
+            done.append(k)
+
+    thread = threading.Thread(target=worker)
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(60.0)
+    try:
+        thread.start()
+        seen = len(done)
+        thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert seen < rounds and len(done) == rounds

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "export_files.hpp"
+
+namespace orvik_export {
+
+/// Where the exporter writes the compute and the vertex module, relative to
+/// its output directory.
+inline constexpr std::string_view COMPUTE_MODULE_FILE = "shaders/compute_module.wgsl";
+inline constexpr std::string_view VERTEX_MODULE_FILE = "shaders/vertex_module.wgsl";
+
+/// Returns the file a WGSL text is written to, relative to the output
+/// directory: "wgsl_hom_vec4" gives "shaders/hom_vec4.wgsl", its source's name.
+std::string shaderFile(std::string_view textName);
+
+/// Returns catalogue.json: the texts with their preludes, the two modules and
+/// their parts, the compute pipelines (kind, value, entry point, workgroup
+/// size, text, bindings), the vertex entry point (bindings, attributes) and
+/// the buffer layouts, all read from the library's constants. The exporter
+/// writes it, and the Python package hands the same document to its users.
+Json catalogue();
+
+}  // namespace orvik_export
