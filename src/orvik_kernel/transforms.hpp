@@ -80,7 +80,8 @@ PGL4 pglRotateZW(double angle) noexcept;
 /// clip position made with it is NaN and the mistake shows instead of a
 /// plausible wrong picture: any
 /// argument NaN or infinite, `fovy` outside (0, π), `aspect` ≤ 0, `z_near` ≤ 0,
-/// `z_far` ≤ 0, or z_near == z_far; std::isnan(m.data[0]) tells that case.
+/// `z_far` ≤ 0, or z_near == z_far; !m.isFinite() tells that case, in a
+/// caller's unit built with -ffast-math too.
 PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noexcept;
 
 }  // namespace orvik_kernel
