@@ -209,7 +209,8 @@ struct PGL4 {
     /// scaling and rotation passes while rows that are dependent up to rounding
     /// do not. Blocks whose row norms overflow (entries near 1e154) count as
     /// singular too, and so does a matrix whose inverse has an entry too large
-    /// for a double: the result is finite in all 16 entries or NaN in all 16.
+    /// for a double: the result is finite in all 16 entries or NaN in all 16,
+    /// which isFinite() tells.
     PGL4 affineInverse() const noexcept;
 
     /// Returns whether every entry compares equal: IEEE equality, so −0.0

@@ -40,7 +40,7 @@ PGL4 pglRotateZ(double angle) noexcept;
 /// (0, 0, 0, 1) to (−1, 0, 0, 6.12e-17), next to the point at infinity on x.
 /// Every one is orthogonal with determinant 1 up to the rounding of c and s.
 /// A NaN or infinite angle gives NaN in the four entries c, s, −s, c; the other
-/// twelve stay exact.
+/// twelve stay exact, and isFinite() on the result is false.
 /// @{
 
 /// Returns the rotation in the x–y plane (x toward y); the same bits as pglRotateZ.
