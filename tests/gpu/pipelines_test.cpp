@@ -136,7 +136,12 @@ TEST(GpuPipelines, EachKindHasAModuleOfItsOwn) {
             if (k + 1 < parts.size()) {
                 EXPECT_EQ(parts[k].name, parts.back().preludes[k]);
             }
-            expected += (k == 0 ? "" : "\n") + std::string(parts[k].text);
+            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
+            // a temporary string built with + here.
+            if (k != 0) {
+                expected += '\n';
+            }
+            expected += parts[k].text;
         }
         EXPECT_EQ(module, expected);
     }
@@ -301,7 +306,8 @@ std::string nameOfText(std::string_view text) {
 std::string joined(std::span<const orvik_gpu::WgslText> parts) {
     std::string out;
     for (const orvik_gpu::WgslText& t : parts) {
-        out += (out.empty() ? "" : " + ") + std::string(t.name);
+        out += out.empty() ? "" : " + ";
+        out += t.name;
     }
     return out;
 }
@@ -309,7 +315,8 @@ std::string joined(std::span<const orvik_gpu::WgslText> parts) {
 std::string bindingNames(std::span<const BindingDesc> bindings) {
     std::string out;
     for (const BindingDesc& b : bindings) {
-        out += (out.empty() ? "" : ", ") + std::string(b.name);
+        out += out.empty() ? "" : ", ";
+        out += b.name;
     }
     return out;
 }
