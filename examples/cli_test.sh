@@ -67,6 +67,17 @@ check "run-tests --help" 0 '^usage: ./run-tests' 0 "$src/run-tests" --help
 check "run-tests misspelt step" 2 "run-tests: no step is called 'gcx'" 0 "$src/run-tests" gcx
 grep -q '^  10-gcc ' "$work/err" && ok "the refusal lists the steps" || bad "the refusal does not list the steps"
 check "run-tests unknown option" 2 "run-tests: unknown option '--frobnicate'" 0 "$src/run-tests" --frobnicate gcc
+# An unknown option is refused wherever it stands, after --list and --help too.
+check "run-tests --list then an unknown option" 2 "run-tests: unknown option '--bogus'" 0 "$src/run-tests" --list --bogus
+check "run-tests --help then an unknown option" 2 "run-tests: unknown option '-x'" 0 "$src/run-tests" --help -x
+check "run-tests --list with --dry-run" 2 "run-tests: --list and --dry-run exclude each other" 0 "$src/run-tests" --list -n
+# Written to a file, --list keeps each description whole (cut, it would end
+# in "...").
+check "run-tests --list to a file" 0 '^  10-gcc ' 0 "$src/run-tests" --list
+! grep -q '\.\.\.$' "$work/out" && ok "--list to a file cuts no description" ||
+    bad "--list to a file cut a description: $(grep '\.\.\.$' "$work/out" | head -1)"
+check "run-tests --list STEP" 0 '^  10-gcc ' 0 "$src/run-tests" --list gcc
+[[ $(wc -l <"$work/out") -eq 1 ]] && ok "--list gcc lists one step" || bad "--list gcc lists: $(cat "$work/out")"
 check "run-tests pattern matching nothing" 2 "run-tests: no step is called 'nothing\*'" 0 "$src/run-tests" --dry-run 'nothing*'
 # Exact names: gcc is 10-gcc alone, not 12-gcc-debug; a pattern picks several.
 check "run-tests gcc is one step" 0 '^10-gcc$' 0 "$src/run-tests" --dry-run gcc

@@ -28,17 +28,25 @@ namespace detail {
 [[noreturn, gnu::cold]] void invalidPipelineKind(ComputePipelineKind kind) noexcept;
 }  // namespace detail
 
-/// What a host needs to build one compute pipeline: the WGSL text and the
-/// workgroup size of its entry point. A pointer, a length, a size and a kind;
-/// the text is a constant that lives as long as the program.
+struct BindingDesc;
+
+/// What a host needs to build one compute pipeline. The fields are a
+/// pointer, a length, a size and a kind: the kind's own WGSL text, the
+/// workgroup size of its entry point and the kind. The rest follows from the
+/// kind and is reached through the descriptor as well: module() is a text
+/// that compiles by itself, entryPoint() names the function to create the
+/// pipeline for, and bindings() lists the buffers to bind. Everything it
+/// views is a constant that lives as long as the program.
 ///
-/// `shader` is the kind's own text (one of the `wgsl_*` constants), not the
-/// compute module. The texts of the first three kinds use prelude structs
-/// they do not declare, so they compile only after the preludes, as in
-/// `buildWgslModule()`; `wgsl_idempotent_newton` compiles by itself. A host
-/// dispatches ceil(n / workgroup_size) workgroups along x to cover n elements.
+/// `shader` is the kind's own text (one of the `wgsl_*` constants), neither
+/// its module nor the compute module: the texts of the first three kinds use
+/// prelude structs they do not declare and compile only after them. A host
+/// that builds one pipeline passes module() to its WGSL compiler, creates the
+/// pipeline for entryPoint() with a layout of bindings() in group 0, and
+/// dispatches ceil(n / workgroup_size) workgroups along x to cover n
+/// elements.
 struct ComputePipelineDesc {
-    std::string_view shader;      ///< The kind's own WGSL text, zero-terminated.
+    std::string_view shader;      ///< The kind's own WGSL text, zero-terminated; needs its preludes first.
     std::uint32_t workgroup_size; ///< Invocations per workgroup, as in the text's `@workgroup_size`.
     ComputePipelineKind kind;     ///< The pipeline this entry describes.
 
@@ -46,6 +54,22 @@ struct ComputePipelineDesc {
     /// workgroup size (WORKGROUP_SIZE, or 16 for idempotent_newton) and
     /// `kind` itself.
     static constexpr ComputePipelineDesc forKind(ComputePipelineKind kind) noexcept;
+
+    /// Returns the kind's own module, a text that compiles by itself: the
+    /// preludes of `shader` (in the order WGSL_TEXTS lists them) and then
+    /// `shader`, joined by single line feeds like buildWgslModule(); for
+    /// idempotent_newton, which needs no prelude, `shader` itself.
+    /// Zero-terminated, built by the compiler.
+    constexpr std::string_view module() const noexcept;
+
+    /// Returns the name of the kind's entry point, as entryPoint(kind): the
+    /// enumerator's name, except "idempotent_newton_step" for
+    /// idempotent_newton. Zero-terminated.
+    constexpr std::string_view entryPoint() const noexcept;
+
+    /// Returns the bindings of the kind's entry point, as bindingsOf(kind),
+    /// in binding order, all in group 0.
+    constexpr std::span<const BindingDesc> bindings() const noexcept;
 };
 
 constexpr ComputePipelineDesc ComputePipelineDesc::forKind(ComputePipelineKind kind) noexcept {
@@ -189,6 +213,90 @@ constexpr std::span<const BindingDesc> bindingsOf(ComputePipelineKind kind) noex
     }
     detail::invalidPipelineKind(kind);
 }
+
+namespace detail {
+
+/// Returns the entry of WGSL_TEXTS whose text is `text`, compared by
+/// content, in a constant expression.
+consteval const WgslText& wgslTextOf(std::string_view text) {
+    for (const WgslText& t : WGSL_TEXTS) {
+        if (t.text == text) {
+            return t;
+        }
+    }
+    // Not a constant expression: a text outside WGSL_TEXTS stops the build.
+    throw "a pipeline's text is not in WGSL_TEXTS";
+}
+
+/// Returns the entry of WGSL_TEXTS named `name`.
+consteval const WgslText& wgslTextNamed(std::string_view name) {
+    for (const WgslText& t : WGSL_TEXTS) {
+        if (t.name == name) {
+            return t;
+        }
+    }
+    throw "a prelude is not in WGSL_TEXTS";
+}
+
+/// The texts of the module of `Kind`: its text's preludes, then the text.
+template <ComputePipelineKind Kind>
+consteval auto pipelineModuleParts() {
+    const WgslText& own = wgslTextOf(ComputePipelineDesc::forKind(Kind).shader);
+    std::array<WgslText, wgslTextOf(ComputePipelineDesc::forKind(Kind).shader).preludes.size() + 1> parts{};
+    for (std::size_t k = 0; k < own.preludes.size(); ++k) {
+        parts[k] = wgslTextNamed(own.preludes[k]);
+    }
+    parts[own.preludes.size()] = own;
+    return parts;
+}
+
+template <ComputePipelineKind Kind>
+inline constexpr auto pipeline_module_parts = pipelineModuleParts<Kind>();
+
+template <ComputePipelineKind Kind>
+inline constexpr auto pipeline_module_storage =
+    joinWithLineFeeds<joinedLength(pipeline_module_parts<Kind>) + 1>(pipeline_module_parts<Kind>);
+
+template <ComputePipelineKind Kind>
+constexpr std::string_view pipelineModule() noexcept {
+    return std::string_view{pipeline_module_storage<Kind>.data(), pipeline_module_storage<Kind>.size() - 1};
+}
+
+}  // namespace detail
+
+/// Returns the texts that make up the module of `kind`, in module order: the
+/// preludes of its text, then its text.
+constexpr std::span<const WgslText> pipelineModuleParts(ComputePipelineKind kind) noexcept {
+    switch (kind) {
+        case ComputePipelineKind::fs_distance_batch:
+            return detail::pipeline_module_parts<ComputePipelineKind::fs_distance_batch>;
+        case ComputePipelineKind::pgl_action_batch:
+            return detail::pipeline_module_parts<ComputePipelineKind::pgl_action_batch>;
+        case ComputePipelineKind::geodesic_rk4_step:
+            return detail::pipeline_module_parts<ComputePipelineKind::geodesic_rk4_step>;
+        case ComputePipelineKind::idempotent_newton:
+            return detail::pipeline_module_parts<ComputePipelineKind::idempotent_newton>;
+    }
+    detail::invalidPipelineKind(kind);
+}
+
+constexpr std::string_view ComputePipelineDesc::module() const noexcept {
+    switch (kind) {
+        case ComputePipelineKind::fs_distance_batch:
+            return detail::pipelineModule<ComputePipelineKind::fs_distance_batch>();
+        case ComputePipelineKind::pgl_action_batch:
+            return detail::pipelineModule<ComputePipelineKind::pgl_action_batch>();
+        case ComputePipelineKind::geodesic_rk4_step:
+            return detail::pipelineModule<ComputePipelineKind::geodesic_rk4_step>();
+        case ComputePipelineKind::idempotent_newton:
+            return detail::pipelineModule<ComputePipelineKind::idempotent_newton>();
+    }
+    detail::invalidPipelineKind(kind);
+}
+
+constexpr std::string_view ComputePipelineDesc::entryPoint() const noexcept { return orvik_gpu::entryPoint(kind); }
+
+constexpr std::span<const BindingDesc> ComputePipelineDesc::bindings() const noexcept { return bindingsOf(kind); }
 
 /// The vertex entry point of `wgsl_dehomogenize_vertex`, in the vertex module
 /// (buildWgslVertexModule()); zero-terminated.

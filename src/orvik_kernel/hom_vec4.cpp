@@ -28,6 +28,10 @@ double HomVec4::norm() const noexcept {
     return std::sqrt(internal::normSquared(*this));
 }
 
+bool HomVec4::isFinite() const noexcept {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
+}
+
 HomVec4 HomVec4::normalize() const noexcept {
     const double n = norm();
     if (n < 1e-15) {

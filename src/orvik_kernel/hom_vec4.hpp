@@ -59,6 +59,13 @@ struct HomVec4 {
     /// same sign), or (0, 0, 0, 1) when the norm is below 1e-15.
     HomVec4 normalize() const noexcept;
 
+    /// Returns whether all four coordinates are finite: false when any is NaN
+    /// or ±∞. Compiled out of line with the library's floating-point flags,
+    /// so it still sees NaN when the caller's unit is built with -ffast-math
+    /// or -ffinite-math-only, where std::isnan and `v != v` are folded to
+    /// false.
+    [[gnu::noinline]] bool isFinite() const noexcept;
+
     /// Returns the Euclidean dot product in R⁴, each product rounded and the
     /// sum formed left to right: ((x·x' + y·y') + z·z') + w·w'.
     ORVIK_INLINE constexpr double dot(const HomVec4& b) const noexcept {

@@ -28,7 +28,8 @@ PGL4 computeResonance(const PGL4& a) noexcept;
 /// before the inverse acts. The products are, in order, jc·jcᵀ, jcᵀ·inv and
 /// (jcᵀ·inv)·jc, and the result is I minus the last, entry by entry.
 /// A zero `jc` gives exactly I for delta > 0 and NaN in every entry for
-/// delta = 0; an invertible `jc` gives about 2·delta·(jcᵀ·jc)⁻¹.
+/// delta = 0 (isFinite() tells); an invertible `jc` gives about
+/// 2·delta·(jcᵀ·jc)⁻¹.
 PGL4 computeProjector(const PGL4& jc, double delta) noexcept;
 
 /// Returns the deformed product x·y + epsilon·(x ∘ y), ∘ the entry-wise

@@ -8,36 +8,63 @@
 
 namespace orvik_kernel::detail {
 
-int pgl4IndexOutOfBoundsMessage(char* buf, std::size_t size, std::size_t row, std::size_t col) noexcept {
-    // col·4 + row can wrap for huge arguments; then there is no index to
-    // name and the report falls back to the pair itself.
-    if (col <= (SIZE_MAX - row) / 4) {
-        return std::snprintf(buf, size,
-                             "orvik_kernel: PGL4 index out of bounds: flat index %zu (row %zu, column %zu) "
-                             "for length 16",
-                             col * 4 + row, row, col);
+namespace {
+
+// The reports go through snprintf/fprintf, not iostreams: nothing on the way
+// to the abort allocates. Each names the coordinate that is out of range and
+// the range it must lie in; a valid coordinate beside it is shown for context
+// only.
+
+/// Writes `value` to `out` as the caller most likely wrote it. An index above
+/// SIZE_MAX/2 is almost always a negative signed number converted to size_t
+/// (−1 arrives as SIZE_MAX), so it is shown as that negative number, with
+/// the unsigned value it arrived as.
+void formatIndex(char (&out)[64], std::size_t value) noexcept {
+    if (value > SIZE_MAX / 2) {
+        // SIZE_MAX − value + 1 is the magnitude of the negative number; it
+        // fits in a size_t for every value above SIZE_MAX/2.
+        std::snprintf(out, sizeof out, "-%zu (%zu as size_t)", SIZE_MAX - value + 1, value);
+    } else {
+        std::snprintf(out, sizeof out, "%zu", value);
     }
-    return std::snprintf(buf, size,
-                         "orvik_kernel: PGL4 index out of bounds: row %zu, column %zu (flat index "
-                         "exceeds the size type) for length 16",
-                         row, col);
+}
+
+}  // namespace
+
+int pgl4IndexOutOfBoundsMessage(char* buf, std::size_t size, std::size_t row, std::size_t col) noexcept {
+    char r[64];
+    char c[64];
+    formatIndex(r, row);
+    formatIndex(c, col);
+    const char* const prefix = "orvik_kernel: PGL4 index out of bounds:";
+    if (row > 3 && col > 3) {
+        return std::snprintf(buf, size, "%s row %s and column %s are outside 0..3", prefix, r, c);
+    }
+    if (row > 3) {
+        return std::snprintf(buf, size, "%s row %s is outside 0..3 (column %s)", prefix, r, c);
+    }
+    return std::snprintf(buf, size, "%s column %s is outside 0..3 (row %s)", prefix, c, r);
 }
 
 int homVec4IndexOutOfBoundsMessage(char* buf, std::size_t size, std::size_t index) noexcept {
-    return std::snprintf(buf, size, "orvik_kernel: HomVec4 index out of bounds: index %zu for length 4", index);
+    char i[64];
+    formatIndex(i, index);
+    return std::snprintf(buf, size, "orvik_kernel: HomVec4 index out of bounds: index %s is outside 0..3 (x, y, z, w)",
+                         i);
 }
 
 // The reports fit in a fixed buffer on the stack: the longest, with two
-// 20-digit numbers, is under 150 characters, and nothing here may allocate.
+// negative numbers and their size_t values, is under 200 characters, and
+// nothing here may allocate.
 void pgl4IndexOutOfBounds(std::size_t row, std::size_t col) noexcept {
-    char report[192];
+    char report[256];
     pgl4IndexOutOfBoundsMessage(report, sizeof report, row, col);
     std::fprintf(stderr, "%s\n", report);
     std::abort();
 }
 
 void homVec4IndexOutOfBounds(std::size_t index) noexcept {
-    char report[192];
+    char report[256];
     homVec4IndexOutOfBoundsMessage(report, sizeof report, index);
     std::fprintf(stderr, "%s\n", report);
     std::abort();

@@ -22,6 +22,13 @@ void detail::pgl4MulInto(double* r, const double* a, const double* b) noexcept {
     simd::pgl4MulBest(r, a, b);
 }
 
+bool PGL4::isFinite() const noexcept {
+    for (const double v : data) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
 double detail::pgl4Det(const PGL4& m) noexcept {
     // In scalar code: gathering the entries of the four minors into vector
     // lanes costs more than the vector arithmetic saves.

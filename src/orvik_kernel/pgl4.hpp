@@ -165,8 +165,25 @@ struct PGL4 {
     /// Returns max|M·x − I| over the 16 entries, with M·x formed by `mul`: the
     /// residual that `inverse` tests, in one call (for inverse(delta, n) with
     /// delta ≠ 0, pass M + delta·I to see the iteration's own residual). NaN
-    /// when any entry of M·x is NaN, so that `residual < tol` fails for it.
+    /// when any entry of M·x is NaN. To decide whether x is usable, ask
+    /// inverseResidualBelow: in a unit built with -ffast-math a NaN residual
+    /// can pass `inverseResidual(x) < tol`.
     double inverseResidual(const PGL4& x) const noexcept;
+
+    /// Returns whether inverseResidual(x) < tol, strictly; false when the
+    /// residual or `tol` is NaN. This is the check to make on the result of
+    /// `inverse` and `affineInverse`. Compiled out of line with the library's
+    /// floating-point flags, so the caller's -ffast-math cannot turn a NaN
+    /// residual into a pass.
+    [[gnu::noinline]] bool inverseResidualBelow(const PGL4& x, double tol) const noexcept;
+
+    /// Returns whether all 16 entries are finite: false when any is NaN or
+    /// ±∞, as in the results that `affineInverse`, `pglPerspective` and a
+    /// rotation by a non-finite angle give for input they cannot serve.
+    /// Compiled out of line with the library's floating-point flags, so it
+    /// still sees NaN when the caller's unit is built with -ffast-math or
+    /// -ffinite-math-only, where std::isnan and `v != v` are folded to false.
+    [[gnu::noinline]] bool isFinite() const noexcept;
 
     /// Returns the exact-formula inverse of an affine matrix, one whose bottom
     /// row is (0, 0, 0, 1): [A t; 0 1]⁻¹ = [A⁻¹ −A⁻¹t; 0 1].
@@ -192,7 +209,8 @@ struct PGL4 {
     /// scaling and rotation passes while rows that are dependent up to rounding
     /// do not. Blocks whose row norms overflow (entries near 1e154) count as
     /// singular too, and so does a matrix whose inverse has an entry too large
-    /// for a double: the result is finite in all 16 entries or NaN in all 16.
+    /// for a double: the result is finite in all 16 entries or NaN in all 16,
+    /// which isFinite() tells.
     PGL4 affineInverse() const noexcept;
 
     /// Returns whether every entry compares equal: IEEE equality, so −0.0

@@ -45,6 +45,11 @@ double PGL4::inverseResidual(const PGL4& x) const noexcept {
     return nan ? std::numeric_limits<double>::quiet_NaN() : worst;
 }
 
+bool PGL4::inverseResidualBelow(const PGL4& x, double tol) const noexcept {
+    // NaN compares false with <, here where the flags keep IEEE comparisons.
+    return inverseResidual(x) < tol;
+}
+
 PGL4 PGL4::affineInverse() const noexcept {
     const auto& m = data;
     PGL4 nan_result;

@@ -40,7 +40,7 @@ PGL4 pglRotateZ(double angle) noexcept;
 /// (0, 0, 0, 1) to (−1, 0, 0, 6.12e-17), next to the point at infinity on x.
 /// Every one is orthogonal with determinant 1 up to the rounding of c and s.
 /// A NaN or infinite angle gives NaN in the four entries c, s, −s, c; the other
-/// twelve stay exact.
+/// twelve stay exact, and isFinite() on the result is false.
 /// @{
 
 /// Returns the rotation in the x–y plane (x toward y); the same bits as pglRotateZ.
@@ -80,7 +80,8 @@ PGL4 pglRotateZW(double angle) noexcept;
 /// clip position made with it is NaN and the mistake shows instead of a
 /// plausible wrong picture: any
 /// argument NaN or infinite, `fovy` outside (0, π), `aspect` ≤ 0, `z_near` ≤ 0,
-/// `z_far` ≤ 0, or z_near == z_far; std::isnan(m.data[0]) tells that case.
+/// `z_far` ≤ 0, or z_near == z_far; !m.isFinite() tells that case, in a
+/// caller's unit built with -ffast-math too.
 PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noexcept;
 
 }  // namespace orvik_kernel

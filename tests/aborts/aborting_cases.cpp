@@ -42,6 +42,9 @@ const Case kCases[] = {
     {"pipeline_for_kind_7", [] { (void)orvik_gpu::ComputePipelineDesc::forKind(orvik_gpu::ComputePipelineKind{raw_kind}); }},
     {"pipeline_entry_point_7", [] { (void)orvik_gpu::entryPoint(orvik_gpu::ComputePipelineKind{raw_kind}); }},
     {"pipeline_bindings_7", [] { (void)orvik_gpu::bindingsOf(orvik_gpu::ComputePipelineKind{raw_kind}); }},
+    {"pipeline_module_7", [] {
+         (void)orvik_gpu::ComputePipelineDesc{{}, 64, orvik_gpu::ComputePipelineKind{raw_kind}}.module();
+     }},
 };
 
 }  // namespace

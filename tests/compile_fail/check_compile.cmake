@@ -2,8 +2,10 @@
 # outcome. A refused case must fail AND name its reason: a failure for any
 # other cause (a typo, a missing include) must not count as a pass.
 #
+# A warned case must compile, warnings being errors, AND print its reason.
+#
 #   cmake -DCXX=<compiler> -DFLAGS=<flags;...> -DINCLUDE=<dir> -DSOURCE=<file>
-#         -DCASE=<NAME> -DEXPECT=<accept|refuse> [-DREASON=<regex>] -P check_compile.cmake
+#         -DCASE=<NAME> -DEXPECT=<accept|refuse|warn> [-DREASON=<regex>] -P check_compile.cmake
 
 execute_process(
   COMMAND ${CXX} ${FLAGS} -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
@@ -23,7 +25,14 @@ elseif(EXPECT STREQUAL "refuse")
   if(NOT out MATCHES "${REASON}")
     message(FATAL_ERROR "case ${CASE} failed without the message '${REASON}':\n${out}")
   endif()
+elseif(EXPECT STREQUAL "warn")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "case ${CASE} should compile, with a warning, but the compiler said:\n${out}")
+  endif()
+  if(NOT out MATCHES "${REASON}")
+    message(FATAL_ERROR "case ${CASE} compiled without the message '${REASON}':\n${out}")
+  endif()
 else()
-  message(FATAL_ERROR "EXPECT must be accept or refuse, not '${EXPECT}'")
+  message(FATAL_ERROR "EXPECT must be accept, refuse or warn, not '${EXPECT}'")
 endif()
 message(STATUS "case ${CASE}: ${EXPECT}ed as expected")

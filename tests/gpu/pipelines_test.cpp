@@ -105,6 +105,62 @@ TEST(GpuPipelines, DescriptorMatchesTheAttributesOfItsShader) {
     }
 }
 
+// A host that builds one pipeline compiles desc.module() alone; it must
+// declare every struct the entry point's bindings name, and hold the kind's
+// text after its preludes, joined as the compute module joins them.
+TEST(GpuPipelines, EachKindHasAModuleOfItsOwn) {
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        SCOPED_TRACE(std::string(d.entryPoint()));
+        const std::string_view module = d.module();
+        EXPECT_EQ(module.data()[module.size()], '\0');
+        EXPECT_TRUE(module.ends_with(d.shader));
+        EXPECT_EQ(countOf(module, "@compute"), 1u);
+        EXPECT_NE(module.find("fn " + std::string(d.entryPoint()) + "("), std::string_view::npos);
+        for (const BindingDesc& b : d.bindings()) {
+            std::string_view type = b.wgsl_type;
+            if (type.starts_with("array<")) {
+                type = type.substr(6, type.size() - 7);
+            }
+            if (type[0] >= 'A' && type[0] <= 'Z') {
+                EXPECT_EQ(countOf(module, "struct " + std::string(type) + " {"), 1u) << b.name << ": " << type;
+            }
+        }
+        // The parts are the preludes that WGSL_TEXTS lists for the text, then
+        // the text, so the module is a slice of the compute module's texts.
+        const auto parts = orvik_gpu::pipelineModuleParts(d.kind);
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(parts.back().text.data(), d.shader.data());
+        ASSERT_EQ(parts.size(), parts.back().preludes.size() + 1);
+        std::string expected;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            if (k + 1 < parts.size()) {
+                EXPECT_EQ(parts[k].name, parts.back().preludes[k]);
+            }
+            // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on
+            // a temporary string built with + here.
+            if (k != 0) {
+                expected += '\n';
+            }
+            expected += parts[k].text;
+        }
+        EXPECT_EQ(module, expected);
+    }
+    // The texts that use no prelude are their own module.
+    const auto newton = ComputePipelineDesc::forKind(ComputePipelineKind::idempotent_newton);
+    EXPECT_EQ(newton.module(), newton.shader);
+}
+
+TEST(GpuPipelines, EntryPointAndBindingsAreReachedFromTheDescriptor) {
+    for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
+        SCOPED_TRACE(static_cast<int>(d.kind));
+        EXPECT_EQ(d.entryPoint().data(), orvik_gpu::entryPoint(d.kind).data());
+        EXPECT_EQ(d.bindings().data(), orvik_gpu::bindingsOf(d.kind).data());
+        EXPECT_EQ(d.bindings().size(), orvik_gpu::bindingsOf(d.kind).size());
+    }
+    // The descriptor stays a pointer, a length, a size and a kind.
+    EXPECT_LE(sizeof(ComputePipelineDesc), sizeof(std::string_view) + 2 * sizeof(std::uint32_t));
+}
+
 // Properties every host relies on when it builds a bind group layout from
 // the constants; whether they agree with the texts is checked in wgsl_test.
 TEST(GpuPipelines, BindingsAreOrderedUniqueAndConsistent) {
@@ -247,29 +303,41 @@ std::string nameOfText(std::string_view text) {
     return {};
 }
 
-std::string preludesOf(std::string_view text) {
-    for (const orvik_gpu::WgslText& t : orvik_gpu::WGSL_TEXTS) {
-        if (t.text.data() == text.data()) {
-            std::string out;
-            for (const std::string_view p : t.preludes) {
-                out += (out.empty() ? "" : ", ") + std::string(p);
-            }
-            return out.empty() ? "none" : out;
-        }
+std::string joined(std::span<const orvik_gpu::WgslText> parts) {
+    std::string out;
+    for (const orvik_gpu::WgslText& t : parts) {
+        out += out.empty() ? "" : " + ";
+        out += t.name;
     }
-    return {};
+    return out;
 }
 
-TEST(GpuReadmeTables, EntryPointsMatchTheCatalogue) {
+std::string bindingNames(std::span<const BindingDesc> bindings) {
+    std::string out;
+    for (const BindingDesc& b : bindings) {
+        out += out.empty() ? "" : ", ";
+        out += b.name;
+    }
+    return out;
+}
+
+TEST(GpuReadmeTables, KindsMatchTheCatalogue) {
+    // The CPU versions are functions of <orvik_gpu/cpu_batches.hpp>, which
+    // no constant names; this column is the one written here.
+    const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none"};
+    const char* const kinds[] = {"fs_distance_batch", "pgl_action_batch", "geodesic_rk4_step", "idempotent_newton"};
     Table expected;
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
-        expected.push_back({std::string(orvik_gpu::entryPoint(d.kind)), "compute", std::to_string(d.workgroup_size),
-                            nameOfText(d.shader), preludesOf(d.shader)});
+        const auto k = static_cast<std::size_t>(d.kind);
+        expected.push_back({kinds[k], std::string(d.entryPoint()), "compute", std::to_string(d.workgroup_size),
+                            nameOfText(d.shader), joined(orvik_gpu::pipelineModuleParts(d.kind)),
+                            bindingNames(d.bindings()), cpu[k]});
     }
-    expected.push_back({std::string(orvik_gpu::VERTEX_ENTRY_POINT), "vertex", "–",
-                        nameOfText(orvik_gpu::wgsl_dehomogenize_vertex),
-                        preludesOf(orvik_gpu::wgsl_dehomogenize_vertex)});
-    expectTable(readmeTable("| Entry point | Stage | Workgroup size | Text | Preludes |"), expected);
+    expected.push_back({"–", std::string(orvik_gpu::VERTEX_ENTRY_POINT), "vertex", "–",
+                        nameOfText(orvik_gpu::wgsl_dehomogenize_vertex), joined(orvik_gpu::wgslVertexModuleParts()),
+                        bindingNames(orvik_gpu::VERTEX_BINDINGS), "none"});
+    expectTable(readmeTable("| Kind | Entry point | Stage | Workgroup size | Text | Module | Bindings | CPU version |"),
+                expected);
 }
 
 TEST(GpuReadmeTables, BindingsMatchTheConstants) {

@@ -12,6 +12,13 @@
 
 using namespace orvik_kernel;
 
+// What a host reads from a descriptor, kind by kind at run time.
+double pipelineSizes(const orvik_gpu::ComputePipelineDesc& d) {
+    return static_cast<double>(d.module().size() + d.entryPoint().size() + d.bindings().size() +
+                               orvik_gpu::pipelineModuleParts(d.kind).size() + orvik_gpu::entryPoint(d.kind).size() +
+                               orvik_gpu::bindingsOf(d.kind).size());
+}
+
 double everyInline(const PGL4& a, const PGL4& b, HomVec4 p, float f) {
     PGL4 m = PGL4::mul(a, b) * PGL4::identity();
     m = m * PGL4::init(b.data) * PGL4::fromRowMajor({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
@@ -27,5 +34,6 @@ double everyInline(const PGL4& a, const PGL4& b, HomVec4 p, float f) {
     return m.det() + q.dot(s) + static_cast<double>(simdDot4(v, v)) + (same ? 1.0 : 0.0) + static_cast<double>(log.str().size()) +
            static_cast<double>(orvik_gpu::buildWgslModule().size()) +
            static_cast<double>(orvik_gpu::ComputePipelineDesc::forKind(orvik_gpu::ComputePipelineKind::fs_distance_batch)
-                                   .workgroup_size);
+                                   .workgroup_size) +
+           pipelineSizes(orvik_gpu::ComputePipelineDesc::forKind(orvik_gpu::ComputePipelineKind::pgl_action_batch));
 }

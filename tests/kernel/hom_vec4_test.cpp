@@ -239,11 +239,13 @@ protected:
 
 TEST_F(HomVec4IndexDeathTest, IndexPastTheEndAborts) {
     const HomVec4& cp = p;
-    EXPECT_DEATH((void)p[4], "HomVec4 index out of bounds: index 4 for length 4");
-    EXPECT_DEATH((void)cp[4], "HomVec4 index out of bounds: index 4 for length 4");
-    EXPECT_DEATH(p[5] = 0.0, "index 5 for length 4");
-    // An index that wrapped from −1 is refused, not reduced modulo 4.
-    EXPECT_DEATH((void)cp[SIZE_MAX], "index " + std::to_string(SIZE_MAX) + " for length 4");
+    EXPECT_DEATH((void)p[4], "HomVec4 index out of bounds: index 4 is outside 0\\.\\.3");
+    EXPECT_DEATH((void)cp[4], "HomVec4 index out of bounds: index 4 is outside 0\\.\\.3");
+    EXPECT_DEATH(p[5] = 0.0, "index 5 is outside 0\\.\\.3");
+    // An index that wrapped from −1 is refused, not reduced modulo 4, and
+    // shown as the −1 the caller wrote.
+    EXPECT_DEATH((void)cp[SIZE_MAX], "index -1 \\(" + std::to_string(SIZE_MAX) + " as size_t\\) is outside");
+    EXPECT_DEATH((void)cp[SIZE_MAX / 2], "index " + std::to_string(SIZE_MAX / 2) + " is outside");
 }
 #endif
 

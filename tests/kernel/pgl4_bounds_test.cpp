@@ -26,28 +26,47 @@ protected:
     PGL4 m = PGL4::identity();
 };
 
-TEST_F(Pgl4BoundsDeathTest, GetPastTheEndAborts) {
-    EXPECT_DEATH((void)m.get(0, 4), "index out of bounds: flat index 16 \\(row 0, column 4\\) for length 16");
-    EXPECT_DEATH((void)m.get(3, 7), "flat index 31 .*length 16");
+// The report names the coordinate that is out of range and its range, never
+// a flat index: (row 4, column 0) would address data[4], a valid entry of
+// column 1, and is refused as a caller's mistake like any other pair.
+struct BadPair {
+    const char* name;
+    std::size_t row;
+    std::size_t col;
+    std::string report;  // regular expression matched against stderr
+};
+
+const std::string kPrefix = "orvik_kernel: PGL4 index out of bounds: ";
+const std::string kMinusOne = "-1 \\(" + std::to_string(SIZE_MAX) + " as size_t\\)";
+
+const BadPair kBadPairs[] = {
+    {"column 4", 0, 4, kPrefix + "column 4 is outside 0\\.\\.3 \\(row 0\\)"},
+    {"row 4 below flat 16", 4, 0, kPrefix + "row 4 is outside 0\\.\\.3 \\(column 0\\)"},
+    {"row 16", 16, 0, kPrefix + "row 16 is outside 0\\.\\.3 \\(column 0\\)"},
+    {"column 7", 3, 7, kPrefix + "column 7 is outside 0\\.\\.3 \\(row 3\\)"},
+    {"both", 5, 9, kPrefix + "row 5 and column 9 are outside 0\\.\\.3"},
+    // A negative int converted to size_t shows as the number the caller wrote.
+    {"row -1", static_cast<std::size_t>(-1), 2, kPrefix + "row " + kMinusOne + " is outside 0\\.\\.3 \\(column 2\\)"},
+    {"both -1", static_cast<std::size_t>(-1), static_cast<std::size_t>(-3),
+     kPrefix + "row " + kMinusOne + " and column -3 \\(" + std::to_string(SIZE_MAX - 2) + " as size_t\\) are outside"},
+    // col·4 + row would wrap to a small value; the guard looks at each
+    // coordinate, so nothing wraps, and a large positive value stays positive.
+    {"column SIZE_MAX/4 + 1", 0, SIZE_MAX / 4 + 1,
+     kPrefix + "column " + std::to_string(SIZE_MAX / 4 + 1) + " is outside 0\\.\\.3 \\(row 0\\)"},
+};
+
+TEST_F(Pgl4BoundsDeathTest, GetNamesTheCoordinateOutOfRange) {
+    for (const BadPair& b : kBadPairs) {
+        SCOPED_TRACE(b.name);
+        EXPECT_DEATH((void)m.get(b.row, b.col), b.report);
+    }
 }
 
-TEST_F(Pgl4BoundsDeathTest, SetPastTheEndAbortsWithoutWriting) {
-    EXPECT_DEATH(m.set(16, 0, 1.0), "flat index 16 \\(row 16, column 0\\) for length 16");
-}
-
-TEST_F(Pgl4BoundsDeathTest, RowOrColumnOutOfRangeAbortsEvenBelowSixteen) {
-    // (row 4, column 0) would address data[4], an entry of column 1; such a
-    // pair is a caller's mistake and refused like any other.
-    EXPECT_DEATH((void)m.get(4, 0), "flat index 4 \\(row 4, column 0\\) for length 16");
-}
-
-TEST_F(Pgl4BoundsDeathTest, WrappingIndexIsNeverSmall) {
-    // col·4 + row would wrap to a small value; the report names the pair.
-    const std::string max = std::to_string(SIZE_MAX);
-    EXPECT_DEATH((void)m.get(SIZE_MAX, SIZE_MAX),
-                 "row " + max + ", column " + max + " \\(flat index exceeds the size type\\) for length 16");
-    EXPECT_DEATH(m.set(0, SIZE_MAX / 4 + 1, 0.0),
-                 "row 0, column " + std::to_string(SIZE_MAX / 4 + 1) + " \\(flat index exceeds the size type\\)");
+TEST_F(Pgl4BoundsDeathTest, SetNamesTheCoordinateOutOfRange) {
+    for (const BadPair& b : kBadPairs) {
+        SCOPED_TRACE(b.name);
+        EXPECT_DEATH(m.set(b.row, b.col, 1.0), b.report);
+    }
 }
 #endif
 
@@ -67,25 +86,22 @@ TEST(Pgl4Bounds, ReportsFormattedForAHost) {
     const struct {
         const char* name;
         int (*format)(char*, std::size_t);
-        const char* report;
+        std::string report;
     } rows[] = {
         {"pgl4 row 4", [](char* b, std::size_t n) { return pgl4IndexOutOfBoundsMessage(b, n, 4, 0); },
-         "orvik_kernel: PGL4 index out of bounds: flat index 4 (row 4, column 0) for length 16"},
-        {"pgl4 wrapping", [](char* b, std::size_t n) { return pgl4IndexOutOfBoundsMessage(b, n, 1, SIZE_MAX); },
-         nullptr},
+         "orvik_kernel: PGL4 index out of bounds: row 4 is outside 0..3 (column 0)"},
+        {"pgl4 column -1", [](char* b, std::size_t n) { return pgl4IndexOutOfBoundsMessage(b, n, 1, SIZE_MAX); },
+         "orvik_kernel: PGL4 index out of bounds: column -1 (" + std::to_string(SIZE_MAX) +
+             " as size_t) is outside 0..3 (row 1)"},
         {"homvec4 index 9", [](char* b, std::size_t n) { return homVec4IndexOutOfBoundsMessage(b, n, 9); },
-         "orvik_kernel: HomVec4 index out of bounds: index 9 for length 4"},
+         "orvik_kernel: HomVec4 index out of bounds: index 9 is outside 0..3 (x, y, z, w)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        char full[192];
+        char full[256];
         const int n = row.format(full, sizeof full);
         EXPECT_EQ(n, static_cast<int>(std::strlen(full)));
-        if (row.report != nullptr) {
-            EXPECT_STREQ(full, row.report);
-        } else {
-            EXPECT_NE(std::strstr(full, "(flat index exceeds the size type) for length 16"), nullptr) << full;
-        }
+        EXPECT_EQ(full, row.report);
         char small[8];
         EXPECT_EQ(row.format(small, sizeof small), n);
         EXPECT_STREQ(small, "orvik_k");

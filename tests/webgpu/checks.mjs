@@ -156,6 +156,23 @@ export async function runChecks(env) {
     return sizes.join(', ');
   });
 
+  check("each kind's own module compiles alone and gives its pipeline", async () => {
+    // What a host that builds one pipeline does: compile desc.module() by
+    // itself, with nothing before it, and create the pipeline for its entry
+    // point with a layout of its bindings.
+    const notes = [];
+    for (const entry of catalogue.compute) {
+      const code = await env.readText(entry.module.file);
+      assert(code.endsWith(text[entry.text]), `${entry.kind}: the module does not end with ${entry.text}`);
+      const r = await compile(code);
+      expectClean(`the module of ${entry.kind} (${entry.module.parts.join(' + ')})`, r);
+      const pipe = await computePipeline(device, r.module, entry);
+      assert(!pipe.error, `${entry.kind}: pipeline for ${entry.entry_point} from its own module refused: ${pipe.error}`);
+      notes.push(`${entry.kind}: ${entry.module.parts.length} part${entry.module.parts.length === 1 ? '' : 's'}`);
+    }
+    return notes.join('; ');
+  });
+
   check('a layout whose access mode disagrees with the shader is refused', async () => {
     // Proves that the explicit layouts above are really checked against the
     // shader: declaring the read_write output read-only must be an error.

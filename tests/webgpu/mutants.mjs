@@ -1,5 +1,5 @@
 // Shows that the WebGPU checks catch real faults: each mutant breaks one rule
-// of one shader text (in memory, in the text and in the compute module), and
+// of one shader text (in memory, in the text and in every module holding it), and
 // the named checks must then fail on Dawn. A mutant that no check notices, or
 // whose pattern no longer matches the text, fails this run.
 // Usage: node mutants.mjs <directory written by orvik_wgsl_export>
@@ -56,7 +56,8 @@ try {
       const text = await readFile(join(dir, rel), 'utf8');
       if (rel === fileOf(name)) return mutated;
       // The modules hold their parts verbatim; swap the text there too.
-      const module = Object.values(catalogue.modules).find((m) => m.file === rel);
+      const modules = [...Object.values(catalogue.modules), ...catalogue.compute.map((c) => c.module)];
+      const module = modules.find((m) => m.file === rel);
       if (module?.parts.includes(`wgsl_${name}`)) return text.replace(original, mutated);
       return text;
     };

@@ -33,6 +33,14 @@ std::string_view kindName(gpu::ComputePipelineKind kind) {
     return "?";
 }
 
+}  // namespace
+
+std::string pipelineModuleFile(gpu::ComputePipelineKind kind) {
+    return "shaders/" + std::string(kindName(kind)) + "_module.wgsl";
+}
+
+namespace {
+
 Json names(std::span<const std::string_view> list) {
     Json out{Json::Array{}};
     for (const std::string_view name : list) {
@@ -93,11 +101,12 @@ Json catalogue() {
         compute.push(Json::object({
             {"kind", name},
             {"value", static_cast<unsigned>(desc.kind)},
-            {"entry_point", gpu::entryPoint(desc.kind)},
+            {"entry_point", desc.entryPoint()},
             {"workgroup_size", desc.workgroup_size},
             {"text", text.name},
             {"shader_file", shaderFile(text.name)},
-            {"bindings", bindings(gpu::bindingsOf(desc.kind))},
+            {"module", module(pipelineModuleFile(desc.kind), desc.module(), gpu::pipelineModuleParts(desc.kind))},
+            {"bindings", bindings(desc.bindings())},
         }));
     }
     Json attributes{Json::Array{}};

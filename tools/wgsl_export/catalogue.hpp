@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <orvik_gpu/pipelines.hpp>
+
 #include "export_files.hpp"
 
 namespace orvik_export {
@@ -16,9 +18,14 @@ inline constexpr std::string_view VERTEX_MODULE_FILE = "shaders/vertex_module.wg
 /// directory: "wgsl_hom_vec4" gives "shaders/hom_vec4.wgsl", its source's name.
 std::string shaderFile(std::string_view textName);
 
+/// Returns the file a compute kind's own module is written to:
+/// fs_distance_batch gives "shaders/fs_distance_batch_module.wgsl", the module
+/// that the kind's pipeline compiles by itself.
+std::string pipelineModuleFile(orvik_gpu::ComputePipelineKind kind);
+
 /// Returns catalogue.json: the texts with their preludes, the two modules and
 /// their parts, the compute pipelines (kind, value, entry point, workgroup
-/// size, text, bindings), the vertex entry point (bindings, attributes) and
+/// size, text, module, bindings), the vertex entry point (bindings, attributes) and
 /// the buffer layouts, all read from the library's constants. The exporter
 /// writes it, and the Python package hands the same document to its users.
 Json catalogue();

@@ -1,10 +1,11 @@
 // orvik_wgsl_export: writes what a WebGPU host takes from the library into a
 // directory, as plain files a JavaScript host can read:
-//   shaders/*.wgsl     the WGSL texts of WGSL_TEXTS, the compute module and
-//                      the vertex module, byte for byte
+//   shaders/*.wgsl     the WGSL texts of WGSL_TEXTS, the compute module, the
+//                      vertex module and each compute kind's own module
+//                      (<kind>_module.wgsl), byte for byte
 //   catalogue.json     the texts with their preludes, the two modules and
 //                      their parts, the compute pipelines (kind, value, entry
-//                      point, workgroup size, text, bindings), the vertex
+//                      point, workgroup size, text, module, bindings), the vertex
 //                      entry point (bindings, attributes) and the buffer
 //                      layouts, all taken from the library's constants
 //   fixtures/*         input buffers in the library's layouts and expected
@@ -35,6 +36,7 @@ using orvik_export::Json;
 using orvik_export::COMPUTE_MODULE_FILE;
 using orvik_export::VERTEX_MODULE_FILE;
 using orvik_export::catalogue;
+using orvik_export::pipelineModuleFile;
 using orvik_export::shaderFile;
 namespace gpu = orvik_gpu;
 
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
         }
         orvik_export::writeFileAtomically(out / COMPUTE_MODULE_FILE, gpu::buildWgslModule());
         orvik_export::writeFileAtomically(out / VERTEX_MODULE_FILE, gpu::buildWgslVertexModule());
+        for (const gpu::ComputePipelineDesc& desc : gpu::allComputePipelines()) {
+            orvik_export::writeFileAtomically(out / pipelineModuleFile(desc.kind), desc.module());
+        }
         const Json fixtures = orvik_export::writeFixtures(out, seed);
         orvik_export::writeFileAtomically(out / "catalogue.json", catalogue().dump());
         orvik_export::writeFileAtomically(out / "fixtures.json", fixtures.dump());
@@ -102,6 +107,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("orvik_wgsl_export: wrote %zu shader files, catalogue.json and fixtures to %s\n",
-                gpu::WGSL_TEXTS.size() + 2, out.string().c_str());
+                gpu::WGSL_TEXTS.size() + 2 + gpu::allComputePipelines().size(), out.string().c_str());
     return 0;
 }

@@ -83,7 +83,7 @@ std::string literal(double v) {
     if (given < 0) {
         throw py::index_error("orvik: HomVec4 index " + std::to_string(given) + " out of range for length 4");
     }
-    char report[192];
+    char report[256];
     ok::detail::homVec4IndexOutOfBoundsMessage(report, sizeof report, static_cast<std::size_t>(given));
     throw py::index_error(report);
 }
@@ -108,7 +108,7 @@ std::pair<std::size_t, std::size_t> entryIndex(std::pair<py::ssize_t, py::ssize_
                               ") out of range for 4 rows and 4 columns");
     }
     if (r > 3 || c > 3) {
-        char report[192];
+        char report[256];
         ok::detail::pgl4IndexOutOfBoundsMessage(report, sizeof report, static_cast<std::size_t>(r),
                                                 static_cast<std::size_t>(c));
         throw py::index_error(report);

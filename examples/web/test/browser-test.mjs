@@ -4,6 +4,8 @@
 // - every GPU result of the page is within its bound of the CPU reference,
 //   the start-up checks and the live checks of the animation alike;
 // - the page logs no error, WebGPU validation message or uncaught exception;
+// - the live check shares the start-up checks' columns, and the side panel
+//   fits the window down to the CPU reference, so the screenshot shows it all;
 // - the canvas lights pixels where the CPU projection of the frame shown puts
 //   the points, and nowhere else (within a pixel), in the colour of their chart;
 // - a drag turns the picture as the rotation predicts, and a click without
@@ -250,6 +252,25 @@ try {
     assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
     return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
       `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
+  });
+  await step('the layout: the live check in the checks\' columns, the side panel down to the CPU reference in the window', async () => {
+    const l = await page.evaluate(() => {
+      // Rows of data (not the header): a name cell and a value cell.
+      const rows = [...document.querySelectorAll('#checks tr')].filter((r) => r.cells.length === 2 && r.cells[0].tagName === 'TD');
+      const aside = document.querySelector('aside');
+      return {
+        names: rows.map((r) => r.cells[0].firstChild.textContent),
+        lefts: rows.map((r) => Math.round(r.cells[1].getBoundingClientRect().left)),
+        cpuBottom: Math.ceil(document.getElementById('cpu').getBoundingClientRect().bottom),
+        height: window.innerHeight,
+        overflow: aside.scrollHeight - aside.clientHeight,
+      };
+    });
+    assert(l.names.length === 5 && l.names[4].includes('live'), `the checks table holds ${l.names.join(', ')}, not four start-up rows and the live one`);
+    assert(new Set(l.lefts).size === 1, `the values of ${l.names.join(', ')} start at x = ${l.lefts.join(', ')}, not in one column`);
+    assert(l.cpuBottom <= l.height, `the CPU reference ends at y = ${l.cpuBottom}, below the ${l.height}-pixel window`);
+    assert(l.overflow <= 0, `the side panel is ${l.overflow} pixels taller than the window: a screenshot cuts it off`);
+    return `values at x = ${l.lefts[0]}, the CPU reference ends at y = ${l.cpuBottom} of ${l.height}`;
   });
   if (screenshot) {
     mkdirSync(dirname(resolve(screenshot)), { recursive: true });

@@ -31,6 +31,22 @@
 
 #define ORVIK_INLINE [[gnu::always_inline]] inline
 
+// Failure tests. -ffast-math (through -ffinite-math-only) lets the compiler
+// assume that no value is NaN or infinite, so in such a unit std::isnan is
+// folded to false and `residual < tol` passes for a NaN residual: the NaN
+// results by which affineInverse, pglPerspective and the rotations report bad
+// input would go unseen. The predicates below are compiled in the library
+// with its own flags, out of line, and keep seeing them. A note (GCC) or a
+// warning that -Werror leaves alone (Clang, -W#pragma-messages) says so
+// once per unit; the caller's build goes on.
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+#pragma message(                                                                                  \
+    "orvik: this unit is built with -ffast-math or -ffinite-math-only, where std::isnan and "    \
+    "comparisons with NaN are folded away; test orvik's results with HomVec4::isFinite(), "     \
+    "PGL4::isFinite() and PGL4::inverseResidualBelow(x, tol), which the library compiles with " \
+    "IEEE semantics")
+#endif
+
 namespace orvik_kernel::detail {
 
 template <class T>

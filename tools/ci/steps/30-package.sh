@@ -16,7 +16,9 @@
 # Then the CMake consumer once more with the source tree vendored through
 # add_subdirectory (its install must leave orvik out), and plain configures
 # that must succeed without the benchmarks' peers and fail clearly without
-# GoogleTest.
+# GoogleTest; the README's install recipe must configure the libraries alone,
+# optimised, and a vendored build without a build type must say that orvik is
+# then built without optimisation.
 #
 # The prefixes are installed afresh every run, so a header that is no longer
 # installed cannot linger; `cmake --install` keeps the files' times, so the
@@ -225,6 +227,43 @@ elif ! grep -q 'ORVIK_BUILD_TESTS=OFF' "$work/no-gtest.log"; then
 else
     echo "  without GoogleTest: refused, pointing to ORVIK_BUILD_TESTS=OFF"
 fi
+
+# The README's install recipe, configured as it stands (into a scratch
+# directory): it must build the two libraries alone, optimised.
+echo "--- the README's install recipe"
+recipe=$(awk '/^```sh$/ { block = ""; inside = 1; next }
+              /^```$/ { if (inside && block ~ /cmake --install build\/release/) print block; inside = 0; next }
+              inside { block = block $0 "\n" }' README.md | sed -n '/^cmake -S/,/[^\\]$/p' | tr -d '\\\n')
+if [[ $recipe != "cmake -S . -B build/release "* ]]; then
+    fail "no configure command of the form 'cmake -S . -B build/release ...' in the README's install recipe"
+else
+    read -r -a recipe_args <<<"${recipe#cmake -S . -B build/release }"
+    if cmake -S "$root" -B "$scratch/recipe" "${recipe_args[@]}" >"$scratch/recipe.log" 2>&1; then
+        extra=$(cd "$scratch/recipe" && for d in tests bench examples tools fuzz; do [[ -e $d ]] && echo "$d"; done || true)
+        [[ -z $extra ]] || fail "the README's install recipe also configures: $(echo $extra)"
+        grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$scratch/recipe/CMakeCache.txt" ||
+            fail "the README's install recipe does not build optimised"
+        [[ -n $extra ]] || echo "  configures the two libraries alone, Release: ${recipe_args[*]}"
+    else
+        cat "$scratch/recipe.log"; fail "the README's install recipe does not configure"
+    fi
+fi
+
+# A vendoring project that sets no build type is told that orvik is built
+# without optimisation, and how to set one; one that sets it hears nothing.
+echo "--- vendored without a build type"
+cmake -S "$root/tests/package" -B "$scratch/vendored-no-type" -DORVIK_SOURCE_DIR="$root" >"$scratch/no-type.log" 2>&1 ||
+    { cat "$scratch/no-type.log"; fail "the vendored consumer without a build type does not configure"; }
+if grep -q 'built without optimisation' "$scratch/no-type.log" && grep -q 'CMAKE_BUILD_TYPE=Release' "$scratch/no-type.log"; then
+    echo "  told: $(grep 'without optimisation' "$scratch/no-type.log" | head -1)"
+else
+    cat "$scratch/no-type.log"; fail "no message that orvik is built without optimisation in a vendored build without a build type"
+fi
+cmake -S "$root/tests/package" -B "$scratch/vendored-release" -DORVIK_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release \
+    >"$scratch/release.log" 2>&1 || { cat "$scratch/release.log"; fail "the vendored consumer does not configure"; }
+! grep -q 'without optimisation' "$scratch/release.log" ||
+    fail "the message about optimisation also comes with a build type set"
+
 if [[ ${#reused[@]} -gt 0 && -n ${ORVIK_CI_NOTES:-} ]]; then
     list=$(printf '%s, ' "${reused[@]}")
     echo "not redone, nothing changed: ${list%, }" >>"$ORVIK_CI_NOTES"
