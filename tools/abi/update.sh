@@ -17,13 +17,7 @@ cmake --build --preset abi
 mkdir -p "abi/$version"
 for lib in build/abi/src/orvik_kernel/liborvik_kernel.so build/abi/src/orvik_gpu/liborvik_gpu.so; do
     name=$(basename "$lib" .so)
-    soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    # The Debian package of a soname, as Debian's policy derives it:
-    # liborvik_kernel.so.0 -> liborvik-kernel0.
-    package=$(sed -E 's/([0-9])\.so\./\1-/; s/\.so(\.|$)//; y/_/-/' <<<"$soname" | tr '[:upper:]' '[:lower:]')
     abidw --no-corpus-path --no-comp-dir-path --no-show-locs --out-file "abi/$version/$name.abi" "$lib"
-    python3 tools/abi/symbols.py "$lib" "$soname" "$package" "$version" "debian/$package.symbols"
-    grep -q "^Package: $package\$" debian/control ||
-        echo "update: debian/control has no package $package for $soname: rename the runtime package" >&2
-    echo "update: abi/$version/$name.abi and debian/$package.symbols ($soname)"
+    echo "update: abi/$version/$name.abi"
+    python3 tools/abi/symbols.py "$lib" "$version" debian
 done
