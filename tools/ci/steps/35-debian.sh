@@ -51,7 +51,8 @@ echo "--- dependencies"
 # own packages and the C and C++ runtimes, nothing a test or benchmark needs.
 for deb in "${debs[@]}"; do
     package=$(dpkg-deb -f "$deb" Package)
-    for dep in $(dpkg-deb -f "$deb" Depends Pre-Depends | tr ',|' '\n\n' | sed -E 's/^ *([^ (:]+).*/\1/' | sort -u); do
+    for dep in $( (dpkg-deb -f "$deb" Depends; dpkg-deb -f "$deb" Pre-Depends) | tr ',|' '\n\n' |
+                  sed -nE 's/^ *([^ (:]+).*/\1/p' | sort -u); do
         case $dep in
             liborvik-* | libc6 | libstdc++6 | libgcc-s1) ;;
             *) fail "$package depends on $dep" ;;
