@@ -6,7 +6,7 @@
 # that the machine's package set ends as it began.
 #
 # The packages are built without their unit tests (DEB_BUILD_OPTIONS=nocheck;
-# the other steps run them), by tools/release/build-debs.sh in a copy of the
+# the other steps run them) and without debug-symbol packages, by tools/release/build-debs.sh in a copy of the
 # commit, and kept in build/debian with the tree they came from: a second run
 # on the same commit reuses them.
 set -euo pipefail
@@ -29,7 +29,8 @@ if [[ -f $out/tree && $(<"$out/tree") == "$tree" ]] && compgen -G "$out/*.change
 else
     rm -f "$out/tree"
     start=$SECONDS
-    DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" tools/release/build-debs.sh "$out" >"$scratch/build.log" 2>&1 ||
+    # Both cores, and no debug-symbol packages, which nothing here installs.
+    DEB_BUILD_OPTIONS="nocheck noddebs parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" tools/release/build-debs.sh "$out" >"$scratch/build.log" 2>&1 ||
         { tail -n 40 "$scratch/build.log"; echo "debian: the packaging build failed (last lines above)" >&2; exit 1; }
     tail -n 1 "$scratch/build.log"
     echo "packaging build: $((SECONDS - start)) s"
@@ -40,8 +41,12 @@ packages=()
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 
 echo "--- lintian"
-if lintian --fail-on error,warning --show-overrides "$out"/*.changes >"$scratch/lintian.log" 2>&1; then
-    echo "lintian: no error, no warning; overridden: $(grep -c '^O: ' "$scratch/lintian.log" || true)"
+# Overridden tags are not shown: with --show-overrides lintian counts them as
+# failures. Each override states its reason in debian/*.lintian-overrides.
+start=$SECONDS
+if lintian --fail-on error,warning "$out"/*.changes >"$scratch/lintian.log" 2>&1; then
+    overrides=$(cat debian/*.lintian-overrides | grep -cv '^#')
+    echo "lintian: no error, no warning ($overrides overrides in debian/*.lintian-overrides; $((SECONDS - start)) s)"
 else
     cat "$scratch/lintian.log"; fail "lintian reports errors or warnings"
 fi
@@ -104,7 +109,7 @@ cleanup() {
         after=$(dpkg-query -W -f='${Package}:${Architecture}\n' | sort)
     fi
     if [[ $after == "$before" ]]; then
-        echo "purged: the installed package set is the one before the step"
+        echo "purged: the installed package set is the one before the step ($((SECONDS - start)) s since the install)"
     else
         fail "the installed package set differs from the one before the step:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
     fi
@@ -112,9 +117,10 @@ cleanup() {
     exit $status
 }
 trap cleanup EXIT
+start=$SECONDS
 apt_get install --no-install-recommends "${debs[@]}" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; fail "apt-get install of the packages failed"; exit 1; }
-echo "installed: ${packages[*]}"
+echo "installed: ${packages[*]} ($((SECONDS - start)) s)"
 for test in $(sed -n 's/^Tests: *//p' debian/tests/control); do
     mkdir -p "$scratch/autopkgtest-$test"
     if AUTOPKGTEST_TMP=$scratch/autopkgtest-$test "debian/tests/$test"; then
