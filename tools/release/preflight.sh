@@ -53,7 +53,7 @@ check_tree() {
     dirty=$(git status --porcelain)
     first=$(head -n1 <<<"$dirty")
     [[ -z $dirty ]] ||
-        refuse "the working tree has uncommitted changes ($(wc -l <<<"$dirty") paths, first ${first:3}); commit or stash them, packages are built from a commit"
+        refuse "the working tree has uncommitted changes, first ${first:3} ($(wc -l <<<"$dirty") in all); commit or stash them, packages are built from a commit"
     check_versions
 }
 

@@ -22,6 +22,9 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 apt_get() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@"; }
 
+echo "--- refusals of the packaging build"
+tools/release/selftest.sh
+
 tree=$(git rev-parse 'HEAD^{tree}')
 if [[ -f $out/tree && $(<"$out/tree") == "$tree" ]] && compgen -G "$out/*.changes" >/dev/null; then
     echo "packages of this commit's tree already in build/debian, not rebuilt"
