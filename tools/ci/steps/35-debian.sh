@@ -3,7 +3,9 @@
 # without errors or warnings, dependencies that pull in no test or benchmark
 # package, the symbols files enforced, then installs them, runs the
 # autopkgtests (debian/tests/) against the installed files and purges them, so
-# that the machine's package set ends as it began.
+# that the machine's package set ends as it began. First it shows that the
+# packaging build refuses a dirty tree, a shallow clone, a missing tool and
+# versions that disagree (tools/release/selftest.sh).
 #
 # The packages are built without their unit tests (DEB_BUILD_OPTIONS=nocheck;
 # the other steps run them) and without debug-symbol packages, by tools/release/build-debs.sh in a copy of the
