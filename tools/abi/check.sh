@@ -27,7 +27,8 @@ fi
 [[ $# -gt 0 ]] || { echo "usage: $0 [--version V] LIB.so..." >&2; exit 2; }
 command -v abidiff >/dev/null || { echo "abi: missing tool: abidiff (Debian package abigail-tools)" >&2; exit 1; }
 
-release=$(cd "$root/abi" && ls -d [0-9]*.[0-9]*.[0-9]* 2>/dev/null | sort -V | tail -n1)
+release=$(find "$root/abi" -mindepth 1 -maxdepth 1 -type d -name '[0-9]*.[0-9]*.[0-9]*' -printf '%f\n' |
+          sort -V | tail -n1)
 [[ -n $release ]] || { echo "abi: no release under abi/ to compare with" >&2; exit 1; }
 
 # major.minor of a version as one comparable number.

@@ -18,8 +18,11 @@ link() {  # link <variant> <soname> <objects...>
     mkdir -p "$scratch/$1"
     g++ -shared -Wl,-soname,"$2" -o "$scratch/$1/liborvik_kernel.so" "${@:3}"
 }
-mapfile -t all < <(ls "$objects"/*.o)
-mapfile -t without_operators < <(ls "$objects"/*.o | grep -v '/operators\.cpp\.o$')
+all=("$objects"/*.o)
+without_operators=()
+for object in "${all[@]}"; do
+    [[ $object == */operators.cpp.o ]] || without_operators+=("$object")
+done
 
 link same liborvik_kernel.so.0 "${all[@]}"
 link bumped liborvik_kernel.so.1 "${all[@]}"
@@ -51,9 +54,10 @@ for entry in json.load(open(commands)):
 PY
 # Two at a time; xargs fails when any compile does.
 tr '\n' '\0' <"$scratch/compile.sh" | xargs -0 -P 2 -n 1 bash -c
-[[ $(ls "$scratch"/struct-objects/*.o | wc -l) -eq ${#all[@]} ]] ||
+compiled=("$scratch"/struct-objects/*.o)
+[[ ${#compiled[@]} -eq ${#all[@]} ]] ||
     { echo "selftest: the altered kernel did not compile to ${#all[@]} objects" >&2; exit 1; }
-link struct liborvik_kernel.so.0 "$scratch"/struct-objects/*.o
+link struct liborvik_kernel.so.0 "${compiled[@]}"
 
 version=$(<"$root/VERSION")
 next=$(awk -F. '{ print $1 "." $2 + 1 ".0" }' <<<"$version")

@@ -23,4 +23,5 @@ git -C "$root" archive --prefix="orvik-$version/" HEAD | tar -x -C "$scratch"
 rm -f "$out"/*.deb "$out"/*.ddeb "$out"/*.changes "$out"/*.buildinfo
 mv "$scratch"/*.deb "$scratch"/*.changes "$scratch"/*.buildinfo "$out"/
 if compgen -G "$scratch/*.ddeb" >/dev/null; then mv "$scratch"/*.ddeb "$out"/; fi
-echo "build-debs: $(cd "$out" && ls ./*.deb | sed 's|^\./||' | tr '\n' ' ')in ${1%/}"
+built=("$out"/*.deb)
+echo "build-debs: ${built[*]##*/} in ${1%/}"

@@ -41,7 +41,10 @@ else
     echo "packaging build: $((SECONDS - start)) s"
     echo "$tree" >"$out/tree"
 fi
-mapfile -t debs < <(ls "$out"/*.deb | grep -v -- '-dbgsym_')
+debs=()
+for deb in "$out"/*.deb; do
+    [[ $deb == *-dbgsym_* ]] || debs+=("$deb")
+done
 packages=()
 for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
 
@@ -61,7 +64,7 @@ echo "--- dependencies"
 # own packages and the C and C++ runtimes, nothing a test or benchmark needs.
 for deb in "${debs[@]}"; do
     package=$(dpkg-deb -f "$deb" Package)
-    for dep in $( (dpkg-deb -f "$deb" Depends; dpkg-deb -f "$deb" Pre-Depends) | tr ',|' '\n\n' |
+    for dep in $( (dpkg-deb -f "$deb" Depends; dpkg-deb -f "$deb" Pre-Depends) | sed 's/[,|]/\n/g' |
                   sed -nE 's/^ *([^ (:]+).*/\1/p' | sort -u); do
         case $dep in
             liborvik-* | libc6 | libstdc++6 | libgcc-s1) ;;
@@ -126,11 +129,12 @@ start=$SECONDS
 apt_get install --no-install-recommends "${debs[@]}" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; fail "apt-get install of the packages failed"; exit 1; }
 echo "installed: ${packages[*]} ($((SECONDS - start)) s)"
-for test in $(sed -n 's/^Tests: *//p' debian/tests/control); do
+sed -n 's/^Tests: *//p' debian/tests/control | tr ' ' '\n' >"$scratch/tests"
+while read -r test; do
     mkdir -p "$scratch/autopkgtest-$test"
-    if AUTOPKGTEST_TMP=$scratch/autopkgtest-$test "debian/tests/$test"; then
+    if AUTOPKGTEST_TMP=$scratch/autopkgtest-$test "debian/tests/$test" </dev/null; then
         echo "autopkgtest $test: passed"
     else
         fail "autopkgtest $test failed"
     fi
-done
+done <"$scratch/tests"
