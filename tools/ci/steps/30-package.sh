@@ -7,7 +7,7 @@
 #    header that was left out; none pulls in machine-specific intrinsics;
 #  - the .wgsl sources sit in the data directory, byte for byte the sources,
 #    and the licence in share/doc/orvik;
-#  - the shared libraries carry a versioned soname;
+#  - the shared libraries carry the soname of the ABI number (ORVIK_SOVERSION);
 #  - orvik_wgsl_export, installed on request (ORVIK_INSTALL_TOOLS), runs from
 #    the prefix;
 #  - a CMake project (find_package with COMPONENTS kernel gpu) and plain g++
@@ -147,10 +147,10 @@ for preset in package package-shared; do
     fi
 
     if [[ $preset == package-shared ]]; then
-        major_minor=$(cut -d. -f1,2 <<<"$version")
+        abi=$(sed -n 's/^ORVIK_SOVERSION:INTERNAL=//p' "build/$preset/CMakeCache.txt")
         for lib in orvik_kernel orvik_gpu; do
             soname=$(readelf -d "$libdir/lib$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-            [[ $soname == "lib$lib.so.$major_minor" ]] || fail "lib$lib.so has soname '$soname'"
+            [[ $soname == "lib$lib.so.$abi" ]] || fail "lib$lib.so has soname '$soname', not lib$lib.so.$abi"
             [[ -f $libdir/lib$lib.so.$version ]] || fail "lib$lib.so.$version is not installed"
         done
     elif compgen -G "$libdir/*.so*" >/dev/null; then
@@ -185,7 +185,7 @@ for preset in package package-shared; do
         # The linker records only the libraries a program uses (main.cpp
         # calls nothing out of line from orvik_gpu), and under their soname.
         needed=$(readelf -d "$work/$preset/pc-consumer" | sed -n 's/.*(NEEDED).*\[\(liborvik.*\)\]/\1/p')
-        grep -qx "liborvik_kernel.so.$major_minor" <<<"$needed" ||
+        grep -qx "liborvik_kernel.so.$abi" <<<"$needed" ||
             fail "the pkg-config consumer is not linked to the shared kernel by its soname: $needed"
     fi
     unset PKG_CONFIG_PATH
