@@ -264,7 +264,7 @@ export function isSamePoint(a, b, tol) {
     return wasm.orvik_is_same_point(A, B, tol) !== 0;
 }
 
-/** Returns whether a and b are antipodal representatives on S³, within `tol`. */
+/** Returns isSamePoint(−b, tol), which equals isSamePoint(b, tol): the comparison ignores sign. */
 export function isAntipodalTo(a, b, tol) {
     point2('isAntipodalTo', a, b);
     number(tol, 'isAntipodalTo', 'tol');
@@ -274,7 +274,7 @@ export function isAntipodalTo(a, b, tol) {
 /** The four affine charts, as the library numbers them. */
 export const AffineCard = Object.freeze({ UW: 0, UX: 1, UY: 2, UZ: 3 });
 
-/** Returns the chart (an AffineCard value) in which p is best conditioned. */
+/** Returns the chart of the coordinate with the largest magnitude; ties go to the earlier of W, X, Y, Z. */
 export function pickBestCard(p) {
     point1('pickBestCard', p);
     return wasm.orvik_pick_best_card(A);
@@ -366,7 +366,7 @@ export function inverse(m, delta, maxIter, dst) {
     return take(r);
 }
 
-/** Returns the residual of x as an inverse of m. */
+/** Returns the residual of x as an inverse of m, as `inverse` tests it; NaN when any entry of m·x is NaN. */
 export function inverseResidual(m, x) {
     matrix1('inverseResidual', m);
     exact(x, Float64Array, PGL4, 'inverseResidual', 'x');
@@ -374,7 +374,7 @@ export function inverseResidual(m, x) {
     return wasm.orvik_inverse_residual(A, B);
 }
 
-/** Returns the inverse of an affine m, in closed form. */
+/** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
 export function affineInverse(m, dst) {
     matrix1('affineInverse', m);
     const r = result(dst, PGL4, 'affineInverse');
@@ -439,7 +439,7 @@ export function pglPerspective(fovy, aspect, zNear, zFar, dst) {
     return take(r);
 }
 
-/** Returns the resonance operator of a. */
+/** Returns the resonance J = a − aᵀ (no factor ½). */
 export function computeResonance(a, dst) {
     matrix1('computeResonance', a, 'a');
     const r = result(dst, PGL4, 'computeResonance');
@@ -447,7 +447,7 @@ export function computeResonance(a, dst) {
     return take(r);
 }
 
-/** Returns the idempotent projector of jc, to tolerance `delta`. */
+/** Returns the regularised projector onto the null space of jc: I − jcᵀ·inverse(jc·jcᵀ + delta·I)·jc. */
 export function computeProjector(jc, delta, dst) {
     matrix1('computeProjector', jc, 'jc');
     number(delta, 'computeProjector', 'delta');
@@ -456,7 +456,7 @@ export function computeProjector(jc, delta, dst) {
     return take(r);
 }
 
-/** Returns the deformed tensor product of x and y with parameter `epsilon`. */
+/** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
 export function deformedTensorProduct(x, y, epsilon, dst) {
     matrix1('deformedTensorProduct', x, 'x');
     exact(y, Float64Array, PGL4, 'deformedTensorProduct', 'y');
