@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import * as orvik from '../orvik.js';
+import * as orvik from 'orvik';
 
 const P = () => orvik.homVec4(1, 2, 3, 4);
 const M = () => orvik.mul(orvik.pglTranslate(1, -2, 0.5), orvik.pglRotateXW(0.3));

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import * as orvik from '../orvik.js';
+import * as orvik from 'orvik';
 import { bits32, bits64, f32, f64, load, portableDigest } from './refdata.js';
 
 const POINTS = load('points_metric_algebra_reference.inc');
