@@ -119,9 +119,9 @@ export function deformedTensorProduct(x: PGL4, y: PGL4, epsilon: number, dst?: P
 export function alloc(Type: Float64ArrayConstructor, length: number): Float64Array;
 /** Returns a new Float32Array of `length` elements in the module's memory, as alloc(Float64Array, …) does. */
 export function alloc(Type: Float32ArrayConstructor, length: number): Float32Array;
-/** Returns a view like `view`, made by alloc(), on the module's current memory. */
-export function refresh<T extends Float64Array | Float32Array>(view: T, length?: number): T;
-/** Frees an array made by alloc(); it must not be used afterwards. */
+/** Returns a view of the same array, made by alloc(), on the module's current memory; a TypeError for any other array. */
+export function refresh<T extends Float64Array | Float32Array>(view: T): T;
+/** Frees an array made by alloc() (a TypeError for any other array, or a second time); it must not be used afterwards. */
 export function free(view: Float64Array | Float32Array): void;
 
 /**

@@ -22,6 +22,17 @@ async function wasmBytes() {
     return response.arrayBuffer();
 }
 
+// Where each array made by alloc() lives: a view detached by the memory's
+// growth reports neither its offset nor its length any more.
+const allocations = new WeakMap();
+
+/** Returns the address of `v` in the module's memory, or null when `v` is elsewhere. */
+function address(v) {
+    const a = allocations.get(v);
+    if (a) return a.addr;
+    return v.buffer === memory.buffer ? v.byteOffset : null;
+}
+
 let memory;
 let f64;
 let f32;
@@ -104,20 +115,25 @@ function exact(v, Type, n, fn, name) {
 /** Checks that `v` is a `Type` whose length is a multiple of `n`; returns the element count. */
 function rows(v, Type, n, fn, name) {
     if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
-    if (isDetached(v) && n > 0) {
-        // A view of the module's memory from before it grew is detached.
-        throw new TypeError(`${fn}: ${name} is detached (the module's memory grew? take a new view with refresh())`);
-    }
-    if (v.length % n !== 0) throw new TypeError(`${fn}: ${name} must hold a multiple of ${n} numbers, got ${v.length}`);
-    return v.length / n;
+    const a = allocations.get(v);
+    if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
+    // An array from alloc() is found by its address even when the memory's
+    // growth detached this view of it; any other detached view is an error.
+    if (!a && isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
+    const length = a ? a.length : v.length;
+    if (length % n !== 0) throw new TypeError(`${fn}: ${name} must hold a multiple of ${n} numbers, got ${length}`);
+    return length / n;
 }
 
 function number(v, fn, name) {
     if (typeof v !== 'number') throw new TypeError(`${fn}: ${name} must be a number, not ${describe(v)}`);
 }
 
+// Element loops, not set() and subarray(): for 4 or 16 numbers a new view
+// per call costs more than the computation.
 function put(addr, v) {
-    f64.set(v, addr >> 3);
+    const at = addr >> 3;
+    for (let k = 0; k < v.length; ++k) f64[at + k] = v[k];
 }
 
 function result(dst, n, fn) {
@@ -127,7 +143,8 @@ function result(dst, n, fn) {
 }
 
 function take(dst) {
-    dst.set(f64.subarray(OUT >> 3, (OUT >> 3) + dst.length));
+    const at = OUT >> 3;
+    for (let k = 0; k < dst.length; ++k) dst[k] = f64[at + k];
     return dst;
 }
 
@@ -469,9 +486,6 @@ export function deformedTensorProduct(x, y, epsilon, dst) {
 
 // ---------------------------------------------------------------- the module's memory
 
-function isInModule(v) {
-    return v.buffer === memory.buffer;
-}
 
 /**
  * Returns a new `Type` (Float64Array or Float32Array) of `length` elements in
@@ -483,18 +497,31 @@ export function alloc(Type, length) {
     const addr = wasm.orvik_alloc(length * Type.BYTES_PER_ELEMENT);
     if (addr === 0) throw new RangeError(`alloc: no room for ${length} elements`);
     renewViews();
-    return new Type(memory.buffer, addr, length);
+    const view = new Type(memory.buffer, addr, length);
+    allocations.set(view, { Type, addr, length });
+    return view;
 }
 
-/** Returns a view like `view` on the module's current memory: for a view from alloc() detached by the memory's growth. */
-export function refresh(view, length = view.length) {
-    return new view.constructor(memory.buffer, view.byteOffset, length);
+function allocation(view, fn) {
+    const a = allocations.get(view);
+    if (!a) throw new TypeError(`${fn}: not an array made by alloc()`);
+    return a;
 }
 
-/** Frees an array made by alloc(); it must not be used afterwards. */
+/** Returns a view of the same array on the module's current memory: for an array from alloc() detached by the memory's growth. */
+export function refresh(view) {
+    const { Type, addr, length } = allocation(view, 'refresh');
+    const fresh = new Type(memory.buffer, addr, length);
+    allocations.set(fresh, allocations.get(view));
+    return fresh;
+}
+
+/** Frees an array made by alloc(); neither it nor any view of it from refresh() may be used afterwards. */
 export function free(view) {
-    if (!ArrayBuffer.isView(view) || !(isInModule(view) || isDetached(view))) throw new TypeError('free: not an array made by alloc()');
-    wasm.orvik_free(view.byteOffset);
+    const a = allocation(view, 'free');
+    if (a.freed) throw new TypeError('free: the array was freed already');
+    a.freed = true;
+    wasm.orvik_free(a.addr);
 }
 
 // Room in the module for copies of the caller's batch arrays, kept between
@@ -519,7 +546,15 @@ function stageFor(bytes) {
 const align16 = (n) => Math.ceil(n / 16) * 16;
 
 function overlaps(a, b) {
+    const [pa, pb] = [address(a), address(b)];
+    if (pa !== null && pb !== null) {
+        return pa < pb + b.BYTES_PER_ELEMENT * allocLength(b) && pb < pa + a.BYTES_PER_ELEMENT * allocLength(a);
+    }
     return a.buffer === b.buffer && a.byteOffset < b.byteOffset + b.byteLength && b.byteOffset < a.byteOffset + a.byteLength;
+}
+
+function allocLength(v) {
+    return allocations.get(v)?.length ?? v.length;
 }
 
 /**
@@ -530,39 +565,38 @@ function overlaps(a, b) {
  * span, so that the loop sees the same shared storage the C++ rule speaks of.
  */
 function staged(input, output, nOut, outAlign, call) {
-    const inHere = isInModule(input);
-    const outHere = isInModule(output) && output.byteOffset % outAlign === 0;
-    if (inHere && outHere) {
-        call(input.byteOffset, output.byteOffset);
+    const inAt = address(input);
+    let outAt = address(output);
+    if (outAt !== null && outAt % outAlign !== 0) outAt = null;
+    if (inAt !== null && outAt !== null) {
+        call(inAt, outAt);
         return;
     }
-    if (!inHere && !outHere && overlaps(input, output)) {
+    if (inAt === null && outAt === null && overlaps(input, output)) {
         const lo = Math.min(input.byteOffset, output.byteOffset);
         const hi = Math.max(input.byteOffset + input.byteLength, output.byteOffset + output.byteLength);
         const base = stageFor(hi - lo);
         u8.set(new Uint8Array(input.buffer, lo, hi - lo), base);
         call(base + input.byteOffset - lo, base + output.byteOffset - lo);
         const at = base + output.byteOffset - lo;
-        const bytes = nOut * (output.byteLength / output.length);
+        const bytes = nOut * output.BYTES_PER_ELEMENT;
         new Uint8Array(output.buffer, output.byteOffset, bytes).set(u8.subarray(at, at + bytes));
         return;
     }
     const outBytes = nOut * output.BYTES_PER_ELEMENT;
-    const base = stageFor((inHere ? 0 : align16(input.byteLength)) + (outHere ? 0 : outBytes));
-    let inAddr = input.byteOffset;
-    if (!inHere) {
-        inAddr = base;
-        u8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), base);
-    }
-    const outAddr = outHere ? output.byteOffset : base + (inHere ? 0 : align16(input.byteLength));
+    const inBytes = inAt === null ? align16(input.byteLength) : 0;
+    const base = stageFor(inBytes + (outAt === null ? outBytes : 0));
+    const inAddr = inAt ?? base;
+    if (inAt === null) u8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), base);
+    const outAddr = outAt ?? base + inBytes;
     call(inAddr, outAddr);
-    if (!outHere) new Uint8Array(output.buffer, output.byteOffset, outBytes).set(u8.subarray(outAddr, outAddr + outBytes));
+    if (outAt === null) new Uint8Array(output.buffer, output.byteOffset, outBytes).set(u8.subarray(outAddr, outAddr + outBytes));
 }
 
 function pointBatch(fn, m, points, dst, entry) {
     exact(m, Float64Array, PGL4, fn, 'm');
     const n = rows(points, Float64Array, HOMVEC4, fn, 'points');
-    const out = dst === undefined ? new Float64Array(points.length) : dst;
+    const out = dst === undefined ? new Float64Array(HOMVEC4 * n) : dst;
     const k = rows(out, Float64Array, HOMVEC4, fn, 'dst');
     put(A, m);
     const len = Math.min(n, k);
@@ -612,7 +646,7 @@ export function detBatch(matrices, dst) {
 /** Converts points to the GPU's f32 layout (4 floats per point, rounded to nearest), into a Float32Array. */
 export function batchToGpu(points, dst) {
     const n = rows(points, Float64Array, HOMVEC4, 'batchToGpu', 'points');
-    const out = dst === undefined ? new Float32Array(points.length) : dst;
+    const out = dst === undefined ? new Float32Array(HOMVEC4 * n) : dst;
     const k = rows(out, Float32Array, HOMVEC4, 'batchToGpu', 'dst');
     // The elements differ in size, so a row would be read after it was
     // written: the library gives no result for a conversion into its input.

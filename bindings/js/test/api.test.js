@@ -206,3 +206,26 @@ test('the shader texts and the pipeline catalogue are plain data from the librar
     assert.equal(cat.WORKGROUP_SIZE, orvik.WORKGROUP_SIZE);
     assert.equal(cat.vertex.entry_point, orvik.VERTEX_ENTRY_POINT);
 });
+
+test('arrays from alloc() survive the growth of the module memory', () => {
+    const here = orvik.alloc(Float64Array, 8);
+    here.set([1, 2, 3, 4, 0, 0, 0, 1]);
+    const out = orvik.alloc(Float64Array, 8);
+    // A copying batch larger than any before grows the memory: both views detach.
+    orvik.applyBatch(M(), new Float64Array(4 * 1_000_000));
+    assert.equal(here.length, 0, 'the view is detached');
+    assert.equal(orvik.applyBatch(M(), here, out), out, 'the batch finds both arrays by their addresses');
+    assert.deepEqual(orvik.refresh(out), orvik.applyBatch(M(), new Float64Array([1, 2, 3, 4, 0, 0, 0, 1])));
+    orvik.free(out);
+    orvik.free(here);
+    const cases = [
+        ['free twice', () => orvik.free(here), /freed already/],
+        ['batch on a freed array', () => orvik.applyBatch(M(), here), /points was freed/],
+        ['refresh of another array', () => orvik.refresh(new Float64Array(4)), /not an array made by alloc/],
+        ['free of another array', () => orvik.free(new Float64Array(4)), /not an array made by alloc/],
+    ];
+    for (const [name, call, message] of cases) {
+        assert.throws(call, (e) => e instanceof TypeError && message.test(e.message), name);
+        stillWorks();
+    }
+});
