@@ -7,7 +7,7 @@ import { pathToFileURL } from 'node:url';
 
 // The repository's root: beside this file, or where ORVIK_ROOT says when the
 // tests run from a copy in a project that installed the package.
-const root = process.env.ORVIK_ROOT ? pathToFileURL(`${process.env.ORVIK_ROOT}/`) : new URL('../../../', import.meta.url);
+export const root = process.env.ORVIK_ROOT ? pathToFileURL(`${process.env.ORVIK_ROOT}/`) : new URL('../../../', import.meta.url);
 
 function fields(body) {
     return body.split(';').map((d) => d.trim()).filter(Boolean).map((d) => /(\w+)(?:\[\d+\])?$/.exec(d)[1]);
