@@ -5,7 +5,8 @@
 # package's tests against the installed copy (the reference vectors, the
 # committed digest, the API and its bad inputs), type-checks a strict
 # TypeScript consumer of every export, checks that wrong calls fail to
-# type-check, reports the sizes and checks what `npm publish` would send.
+# type-check, reports the sizes, checks what `npm publish` would send and
+# runs the benchmark briefly.
 set -euo pipefail
 tools/ci/deps.sh emscripten
 tools/ci/npm-install.sh bindings/js
@@ -57,3 +58,7 @@ let s = ""; process.stdin.on("data", (d) => (s += d)).on("end", () => {
 echo "npm publish --dry-run: $files"
 [[ $files == "LICENSE README.md orvik.d.ts orvik.js orvik.wasm package.json" ]] ||
     { echo "unexpected files in the package: $files" >&2; exit 1; }
+
+# A smoke run of the benchmark against wgpu-matrix and gl-matrix (pinned by
+# the lockfile): it must run; its figures on a shared machine are no verdict.
+node bindings/js/bench/bench.mjs --n 20000 --repeat 1
