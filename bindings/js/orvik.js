@@ -93,7 +93,7 @@ renewViews();
 // ---------------------------------------------------------------- checks
 
 function describe(v) {
-    if (v === null) return 'null';
+    if (v === null || v === undefined) return String(v);
     if (Array.isArray(v)) return 'an Array';
     if (ArrayBuffer.isView(v)) return `a ${v.constructor.name}`;
     return typeof v === 'object' ? `a ${v.constructor?.name ?? 'object'}` : `a ${typeof v}`;

@@ -32,6 +32,7 @@ test('wrong lengths and wrong kinds of array are TypeErrors', () => {
         ['detBatch of 17', () => orvik.detBatch(new Float64Array(17)), /multiple of 16 numbers/],
         ['batchToGpu into Float64Array', () => orvik.batchToGpu(P(), new Float64Array(4)), /dst must be a Float32Array/],
         ['null', () => orvik.norm(null), /not null/],
+        ['a missing argument', () => orvik.dot(P()), /b must be a Float64Array\(4\), not undefined/],
         ['alloc of another type', () => orvik.alloc(Int32Array, 4), /Float64Array or Float32Array/],
     ];
     for (const [name, call, message] of cases) {

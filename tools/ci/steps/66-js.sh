@@ -34,7 +34,7 @@ if (Math.abs(d - Math.PI / 3) > 1e-15) throw new Error(`fsDistance gave ${d}`);
 console.log("import orvik from the installed package: ok");')
 (cd "$work" && ORVIK_ROOT=$OLDPWD node --test ./*.test.js)
 # The installed copy from a plain module page in headless Chromium: the digest again.
-node bindings/js/test/browser/run.mjs "$work"
+node bindings/js/browser/run.mjs "$work"
 
 tsc=$PWD/bindings/js/node_modules/.bin/tsc
 "$tsc" --version

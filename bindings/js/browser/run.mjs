@@ -11,7 +11,7 @@ import { readFile, writeFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { load, portableDigest } from '../refdata.js';
+import { load, portableDigest } from '../test/refdata.js';
 
 const project = resolve(process.argv[2] ?? '.');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json', '.wasm': 'application/wasm' };
@@ -19,7 +19,7 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'applic
 // The tables as JSON, bit patterns as hex strings the page turns back into BigInts.
 const tables = { POINTS: load('points_metric_algebra_reference.inc'), MATRICES: load('det_inverse_operators_reference.inc') };
 await writeFile(join(project, 'tables.json'), JSON.stringify(tables, (k, v) => (typeof v === 'bigint' ? `#${v.toString(16)}` : v)));
-await writeFile(join(project, 'digest.js'), await readFile(new URL('../digest.js', import.meta.url)));
+await writeFile(join(project, 'digest.js'), await readFile(new URL('../test/digest.js', import.meta.url)));
 await writeFile(join(project, 'index.html'), `<!doctype html>
 <link rel="icon" href="data:,">
 <script type="module">
