@@ -14,7 +14,10 @@ const PGL4 = 16;
 async function wasmBytes() {
     const url = new URL('./orvik.wasm', import.meta.url);
     if (url.protocol === 'file:') {
-        const { readFile } = await import('node:fs/promises');
+        // Named through a variable, so that a bundler for the browser leaves
+        // this Node-only import alone instead of failing to resolve it.
+        const fs = 'node:fs/promises';
+        const { readFile } = await import(fs);
         return readFile(url);
     }
     const response = await fetch(url);

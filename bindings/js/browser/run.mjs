@@ -1,14 +1,16 @@
 // Imports the installed package in headless Chromium (Debian's) from a plain
-// <script type="module"> page, as a browser user does: the page computes the
-// cross-platform digest and checks that a wrong length is a TypeError after
-// which the module still works. Fails unless the digest is the committed one.
+// <script type="module"> page, and again from an esbuild bundle, as browser
+// users do: each page computes the cross-platform digest and checks that a
+// wrong length is a TypeError after which the module still works. Fails
+// unless both digests are the committed one.
 // Usage: node run.mjs PROJECT_DIR   (a project with orvik in node_modules;
 // the reference tables come from the repository this file is in, or
 // ORVIK_ROOT)
 
 import { createServer } from 'node:http';
-import { readFile, writeFile } from 'node:fs/promises';
+import { copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { build } from 'esbuild';
 import { chromium } from 'playwright-core';
 
 import { load, portableDigest } from '../test/refdata.js';
@@ -20,18 +22,27 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'applic
 const tables = { POINTS: load('points_metric_algebra_reference.inc'), MATRICES: load('det_inverse_operators_reference.inc') };
 await writeFile(join(project, 'tables.json'), JSON.stringify(tables, (k, v) => (typeof v === 'bigint' ? `#${v.toString(16)}` : v)));
 await writeFile(join(project, 'digest.js'), await readFile(new URL('../test/digest.js', import.meta.url)));
-await writeFile(join(project, 'index.html'), `<!doctype html>
-<link rel="icon" href="data:,">
-<script type="module">
-import * as orvik from './node_modules/orvik/orvik.js';
-import { crossPlatformDigest } from './digest.js';
-const text = await (await fetch('./tables.json')).text();
+// One page script, importing the package as a plain module file, and the same
+// script bundled by esbuild from the bare name 'orvik', with orvik.wasm copied
+// beside the bundle as a bundler user ships it.
+const script = (specifier) => `import * as orvik from '${specifier}';
+import { crossPlatformDigest } from '${specifier === 'orvik' ? '../digest.js' : './digest.js'}';
+const text = await (await fetch(new URL('/tables.json', location.href))).text();
 const t = JSON.parse(text, (k, v) => (typeof v === 'string' && v.startsWith('#') ? BigInt('0x' + v.slice(1)) : v));
 let error = '';
 try { orvik.det(new Float64Array(15)); } catch (e) { error = e.constructor.name + ': ' + e.message; }
-window.result = { digest: crossPlatformDigest(orvik, t.POINTS, t.MATRICES), error,
-                  after: orvik.det(orvik.pglScale(2, 3, 4)) };
-</script>`);
+window.result = { digest: crossPlatformDigest(orvik, t.POINTS, t.MATRICES), error, after: orvik.det(orvik.pglScale(2, 3, 4)) };
+`;
+await writeFile(join(project, 'page.js'), script('./node_modules/orvik/orvik.js'));
+await mkdir(join(project, 'bundle'), { recursive: true });
+await writeFile(join(project, 'bundle', 'entry.js'), script('orvik'));
+await build({ entryPoints: [join(project, 'bundle', 'entry.js')], bundle: true, format: 'esm', platform: 'browser',
+    outfile: join(project, 'bundle', 'page.js'), logLevel: 'error', absWorkingDir: project });
+await copyFile(join(project, 'node_modules', 'orvik', 'orvik.wasm'), join(project, 'bundle', 'orvik.wasm'));
+for (const dir of ['.', 'bundle']) {
+    await writeFile(join(project, dir, 'index.html'),
+        '<!doctype html>\n<link rel="icon" href="data:,">\n<script type="module" src="./page.js"></script>\n');
+}
 
 const server = createServer(async (req, res) => {
     const file = normalize(join(project, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
@@ -46,20 +57,23 @@ const server = createServer(async (req, res) => {
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const browser = await chromium.launch({ executablePath: process.env.ORVIK_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
 try {
-    const page = await browser.newPage();
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(String(e)));
-    page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
-    await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
-    await page.waitForFunction(() => window.result !== undefined, null, { timeout: 60_000 }).catch(() => {});
-    const result = await page.evaluate(() => window.result);
-    if (!result) throw new Error(`the page gave no result: ${problems.join('; ')}`);
-    const committed = portableDigest().toString(16).padStart(16, '0');
-    console.log(`headless Chromium: digest ${result.digest} (committed ${committed}); ${result.error}; det after it ${result.after}`);
-    if (result.digest !== committed) throw new Error('the digest in Chromium is not the committed one');
-    if (!/^TypeError: det: m must have length 16, got 15$/.test(result.error)) throw new Error(`unexpected error: ${result.error}`);
-    if (result.after !== 24) throw new Error('the module did not work after the error');
-    if (problems.length) throw new Error(`the page reported: ${problems.join('; ')}`);
+    for (const [what, path] of [['a plain module page', 'index.html'], ['an esbuild bundle', 'bundle/index.html']]) {
+        const page = await browser.newPage();
+        const problems = [];
+        page.on('pageerror', (e) => problems.push(String(e)));
+        page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
+        await page.goto(`http://127.0.0.1:${server.address().port}/${path}`);
+        await page.waitForFunction(() => window.result !== undefined, null, { timeout: 60_000 }).catch(() => {});
+        const result = await page.evaluate(() => window.result);
+        if (!result) throw new Error(`${what}: no result: ${problems.join('; ')}`);
+        const committed = portableDigest().toString(16).padStart(16, '0');
+        console.log(`headless Chromium, ${what}: digest ${result.digest} (committed ${committed}); ${result.error}; det after it ${result.after}`);
+        if (result.digest !== committed) throw new Error(`${what}: the digest in Chromium is not the committed one`);
+        if (!/^TypeError: det: m must have length 16, got 15$/.test(result.error)) throw new Error(`${what}: unexpected error: ${result.error}`);
+        if (result.after !== 24) throw new Error(`${what}: the module did not work after the error`);
+        if (problems.length) throw new Error(`${what}: the page reported: ${problems.join('; ')}`);
+        await page.close();
+    }
 } finally {
     await browser.close();
     server.close();

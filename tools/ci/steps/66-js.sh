@@ -3,8 +3,9 @@
 # Emscripten and packs it with the one command bindings/js/build.sh, installs
 # the tarball into an empty project with no network and there runs the
 # package's tests against the installed copy (the reference vectors, the
-# committed digest, the API and its bad inputs) and imports it from a page in
-# headless Chromium (the digest again), type-checks a strict
+# committed digest, the API and its bad inputs) and imports it in headless
+# Chromium from a module page and through an esbuild bundle (the digest
+# again), type-checks a strict
 # TypeScript consumer of every export, checks that wrong calls fail to
 # type-check, reports the sizes, checks what `npm publish` would send and
 # runs the benchmark briefly.
@@ -33,7 +34,8 @@ const d = fsDistance(homVec4(1, 0, 0, 1), homVec4(0, 1, 0, 1));
 if (Math.abs(d - Math.PI / 3) > 1e-15) throw new Error(`fsDistance gave ${d}`);
 console.log("import orvik from the installed package: ok");')
 (cd "$work" && ORVIK_ROOT=$OLDPWD node --test ./*.test.js)
-# The installed copy from a plain module page in headless Chromium: the digest again.
+# The installed copy in headless Chromium, from a plain module page and from
+# an esbuild bundle: the digest again.
 node bindings/js/browser/run.mjs "$work"
 
 tsc=$PWD/bindings/js/node_modules/.bin/tsc
