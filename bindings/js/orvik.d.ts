@@ -239,5 +239,32 @@ export interface Catalogue {
     layouts: Record<string, { size: number; align: number }>;
 }
 
+/** A bind group layout entry, assignable to WebGPU's GPUBindGroupLayoutEntry. */
+export interface BindGroupLayoutEntry {
+    /** The @binding index. */
+    binding: number;
+    /** GPUShaderStage flags: COMPUTE (4) for a compute pipeline, VERTEX (1) for the vertex entry point. */
+    visibility: number;
+    /** The buffer's binding type and smallest size in bytes. */
+    buffer: { type: 'uniform' | 'storage' | 'read-only-storage'; minBindingSize: number };
+}
+
+/** A vertex buffer layout, assignable to WebGPU's GPUVertexBufferLayout. */
+export interface VertexBufferLayout {
+    /** Bytes from one element to the next. */
+    arrayStride: number;
+    /** Advances per vertex. */
+    stepMode: 'vertex';
+    /** The one input this buffer feeds, at offset 0. */
+    attributes: { shaderLocation: number; format: 'float32x2' | 'float32x4'; offset: number }[];
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of compute pipeline `kind`, for device.createBindGroupLayout; a kind that names no pipeline is a RangeError. */
+export function computeBindGroupLayoutEntries(kind: ComputePipelineKind, group?: number): BindGroupLayoutEntry[];
+/** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, for device.createBindGroupLayout. */
+export function vertexBindGroupLayoutEntries(group?: number): BindGroupLayoutEntry[];
+/** Returns one layout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own (positions and normals as GpuHomVec4). */
+export function vertexBufferLayouts(): VertexBufferLayout[];
+
 /** Returns the pipeline catalogue as a new plain object. */
 export function catalogue(): Catalogue;

@@ -722,10 +722,45 @@ export const ComputePipelineKind = Object.freeze(Object.fromEntries(
 
 /** Returns the entry point of pipeline `kind`; a kind that names no pipeline is a RangeError. */
 export function entryPoint(kind) {
+    return ENTRY_POINTS[checkKind(kind, 'entryPoint')];
+}
+
+function checkKind(kind, fn = 'computeBindGroupLayoutEntries') {
     if (!Number.isInteger(kind) || kind < 0 || kind >= ENTRY_POINTS.length) {
-        throw new RangeError(`entryPoint: ${kind} is no ComputePipelineKind`);
+        throw new RangeError(`${fn}: ${kind} is no ComputePipelineKind`);
     }
-    return ENTRY_POINTS[kind];
+    return kind;
+}
+
+// WebGPU's GPUShaderStage flags, which a layout entry's visibility is made of.
+const SHADER_STAGE_VERTEX = 0x1;
+const SHADER_STAGE_COMPUTE = 0x4;
+
+function layoutEntries(bindings, group, visibility) {
+    return bindings.filter((b) => b.group === group).map((b) => ({
+        binding: b.binding,
+        visibility,
+        buffer: { type: b.layout_type, minBindingSize: b.min_binding_size },
+    }));
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of compute pipeline `kind`, shaped as WebGPU's GPUBindGroupLayoutEntry. */
+export function computeBindGroupLayoutEntries(kind, group = 0) {
+    return layoutEntries(JSON.parse(CATALOGUE).compute[checkKind(kind)].bindings, group, SHADER_STAGE_COMPUTE);
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, shaped as WebGPU's GPUBindGroupLayoutEntry. */
+export function vertexBindGroupLayoutEntries(group = 0) {
+    return layoutEntries(JSON.parse(CATALOGUE).vertex.bindings, group, SHADER_STAGE_VERTEX);
+}
+
+/** Returns one GPUVertexBufferLayout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own. */
+export function vertexBufferLayouts() {
+    return JSON.parse(CATALOGUE).vertex.attributes.map((a) => ({
+        arrayStride: a.bytes,
+        stepMode: 'vertex',
+        attributes: [{ shaderLocation: a.location, format: a.format, offset: 0 }],
+    }));
 }
 
 /** Returns the catalogue (texts, modules, pipelines, bindings, vertex inputs, buffer layouts) as a new plain object. */

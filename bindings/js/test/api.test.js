@@ -230,3 +230,17 @@ test('arrays from alloc() survive the growth of the module memory', () => {
         stillWorks();
     }
 });
+
+test('layout entries and vertex buffers shaped as WebGPU takes them', () => {
+    assert.deepEqual(orvik.computeBindGroupLayoutEntries(orvik.ComputePipelineKind.pgl_action_batch), [
+        { binding: 0, visibility: 4, buffer: { type: 'read-only-storage', minBindingSize: 16 } },
+        { binding: 1, visibility: 4, buffer: { type: 'storage', minBindingSize: 16 } },
+        { binding: 2, visibility: 4, buffer: { type: 'uniform', minBindingSize: 64 } },
+    ]);
+    assert.deepEqual(orvik.computeBindGroupLayoutEntries(orvik.ComputePipelineKind.pgl_action_batch, 1), []);
+    assert.deepEqual(orvik.vertexBindGroupLayoutEntries(), [{ binding: 0, visibility: 1, buffer: { type: 'uniform', minBindingSize: 64 } }]);
+    assert.deepEqual(orvik.vertexBufferLayouts().map((b) => [b.arrayStride, b.attributes[0].shaderLocation, b.attributes[0].format]),
+        [[16, 0, 'float32x4'], [16, 1, 'float32x4'], [8, 2, 'float32x2']]);
+    assert.throws(() => orvik.computeBindGroupLayoutEntries(9), (e) => e instanceof RangeError && /9 is no ComputePipelineKind/.test(e.message));
+    stillWorks();
+});

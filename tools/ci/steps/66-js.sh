@@ -40,7 +40,9 @@ node bindings/js/browser/run.mjs "$work"
 
 tsc=$PWD/bindings/js/node_modules/.bin/tsc
 "$tsc" --version
-"$tsc" -p "$work/types/tsconfig.json"
+# WebGPU's own types (@webgpu/types, from the lockfile) for the consumer's
+# check that the descriptor-shaped objects are what they accept.
+"$tsc" -p "$work/types/tsconfig.json" --typeRoots "$PWD/bindings/js/node_modules"
 echo "strict consumer of every export: type-checks"
 # Every call in wrong.ts is one mistake: tsc must report an error on each
 # of their lines, and on no other.

@@ -39,4 +39,9 @@ const pipeline: CatalogueComputePipeline = cat.compute[orvik.ComputePipelineKind
 const binding: CatalogueBinding = pipeline.bindings[0];
 const layout: 'uniform' | 'storage' | 'read-only-storage' = binding.layout_type;
 
-export const used = [numbers, flags, cards, arrays, batches, texts, layout];
+// The descriptor-shaped objects are what WebGPU's own types accept.
+const computeEntries: GPUBindGroupLayoutEntry[] = orvik.computeBindGroupLayoutEntries(orvik.ComputePipelineKind.pgl_action_batch);
+const vertexEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntries();
+const buffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts();
+
+export const used = [computeEntries, vertexEntries, buffers, numbers, flags, cards, arrays, batches, texts, layout];
