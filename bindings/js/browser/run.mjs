@@ -1,8 +1,10 @@
 // Imports the installed package in headless Chromium (Debian's) from a plain
 // <script type="module"> page, and again from an esbuild bundle, as browser
 // users do: each page computes the cross-platform digest and checks that a
-// wrong length is a TypeError after which the module still works. Fails
-// unless both digests are the committed one.
+// wrong length is a TypeError after which the module still works. Then the
+// WebGPU example (examples/webgpu.html) on the browser's WebGPU, SwiftShader
+// here. Fails unless both digests are the committed one and the example's
+// GPU results are within f32 rounding of the package's CPU batch.
 // Usage: node run.mjs PROJECT_DIR   (a project with orvik in node_modules;
 // the reference tables come from the repository this file is in, or
 // ORVIK_ROOT)
@@ -39,6 +41,7 @@ await writeFile(join(project, 'bundle', 'entry.js'), script('orvik'));
 await build({ entryPoints: [join(project, 'bundle', 'entry.js')], bundle: true, format: 'esm', platform: 'browser',
     outfile: join(project, 'bundle', 'page.js'), logLevel: 'error', absWorkingDir: project });
 await copyFile(join(project, 'node_modules', 'orvik', 'orvik.wasm'), join(project, 'bundle', 'orvik.wasm'));
+await copyFile(new URL('../examples/webgpu.html', import.meta.url), join(project, 'webgpu.html'));
 for (const dir of ['.', 'bundle']) {
     await writeFile(join(project, dir, 'index.html'),
         '<!doctype html>\n<link rel="icon" href="data:,">\n<script type="module" src="./page.js"></script>\n');
@@ -55,7 +58,7 @@ const server = createServer(async (req, res) => {
     }
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const browser = await chromium.launch({ executablePath: process.env.ORVIK_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
+const browser = await chromium.launch({ executablePath: process.env.ORVIK_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--enable-unsafe-webgpu', '--enable-unsafe-swiftshader'] });
 try {
     for (const [what, path] of [['a plain module page', 'index.html'], ['an esbuild bundle', 'bundle/index.html']]) {
         const page = await browser.newPage();
@@ -74,6 +77,13 @@ try {
         if (problems.length) throw new Error(`${what}: the page reported: ${problems.join('; ')}`);
         await page.close();
     }
+    // The example page on the browser's WebGPU (SwiftShader's Vulkan here).
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/webgpu.html`);
+    await page.waitForFunction(() => window.result !== undefined, null, { timeout: 60_000 }).catch(() => {});
+    const r = await page.evaluate(() => window.result);
+    console.log(`headless Chromium, the WebGPU example: ${JSON.stringify(r)}`);
+    if (!r || r.error || !r.ok) throw new Error('the WebGPU example failed');
 } finally {
     await browser.close();
     server.close();

@@ -5,7 +5,7 @@
 # package's tests against the installed copy (the reference vectors, the
 # committed digest, the API and its bad inputs) and imports it in headless
 # Chromium from a module page and through an esbuild bundle (the digest
-# again), type-checks a strict
+# again) and runs the WebGPU example page there, type-checks a strict
 # TypeScript consumer of every export, checks that wrong calls fail to
 # type-check, reports the sizes, checks what `npm publish` would send and
 # runs the benchmark briefly.
@@ -35,7 +35,7 @@ if (Math.abs(d - Math.PI / 3) > 1e-15) throw new Error(`fsDistance gave ${d}`);
 console.log("import orvik from the installed package: ok");')
 (cd "$work" && ORVIK_ROOT=$OLDPWD node --test ./*.test.js)
 # The installed copy in headless Chromium, from a plain module page and from
-# an esbuild bundle: the digest again.
+# an esbuild bundle (the digest again), and the WebGPU example page.
 node bindings/js/browser/run.mjs "$work"
 
 tsc=$PWD/bindings/js/node_modules/.bin/tsc
