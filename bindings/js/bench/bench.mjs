@@ -1,0 +1,106 @@
+// Times the package against wgpu-matrix (its double-precision mat4d/vec4d)
+// and gl-matrix (its functions on Float64Arrays) in one run, and prints each
+// as a ratio to the fastest peer (below 1: orvik is faster). The peers
+// transform points one at a time, as their API does; orvik as a batch, with
+// and without the copies. Each figure is the best of several repeats.
+// Usage: node bench/bench.mjs [--n POINTS] [--repeat R]
+
+import * as orvik from 'orvik';
+import { mat4 as glMat4, vec4 as glVec4 } from 'gl-matrix';
+import { mat4d, vec4d } from 'wgpu-matrix';
+
+const arg = (name, fallback) => {
+    const i = process.argv.indexOf(name);
+    return i < 0 ? fallback : Number(process.argv[i + 1]);
+};
+const N = arg('--n', 1_000_000);
+const REPEAT = arg('--repeat', 7);
+
+function best(run) {
+    run();
+    let t = Infinity;
+    for (let r = 0; r < REPEAT; ++r) {
+        const t0 = performance.now();
+        run();
+        t = Math.min(t, performance.now() - t0);
+    }
+    return t;
+}
+
+const m = orvik.mul(orvik.pglTranslate(1, 2, 3), orvik.mul(orvik.pglRotateXY(0.3), orvik.pglScale(2, 1, 0.5)));
+const points = Float64Array.from({ length: 4 * N }, (_, k) => Math.sin(k) * 10);
+const out = new Float64Array(4 * N);
+
+// 64 affine matrices, the same for every library.
+const MATS = Array.from({ length: 64 }, (_, i) => orvik.mul(orvik.pglTranslate(i, -i, 0.5 * i), orvik.pglRotateXZ(0.01 * i)));
+const LOOPS = Math.max(1, Math.round(2e5 / 64 * Math.min(1, N / 1e6)));
+
+const rows = [];
+function row(what, times) {
+    const peers = Object.entries(times).filter(([k]) => !k.startsWith('orvik'));
+    const [bestPeer, bestTime] = peers.reduce((a, b) => (b[1] < a[1] ? b : a));
+    for (const [k, t] of Object.entries(times)) {
+        if (k.startsWith('orvik')) rows.push([what, k, t, bestPeer, bestTime, t / bestTime]);
+    }
+}
+
+// Transforming N points.
+{
+    const a = new Float64Array(4);
+    const r = new Float64Array(4);
+    const here = orvik.alloc(Float64Array, 4 * N);
+    const there = orvik.alloc(Float64Array, 4 * N);
+    orvik.refresh(here).set(points);
+    row(`transform ${N} points`, {
+        'orvik cpuPGLActionBatch, copied': best(() => orvik.cpuPGLActionBatch(m, points, out)),
+        'orvik cpuPGLActionBatch, in module memory': best(() => orvik.cpuPGLActionBatch(m, here, there)),
+        'gl-matrix vec4.transformMat4 loop': best(() => {
+            for (let i = 0; i < 4 * N; i += 4) {
+                a[0] = points[i]; a[1] = points[i + 1]; a[2] = points[i + 2]; a[3] = points[i + 3];
+                glVec4.transformMat4(r, a, m);
+                out[i] = r[0]; out[i + 1] = r[1]; out[i + 2] = r[2]; out[i + 3] = r[3];
+            }
+        }),
+        'wgpu-matrix vec4d.transformMat4 loop': best(() => {
+            for (let i = 0; i < 4 * N; i += 4) {
+                a[0] = points[i]; a[1] = points[i + 1]; a[2] = points[i + 2]; a[3] = points[i + 3];
+                vec4d.transformMat4(a, m, r);
+                out[i] = r[0]; out[i + 1] = r[1]; out[i + 2] = r[2]; out[i + 3] = r[3];
+            }
+        }),
+    });
+    orvik.free(there);
+    orvik.free(here);
+}
+
+// 64 products, determinants and inverses, each repeated LOOPS times.
+const acc = new Float64Array(16);
+const many = (f) => best(() => {
+    for (let l = 0; l < LOOPS; ++l) f();
+});
+row(`64 matrix products ×${LOOPS}`, {
+    'orvik mul': many(() => { orvik.identity(acc); for (const x of MATS) orvik.mul(acc, x, acc); }),
+    'gl-matrix mat4.multiply': many(() => { glMat4.identity(acc); for (const x of MATS) glMat4.multiply(acc, acc, x); }),
+    'wgpu-matrix mat4d.multiply': many(() => { mat4d.identity(acc); for (const x of MATS) mat4d.multiply(acc, x, acc); }),
+});
+const all = new Float64Array(16 * 64);
+MATS.forEach((x, i) => all.set(x, 16 * i));
+const dets = new Float64Array(64);
+let sink = 0;
+row(`64 determinants ×${LOOPS}`, {
+    'orvik det': many(() => { for (const x of MATS) sink += orvik.det(x); }),
+    'orvik detBatch': many(() => orvik.detBatch(all, dets)),
+    'gl-matrix mat4.determinant': many(() => { for (const x of MATS) sink += glMat4.determinant(x); }),
+    'wgpu-matrix mat4d.determinant': many(() => { for (const x of MATS) sink += mat4d.determinant(x); }),
+});
+row(`64 inverses ×${LOOPS}`, {
+    'orvik affineInverse': many(() => { for (const x of MATS) orvik.affineInverse(x, acc); }),
+    'gl-matrix mat4.invert': many(() => { for (const x of MATS) glMat4.invert(acc, x); }),
+    'wgpu-matrix mat4d.inverse': many(() => { for (const x of MATS) mat4d.inverse(x, acc); }),
+});
+
+console.log(`${'case'.padEnd(28)} ${'orvik'.padEnd(42)} ${'ms'.padStart(8)}   ${'best peer'.padEnd(36)} ${'ms'.padStart(8)}  ratio`);
+for (const [what, k, t, p, pt, ratio] of rows) {
+    console.log(`${what.padEnd(28)} ${k.padEnd(42)} ${t.toFixed(2).padStart(8)}   ${p.padEnd(36)} ${pt.toFixed(2).padStart(8)}  ${ratio.toFixed(2)}`);
+}
+if (Number.isNaN(sink)) console.log('');

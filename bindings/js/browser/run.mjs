@@ -1,0 +1,90 @@
+// Imports the installed package in headless Chromium (Debian's) from a plain
+// <script type="module"> page, and again from an esbuild bundle, as browser
+// users do: each page computes the cross-platform digest and checks that a
+// wrong length is a TypeError after which the module still works. Then the
+// WebGPU example (examples/webgpu.html) on the browser's WebGPU, SwiftShader
+// here. Fails unless both digests are the committed one and the example's
+// GPU results are within f32 rounding of the package's CPU batch.
+// Usage: node run.mjs PROJECT_DIR   (a project with orvik in node_modules;
+// the reference tables come from the repository this file is in, or
+// ORVIK_ROOT)
+
+import { createServer } from 'node:http';
+import { copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { build } from 'esbuild';
+import { chromium } from 'playwright-core';
+
+import { load, portableDigest } from '../test/refdata.js';
+
+const project = resolve(process.argv[2] ?? '.');
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json', '.wasm': 'application/wasm' };
+
+// The tables as JSON, bit patterns as hex strings the page turns back into BigInts.
+const tables = { POINTS: load('points_metric_algebra_reference.inc'), MATRICES: load('det_inverse_operators_reference.inc') };
+await writeFile(join(project, 'tables.json'), JSON.stringify(tables, (k, v) => (typeof v === 'bigint' ? `#${v.toString(16)}` : v)));
+await writeFile(join(project, 'digest.js'), await readFile(new URL('../test/digest.js', import.meta.url)));
+// One page script, importing the package as a plain module file, and the same
+// script bundled by esbuild from the bare name 'orvik', with orvik.wasm copied
+// beside the bundle as a bundler user ships it.
+const script = (specifier) => `import * as orvik from '${specifier}';
+import { crossPlatformDigest } from '${specifier === 'orvik' ? '../digest.js' : './digest.js'}';
+const text = await (await fetch(new URL('/tables.json', location.href))).text();
+const t = JSON.parse(text, (k, v) => (typeof v === 'string' && v.startsWith('#') ? BigInt('0x' + v.slice(1)) : v));
+let error = '';
+try { orvik.det(new Float64Array(15)); } catch (e) { error = e.constructor.name + ': ' + e.message; }
+window.result = { digest: crossPlatformDigest(orvik, t.POINTS, t.MATRICES), error, after: orvik.det(orvik.pglScale(2, 3, 4)) };
+`;
+await writeFile(join(project, 'page.js'), script('./node_modules/orvik/orvik.js'));
+await mkdir(join(project, 'bundle'), { recursive: true });
+await writeFile(join(project, 'bundle', 'entry.js'), script('orvik'));
+await build({ entryPoints: [join(project, 'bundle', 'entry.js')], bundle: true, format: 'esm', platform: 'browser',
+    outfile: join(project, 'bundle', 'page.js'), logLevel: 'error', absWorkingDir: project });
+await copyFile(join(project, 'node_modules', 'orvik', 'orvik.wasm'), join(project, 'bundle', 'orvik.wasm'));
+await copyFile(new URL('../examples/webgpu.html', import.meta.url), join(project, 'webgpu.html'));
+for (const dir of ['.', 'bundle']) {
+    await writeFile(join(project, dir, 'index.html'),
+        '<!doctype html>\n<link rel="icon" href="data:,">\n<script type="module" src="./page.js"></script>\n');
+}
+
+const server = createServer(async (req, res) => {
+    const file = normalize(join(project, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    if (!file.startsWith(project + sep)) return res.writeHead(403).end();
+    try {
+        const body = await readFile(file);
+        res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(body);
+    } catch {
+        res.writeHead(404).end();
+    }
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const browser = await chromium.launch({ executablePath: process.env.ORVIK_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--enable-unsafe-webgpu', '--enable-unsafe-swiftshader'] });
+try {
+    for (const [what, path] of [['a plain module page', 'index.html'], ['an esbuild bundle', 'bundle/index.html']]) {
+        const page = await browser.newPage();
+        const problems = [];
+        page.on('pageerror', (e) => problems.push(String(e)));
+        page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
+        await page.goto(`http://127.0.0.1:${server.address().port}/${path}`);
+        await page.waitForFunction(() => window.result !== undefined, null, { timeout: 60_000 }).catch(() => {});
+        const result = await page.evaluate(() => window.result);
+        if (!result) throw new Error(`${what}: no result: ${problems.join('; ')}`);
+        const committed = portableDigest().toString(16).padStart(16, '0');
+        console.log(`headless Chromium, ${what}: digest ${result.digest} (committed ${committed}); ${result.error}; det after it ${result.after}`);
+        if (result.digest !== committed) throw new Error(`${what}: the digest in Chromium is not the committed one`);
+        if (!/^TypeError: det: m must have length 16, got 15$/.test(result.error)) throw new Error(`${what}: unexpected error: ${result.error}`);
+        if (result.after !== 24) throw new Error(`${what}: the module did not work after the error`);
+        if (problems.length) throw new Error(`${what}: the page reported: ${problems.join('; ')}`);
+        await page.close();
+    }
+    // The example page on the browser's WebGPU (SwiftShader's Vulkan here).
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/webgpu.html`);
+    await page.waitForFunction(() => window.result !== undefined, null, { timeout: 60_000 }).catch(() => {});
+    const r = await page.evaluate(() => window.result);
+    console.log(`headless Chromium, the WebGPU example: ${JSON.stringify(r)}`);
+    if (!r || r.error || !r.ok) throw new Error('the WebGPU example failed');
+} finally {
+    await browser.close();
+    server.close();
+}

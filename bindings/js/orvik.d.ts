@@ -1,0 +1,270 @@
+// Types of the orvik package. The module is ready when its import resolves
+// (it loads its WebAssembly with top-level await); nothing needs awaiting.
+//
+// Points are Float64Array(4): (x, y, z, w), w the homogeneous coordinate.
+// Matrices are Float64Array(16) in column order: entry (row, col) at index
+// col·4 + row, as the C++ PGL4 stores it; a translation sits in 12, 13, 14.
+// Every function that returns an array takes an optional destination as its
+// last argument, writes it and returns it; without one it returns a new array.
+// A wrong array type or length is a TypeError, raised before any computation.
+
+/** A homogeneous point of RP³: Float64Array(4), (x, y, z, w). Any four numbers are a valid value. */
+export type HomVec4 = Float64Array;
+/** A projective transformation: Float64Array(16), entry (row, col) at index col·4 + row (column order). */
+export type PGL4 = Float64Array;
+
+/** Magnitude of w below which a point is taken to lie at infinity; the library's customary tolerance. */
+export const W_EPS: number;
+/** Radius of the world sphere in kilometres; pass 1000 × R_TOLMERA_KM as `RMeters`. */
+export const R_TOLMERA_KM: number;
+/** Whether acos, cos, sin and pow are the library's own portable functions (always true in this package), so that results match the native library to the bit. */
+export const portableMath: boolean;
+
+/** The four affine charts; each holds the points whose named coordinate is nonzero. */
+export const AffineCard: Readonly<{ UW: 0; UX: 1; UY: 2; UZ: 3 }>;
+/** One of the values of AffineCard. */
+export type AffineCard = 0 | 1 | 2 | 3;
+
+// ---------------------------------------------------------------- points and the metric
+
+/** Returns the point (x, y, z, w), stored unchanged. */
+export function homVec4(x: number, y: number, z: number, w: number, dst?: HomVec4): HomVec4;
+/** Returns the point (x, y, z, 1) of the ordinary chart. */
+export function fromCartesian(x: number, y: number, z: number, dst?: HomVec4): HomVec4;
+/** Returns coordinate `i` of `p`; an index past 3 is a RangeError with the library's report. */
+export function homVec4Get(p: HomVec4, i: number): number;
+/** Sets coordinate `i` of `p` and returns `p`; an index past 3 is a RangeError with the library's report. */
+export function homVec4Set(p: HomVec4, i: number, value: number): HomVec4;
+/** Returns the Fubini–Study distance between a and b in radians, in [0, π/2]; 0 when either has norm below 1e-15. */
+export function fsDistance(a: HomVec4, b: HomVec4): number;
+/** Returns the w that puts a point at world distance `sMeters` on a sphere of radius `RMeters`. */
+export function wFromDistance(sMeters: number, RMeters: number): number;
+/** Returns the world distance in metres for `W` on a sphere of radius `RMeters`; the inverse of wFromDistance. */
+export function sFromW(W: number, RMeters: number): number;
+/** Returns the Euclidean norm of all four coordinates, without rescaling. */
+export function norm(p: HomVec4): number;
+/** Returns p divided by its norm (same sign), or (0, 0, 0, 1) when the norm is below 1e-15. */
+export function normalize(p: HomVec4, dst?: HomVec4): HomVec4;
+/** Returns the dot product in R⁴, each product rounded and the sum formed left to right. */
+export function dot(a: HomVec4, b: HomVec4): number;
+/** Returns (x/w, y/w, z/w); for |w| < W_EPS the unit direction (x, y, z)/‖p‖, or (0, 0, 0) when ‖p‖ < 1e-15. */
+export function cartesian3(p: HomVec4, dst?: Float64Array): Float64Array;
+/** Returns whether a and b name the same projective point: |a·b| / (‖a‖·‖b‖) > 1 − tol. */
+export function isSamePoint(a: HomVec4, b: HomVec4, tol: number): boolean;
+/** Returns isSamePoint(−b, tol), which equals isSamePoint(b, tol): the comparison ignores sign. */
+export function isAntipodalTo(a: HomVec4, b: HomVec4, tol: number): boolean;
+/** Returns the chart of the coordinate with the largest magnitude; ties go to the earlier of W, X, Y, Z. */
+export function pickBestCard(p: HomVec4): AffineCard;
+
+// ---------------------------------------------------------------- transformations
+
+/** Returns the identity matrix. */
+export function identity(dst?: PGL4): PGL4;
+/** Returns entry (row, col) of m; an index past 3 is a RangeError with the library's report. */
+export function pgl4Get(m: PGL4, row: number, col: number): number;
+/** Sets entry (row, col) of m and returns m; an index past 3 is a RangeError with the library's report. */
+export function pgl4Set(m: PGL4, row: number, col: number, value: number): PGL4;
+/** Returns the product a·b: b applied first, then a. `dst` may be a or b. */
+export function mul(a: PGL4, b: PGL4, dst?: PGL4): PGL4;
+/** Returns m·v, not dehomogenised. */
+export function apply(m: PGL4, v: HomVec4, dst?: HomVec4): HomVec4;
+/** Returns the transpose of m. */
+export function transpose(m: PGL4, dst?: PGL4): PGL4;
+/** Returns the determinant of m. */
+export function det(m: PGL4): number;
+/** Returns m scaled to determinant ±1 (the same projective map). */
+export function normalizeDet(m: PGL4, dst?: PGL4): PGL4;
+/** Returns the inverse of m by Newton–Schulz iteration, stopping at residual `delta` or after `maxIter` steps (an integer in [0, 2³² − 1]). */
+export function inverse(m: PGL4, delta: number, maxIter: number, dst?: PGL4): PGL4;
+/** Returns the residual of x as an inverse of m, as `inverse` tests it; NaN when any entry of m·x is NaN. */
+export function inverseResidual(m: PGL4, x: PGL4): number;
+/** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
+export function affineInverse(m: PGL4, dst?: PGL4): PGL4;
+/** Returns the translation by (tx, ty, tz). */
+export function pglTranslate(tx: number, ty: number, tz: number, dst?: PGL4): PGL4;
+/** Returns the scaling by (sx, sy, sz). */
+export function pglScale(sx: number, sy: number, sz: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians about the z axis. */
+export function pglRotateZ(angle: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians in the xy plane. */
+export function pglRotateXY(angle: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians in the xz plane. */
+export function pglRotateXZ(angle: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians in the yz plane. */
+export function pglRotateYZ(angle: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians in the xw plane. */
+export function pglRotateXW(angle: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians in the yw plane. */
+export function pglRotateYW(angle: number, dst?: PGL4): PGL4;
+/** Returns the rotation by `angle` radians in the zw plane. */
+export function pglRotateZW(angle: number, dst?: PGL4): PGL4;
+/** Returns the perspective projection with vertical field of view `fovy` (radians), `aspect` and the two clip planes. */
+export function pglPerspective(fovy: number, aspect: number, zNear: number, zFar: number, dst?: PGL4): PGL4;
+/** Returns the resonance J = a − aᵀ (no factor ½). */
+export function computeResonance(a: PGL4, dst?: PGL4): PGL4;
+/** Returns the regularised projector onto the null space of jc: I − jcᵀ·inverse(jc·jcᵀ + delta·I)·jc, about 2·delta·(jcᵀ·jc)⁻¹ for an invertible jc. */
+export function computeProjector(jc: PGL4, delta: number, dst?: PGL4): PGL4;
+/** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
+export function deformedTensorProduct(x: PGL4, y: PGL4, epsilon: number, dst?: PGL4): PGL4;
+
+// ---------------------------------------------------------------- batches
+
+/**
+ * Returns a new array of `length` elements in the module's memory, 16-byte
+ * aligned. Batches read and write such arrays in place (no copy); other
+ * arrays are copied in and the results out. When the module's memory grows
+ * (a larger alloc() or batch), earlier such views are detached: take new
+ * ones with refresh(). Free them with free().
+ */
+export function alloc(Type: Float64ArrayConstructor, length: number): Float64Array;
+/** Returns a new Float32Array of `length` elements in the module's memory, as alloc(Float64Array, …) does. */
+export function alloc(Type: Float32ArrayConstructor, length: number): Float32Array;
+/** Returns a view of the same array, made by alloc(), on the module's current memory; a TypeError for any other array. */
+export function refresh<T extends Float64Array | Float32Array>(view: T): T;
+/** Frees an array made by alloc() (a TypeError for any other array, or a second time); it must not be used afterwards. */
+export function free(view: Float64Array | Float32Array): void;
+
+/**
+ * Writes dst[i] = apply(m, points[i]) for i from 0 to n − 1; points and dst
+ * hold 4 numbers per point and n is the smaller count. The rest of dst is
+ * left as it was. dst may overlap points: the result is what the loop, one
+ * point at a time in ascending order, leaves in the shared storage.
+ */
+export function applyBatch(m: PGL4, points: Float64Array, dst?: Float64Array): Float64Array;
+/** The host equivalent of the pgl_action_batch shader: applyBatch in double precision. */
+export function cpuPGLActionBatch(m: PGL4, points: Float64Array, dst?: Float64Array): Float64Array;
+/** Writes dst[i] = fsDistance(positions[i], reference) for i from 0 to n − 1, n the smaller count; positions hold 4 numbers per point. */
+export function fsDistanceBatch(positions: Float64Array, reference: HomVec4, dst?: Float64Array): Float64Array;
+/** The host equivalent of the fs_distance_batch shader: fsDistanceBatch in double precision. */
+export function cpuFSDistanceBatch(positions: Float64Array, reference: HomVec4, dst?: Float64Array): Float64Array;
+/** Writes dst[i] = det(matrices[i]) for i from 0 to n − 1, n the smaller count; matrices hold 16 numbers per matrix. */
+export function detBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
+/** Converts points to the GPU buffer layout, 4 f32 per point rounded to nearest (ties to even); dst must not overlap points (TypeError). */
+export function batchToGpu(points: Float64Array, dst?: Float32Array): Float32Array;
+/** Returns the point in the GPU buffer layout, each coordinate rounded to f32. */
+export function homVec4ToGpu(p: HomVec4, dst?: Float32Array): Float32Array;
+/** Returns the matrix in the GPU buffer layout: element k to element k, rounded to f32, no transposition. */
+export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
+
+// ---------------------------------------------------------------- WGSL and the catalogue
+
+/** The names of the bridge's WGSL texts. */
+export type WgslTextName =
+    | 'wgsl_hom_vec4' | 'wgsl_pgl4' | 'wgsl_geodesic_state' | 'wgsl_fs_distance_batch'
+    | 'wgsl_pgl_action_batch' | 'wgsl_geodesic_rk4_step' | 'wgsl_idempotent_newton' | 'wgsl_dehomogenize_vertex';
+
+/** Every WGSL text of the bridge under its constant's name, in the library's order. */
+export const WGSL_TEXTS: Readonly<Record<WgslTextName, string>>;
+/** Invocations per workgroup of the batch pipelines; dispatch ceil(n / WORKGROUP_SIZE) workgroups. */
+export const WORKGROUP_SIZE: number;
+/** The entry point of the vertex module. */
+export const VERTEX_ENTRY_POINT: string;
+/** Returns the compute module: its texts joined by line feeds, in module order. */
+export function buildWgslModule(): string;
+/** Returns the vertex module: the point struct and the vertex text. */
+export function buildWgslVertexModule(): string;
+/** Returns the names of the compute module's texts, in module order. */
+export function wgslModuleParts(): WgslTextName[];
+/** Returns the names of the vertex module's texts, in module order. */
+export function wgslVertexModuleParts(): WgslTextName[];
+
+/** The compute pipelines, numbered as in the library. */
+export const ComputePipelineKind: Readonly<{
+    fs_distance_batch: 0; pgl_action_batch: 1; geodesic_rk4_step: 2; idempotent_newton: 3;
+}>;
+/** One of the values of ComputePipelineKind. */
+export type ComputePipelineKind = 0 | 1 | 2 | 3;
+/** Returns the entry point of pipeline `kind`; a number that names no pipeline is a RangeError. */
+export function entryPoint(kind: ComputePipelineKind): string;
+
+/** One buffer binding of a pipeline, as its shader declares it. */
+export interface CatalogueBinding {
+    /** The @group index. */
+    group: number;
+    /** The @binding index. */
+    binding: number;
+    /** The variable's name in the shader. */
+    name: string;
+    /** The WGSL address space: "storage" or "uniform". */
+    buffer_type: 'storage' | 'uniform';
+    /** The WGSL access mode. */
+    access: 'read' | 'read_write';
+    /** The variable's WGSL type. */
+    wgsl_type: string;
+    /** Bytes of one element, the smallest buffer the binding accepts. */
+    min_binding_size: number;
+    /** The buffer type of a WebGPU bind group layout entry (GPUBufferBindingType). */
+    layout_type: 'uniform' | 'storage' | 'read-only-storage';
+}
+
+/** One compute pipeline of the catalogue. */
+export interface CatalogueComputePipeline {
+    /** The pipeline's name, a key of ComputePipelineKind. */
+    kind: keyof typeof ComputePipelineKind;
+    /** Its ComputePipelineKind value. */
+    value: ComputePipelineKind;
+    /** The entry point in its text. */
+    entry_point: string;
+    /** Invocations per workgroup. */
+    workgroup_size: number;
+    /** The name of its WGSL text. */
+    text: WgslTextName;
+    /** Where the exporter writes that text. */
+    shader_file: string;
+    /** Its buffer bindings. */
+    bindings: CatalogueBinding[];
+}
+
+/** The pipeline catalogue: what a host needs to build every pipeline, read from the library's constants. */
+export interface Catalogue {
+    /** The document's format number. */
+    format: number;
+    /** Invocations per workgroup of the batch pipelines. */
+    WORKGROUP_SIZE: number;
+    /** Every WGSL text: its name, file, size in bytes and preludes (the texts it needs first). */
+    texts: { name: WgslTextName; file: string; bytes: number; preludes: WgslTextName[] }[];
+    /** The compute and the vertex module: file, size in bytes and parts in order. */
+    modules: Record<'compute' | 'vertex', { file: string; bytes: number; parts: WgslTextName[] }>;
+    /** The compute pipelines, in ComputePipelineKind order. */
+    compute: CatalogueComputePipeline[];
+    /** The vertex entry point: its text, bindings and vertex attributes (location, name, type, GPUVertexFormat, size). */
+    vertex: {
+        entry_point: string;
+        text: WgslTextName;
+        shader_file: string;
+        bindings: CatalogueBinding[];
+        attributes: { location: number; name: string; wgsl_type: string; format: string; bytes: number }[];
+    };
+    /** Size and alignment in bytes of each GPU buffer layout. */
+    layouts: Record<string, { size: number; align: number }>;
+}
+
+/** A bind group layout entry, assignable to WebGPU's GPUBindGroupLayoutEntry. */
+export interface BindGroupLayoutEntry {
+    /** The @binding index. */
+    binding: number;
+    /** GPUShaderStage flags: COMPUTE (4) for a compute pipeline, VERTEX (1) for the vertex entry point. */
+    visibility: number;
+    /** The buffer's binding type and smallest size in bytes. */
+    buffer: { type: 'uniform' | 'storage' | 'read-only-storage'; minBindingSize: number };
+}
+
+/** A vertex buffer layout, assignable to WebGPU's GPUVertexBufferLayout. */
+export interface VertexBufferLayout {
+    /** Bytes from one element to the next. */
+    arrayStride: number;
+    /** Advances per vertex. */
+    stepMode: 'vertex';
+    /** The one input this buffer feeds, at offset 0. */
+    attributes: { shaderLocation: number; format: 'float32x2' | 'float32x4'; offset: number }[];
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of compute pipeline `kind`, for device.createBindGroupLayout; a kind that names no pipeline is a RangeError. */
+export function computeBindGroupLayoutEntries(kind: ComputePipelineKind, group?: number): BindGroupLayoutEntry[];
+/** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, for device.createBindGroupLayout. */
+export function vertexBindGroupLayoutEntries(group?: number): BindGroupLayoutEntry[];
+/** Returns one layout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own (positions and normals as GpuHomVec4). */
+export function vertexBufferLayouts(): VertexBufferLayout[];
+
+/** Returns the pipeline catalogue as a new plain object. */
+export function catalogue(): Catalogue;

@@ -1,0 +1,772 @@
+// The package's one module: it loads orvik.wasm (with top-level await, so an
+// import is ready to use) and wraps its C exports in functions that take and
+// return typed arrays. Every argument is checked here, before the module is
+// called: a wrong length or type is a TypeError, an index out of bounds a
+// RangeError with the library's own report, and the module stays usable after
+// either, because the contract stop inside it is never reached.
+
+const HOMVEC4 = 4;
+const PGL4 = 16;
+
+// ---------------------------------------------------------------- loading
+
+/** Returns the bytes of orvik.wasm, located beside this file. */
+async function wasmBytes() {
+    const url = new URL('./orvik.wasm', import.meta.url);
+    if (url.protocol === 'file:') {
+        // Named through a variable, so that a bundler for the browser leaves
+        // this Node-only import alone instead of failing to resolve it.
+        const fs = 'node:fs/promises';
+        const { readFile } = await import(fs);
+        return readFile(url);
+    }
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`orvik: cannot load ${url}: HTTP ${response.status}`);
+    return response.arrayBuffer();
+}
+
+// Where each array made by alloc() lives: a view detached by the memory's
+// growth reports neither its offset nor its length any more.
+const allocations = new WeakMap();
+
+/** Returns the address of `v` in the module's memory, or null when `v` is elsewhere. */
+function address(v) {
+    const a = allocations.get(v);
+    if (a) return a.addr;
+    return v.buffer === memory.buffer ? v.byteOffset : null;
+}
+
+let memory;
+let f64;
+let f32;
+let u8;
+
+/** Takes new views after the module's memory grew (which detaches the old). */
+function renewViews() {
+    f64 = new Float64Array(memory.buffer);
+    f32 = new Float32Array(memory.buffer);
+    u8 = new Uint8Array(memory.buffer);
+}
+
+// What the module writes to stderr before a contract stop; the stop itself
+// is reported as an Error carrying it. Reached only if a check below misses
+// a case: the stop ends the instance, and the package with it.
+let stderr = '';
+const decoder = new TextDecoder();
+
+const imports = {
+    env: { emscripten_notify_memory_growth: renewViews },
+    wasi_snapshot_preview1: {
+        fd_write(fd, iovs, count, written) {
+            const words = new Uint32Array(memory.buffer);
+            let total = 0;
+            for (let k = 0; k < count; ++k) {
+                const base = words[(iovs >> 2) + 2 * k];
+                const size = words[(iovs >> 2) + 2 * k + 1];
+                if (fd === 2) stderr += decoder.decode(new Uint8Array(memory.buffer, base, size));
+                total += size;
+            }
+            new Uint32Array(memory.buffer)[written >> 2] = total;
+            return 0;
+        },
+        proc_exit(code) {
+            throw new Error(`orvik: the module stopped (exit ${code}): ${stderr.trim()}`);
+        },
+        fd_close: () => 0,
+        fd_seek: () => 70, // ESPIPE: the module has no files
+    },
+};
+
+const { instance } = await WebAssembly.instantiate(await wasmBytes(), imports);
+const wasm = instance.exports;
+memory = wasm.memory;
+wasm._initialize();
+renewViews();
+
+// Scratch space for the single-element functions: three operands and a
+// result of up to 16 doubles, and a buffer for the library's reports.
+const SCRATCH = wasm.orvik_alloc(4 * PGL4 * 8 + 256);
+const A = SCRATCH;
+const B = A + PGL4 * 8;
+const C = B + PGL4 * 8;
+const OUT = C + PGL4 * 8;
+const MSG = OUT + PGL4 * 8;
+renewViews();
+
+// ---------------------------------------------------------------- checks
+
+function describe(v) {
+    if (v === null || v === undefined) return String(v);
+    if (Array.isArray(v)) return 'an Array';
+    if (ArrayBuffer.isView(v)) return `a ${v.constructor.name}`;
+    return typeof v === 'object' ? `a ${v.constructor?.name ?? 'object'}` : `a ${typeof v}`;
+}
+
+function isDetached(view) {
+    return view.buffer.byteLength === 0 && view.byteOffset === 0 && view.length === 0;
+}
+
+/** Checks that `v` is a `Type` of exactly `n` elements. */
+function exact(v, Type, n, fn, name) {
+    if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name}(${n}), not ${describe(v)}`);
+    if (v.length !== n) {
+        if (isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
+        throw new TypeError(`${fn}: ${name} must have length ${n}, got ${v.length}`);
+    }
+}
+
+/** Checks that `v` is a `Type` whose length is a multiple of `n`; returns the element count. */
+function rows(v, Type, n, fn, name) {
+    if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
+    const a = allocations.get(v);
+    if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
+    // An array from alloc() is found by its address even when the memory's
+    // growth detached this view of it; any other detached view is an error.
+    if (!a && isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
+    const length = a ? a.length : v.length;
+    if (length % n !== 0) throw new TypeError(`${fn}: ${name} must hold a multiple of ${n} numbers, got ${length}`);
+    return length / n;
+}
+
+function number(v, fn, name) {
+    if (typeof v !== 'number') throw new TypeError(`${fn}: ${name} must be a number, not ${describe(v)}`);
+}
+
+// Element loops, not set() and subarray(): for 4 or 16 numbers a new view
+// per call costs more than the computation.
+function put(addr, v) {
+    const at = addr >> 3;
+    for (let k = 0; k < v.length; ++k) f64[at + k] = v[k];
+}
+
+function result(dst, n, fn) {
+    if (dst === undefined) return new Float64Array(n);
+    exact(dst, Float64Array, n, fn, 'dst');
+    return dst;
+}
+
+function take(dst) {
+    const at = OUT >> 3;
+    for (let k = 0; k < dst.length; ++k) dst[k] = f64[at + k];
+    return dst;
+}
+
+function text(which, i = 0) {
+    const data = wasm.orvik_text_data(which, i);
+    return decoder.decode(u8.subarray(data, data + wasm.orvik_text_size(which, i)));
+}
+
+// ---------------------------------------------------------------- points and the metric
+
+/** Magnitude of w below which a point is taken to lie at infinity; the library's customary tolerance. */
+export const W_EPS = wasm.orvik_w_eps();
+/** Radius of the world sphere in kilometres; pass 1000 × R_TOLMERA_KM as `RMeters`. */
+export const R_TOLMERA_KM = wasm.orvik_r_tolmera_km();
+
+/** Returns the point (x, y, z, w) as a new Float64Array(4), or in `dst`. */
+export function homVec4(x, y, z, w, dst) {
+    const r = dst === undefined ? new Float64Array(HOMVEC4) : (exact(dst, Float64Array, HOMVEC4, 'homVec4', 'dst'), dst);
+    r[0] = x;
+    r[1] = y;
+    r[2] = z;
+    r[3] = w;
+    return r;
+}
+
+/** Returns the point (x, y, z, 1) of the ordinary chart. */
+export function fromCartesian(x, y, z, dst) {
+    return homVec4(x, y, z, 1, dst);
+}
+
+function indexError(i, fn) {
+    if (!Number.isInteger(i) || i < 0) return new RangeError(`${fn}: index ${i} is not a non-negative integer`);
+    return null;
+}
+
+/** Returns coordinate `i` of `p`; an index past 3 is a RangeError with the library's report. */
+export function homVec4Get(p, i) {
+    exact(p, Float64Array, HOMVEC4, 'homVec4Get', 'p');
+    checkPointIndex(i, 'homVec4Get');
+    return p[i];
+}
+
+/** Sets coordinate `i` of `p` to `value` and returns `p`; index checked as in homVec4Get. */
+export function homVec4Set(p, i, value) {
+    exact(p, Float64Array, HOMVEC4, 'homVec4Set', 'p');
+    checkPointIndex(i, 'homVec4Set');
+    number(value, 'homVec4Set', 'value');
+    p[i] = value;
+    return p;
+}
+
+function checkPointIndex(i, fn) {
+    const bad = indexError(i, fn);
+    if (bad) throw bad;
+    if (i > 3) {
+        const n = wasm.orvik_hom_vec4_index_message(MSG, 256, Math.min(i, 2 ** 32 - 1));
+        throw new RangeError(decoder.decode(u8.subarray(MSG, MSG + Math.min(n, 255))));
+    }
+}
+
+function checkEntryIndex(row, col, fn) {
+    const bad = indexError(row, fn) ?? indexError(col, fn);
+    if (bad) throw bad;
+    if (row > 3 || col > 3) {
+        const n = wasm.orvik_pgl4_index_message(MSG, 256, Math.min(row, 2 ** 32 - 1), Math.min(col, 2 ** 32 - 1));
+        throw new RangeError(decoder.decode(u8.subarray(MSG, MSG + Math.min(n, 255))));
+    }
+}
+
+function point1(fn, p) {
+    exact(p, Float64Array, HOMVEC4, fn, 'p');
+    put(A, p);
+}
+
+function point2(fn, a, b) {
+    exact(a, Float64Array, HOMVEC4, fn, 'a');
+    exact(b, Float64Array, HOMVEC4, fn, 'b');
+    put(A, a);
+    put(B, b);
+}
+
+/** Returns the Fubini–Study distance between the points a and b, in radians, in [0, π/2]. */
+export function fsDistance(a, b) {
+    point2('fsDistance', a, b);
+    return wasm.orvik_fs_distance(A, B);
+}
+
+/** Returns the homogeneous w that puts a point at world distance `sMeters` on a sphere of radius `RMeters`. */
+export function wFromDistance(sMeters, RMeters) {
+    number(sMeters, 'wFromDistance', 'sMeters');
+    number(RMeters, 'wFromDistance', 'RMeters');
+    return wasm.orvik_w_from_distance(sMeters, RMeters);
+}
+
+/** Returns the world distance in metres for the homogeneous `W` on a sphere of radius `RMeters`; the inverse of wFromDistance. */
+export function sFromW(W, RMeters) {
+    number(W, 'sFromW', 'W');
+    number(RMeters, 'sFromW', 'RMeters');
+    return wasm.orvik_s_from_w(W, RMeters);
+}
+
+/** Returns the Euclidean norm of all four coordinates. */
+export function norm(p) {
+    point1('norm', p);
+    return wasm.orvik_norm(A);
+}
+
+/** Returns p divided by its norm, or (0, 0, 0, 1) when the norm is below 1e-15. */
+export function normalize(p, dst) {
+    point1('normalize', p);
+    const r = result(dst, HOMVEC4, 'normalize');
+    wasm.orvik_normalize(A, OUT);
+    return take(r);
+}
+
+/** Returns the dot product in R⁴, summed left to right. */
+export function dot(a, b) {
+    point2('dot', a, b);
+    return wasm.orvik_dot(A, B);
+}
+
+/** Returns the Cartesian coordinates (x/w, y/w, z/w), or the unit direction of a point at infinity. */
+export function cartesian3(p, dst) {
+    point1('cartesian3', p);
+    const r = result(dst, 3, 'cartesian3');
+    wasm.orvik_cartesian3(A, OUT);
+    return take(r);
+}
+
+/** Returns whether a and b name the same projective point, within `tol`. */
+export function isSamePoint(a, b, tol) {
+    point2('isSamePoint', a, b);
+    number(tol, 'isSamePoint', 'tol');
+    return wasm.orvik_is_same_point(A, B, tol) !== 0;
+}
+
+/** Returns isSamePoint(−b, tol), which equals isSamePoint(b, tol): the comparison ignores sign. */
+export function isAntipodalTo(a, b, tol) {
+    point2('isAntipodalTo', a, b);
+    number(tol, 'isAntipodalTo', 'tol');
+    return wasm.orvik_is_antipodal_to(A, B, tol) !== 0;
+}
+
+/** The four affine charts, as the library numbers them. */
+export const AffineCard = Object.freeze({ UW: 0, UX: 1, UY: 2, UZ: 3 });
+
+/** Returns the chart of the coordinate with the largest magnitude; ties go to the earlier of W, X, Y, Z. */
+export function pickBestCard(p) {
+    point1('pickBestCard', p);
+    return wasm.orvik_pick_best_card(A);
+}
+
+// ---------------------------------------------------------------- transformations
+
+function matrix1(fn, m, name = 'm') {
+    exact(m, Float64Array, PGL4, fn, name);
+    put(A, m);
+}
+
+/** Returns the identity as a new Float64Array(16), or in `dst`. */
+export function identity(dst) {
+    const r = result(dst, PGL4, 'identity');
+    r.fill(0);
+    r[0] = r[5] = r[10] = r[15] = 1;
+    return r;
+}
+
+/** Returns entry (row, col) of m, stored at index col·4 + row; an index past 3 is a RangeError with the library's report. */
+export function pgl4Get(m, row, col) {
+    exact(m, Float64Array, PGL4, 'pgl4Get', 'm');
+    checkEntryIndex(row, col, 'pgl4Get');
+    return m[col * 4 + row];
+}
+
+/** Sets entry (row, col) of m to `value` and returns m; indices checked as in pgl4Get. */
+export function pgl4Set(m, row, col, value) {
+    exact(m, Float64Array, PGL4, 'pgl4Set', 'm');
+    checkEntryIndex(row, col, 'pgl4Set');
+    number(value, 'pgl4Set', 'value');
+    m[col * 4 + row] = value;
+    return m;
+}
+
+/** Returns the product a·b (b applied first). */
+export function mul(a, b, dst) {
+    exact(a, Float64Array, PGL4, 'mul', 'a');
+    exact(b, Float64Array, PGL4, 'mul', 'b');
+    const r = result(dst, PGL4, 'mul');
+    put(A, a);
+    put(B, b);
+    wasm.orvik_mul(A, B, OUT);
+    return take(r);
+}
+
+/** Returns m·v, not dehomogenised. */
+export function apply(m, v, dst) {
+    matrix1('apply', m);
+    exact(v, Float64Array, HOMVEC4, 'apply', 'v');
+    const r = result(dst, HOMVEC4, 'apply');
+    put(B, v);
+    wasm.orvik_apply(A, B, OUT);
+    return take(r);
+}
+
+/** Returns the transpose of m. */
+export function transpose(m, dst) {
+    matrix1('transpose', m);
+    const r = result(dst, PGL4, 'transpose');
+    wasm.orvik_transpose(A, OUT);
+    return take(r);
+}
+
+/** Returns the determinant of m. */
+export function det(m) {
+    matrix1('det', m);
+    return wasm.orvik_det(A);
+}
+
+/** Returns m scaled to determinant ±1 (the same projective map). */
+export function normalizeDet(m, dst) {
+    matrix1('normalizeDet', m);
+    const r = result(dst, PGL4, 'normalizeDet');
+    wasm.orvik_normalize_det(A, OUT);
+    return take(r);
+}
+
+/** Returns the inverse of m by Newton–Schulz iteration to residual `delta`, at most `maxIter` steps. */
+export function inverse(m, delta, maxIter, dst) {
+    matrix1('inverse', m);
+    number(delta, 'inverse', 'delta');
+    if (!Number.isInteger(maxIter) || maxIter < 0 || maxIter > 0xffffffff) {
+        throw new TypeError(`inverse: maxIter must be an integer in [0, 2³² − 1], got ${maxIter}`);
+    }
+    const r = result(dst, PGL4, 'inverse');
+    wasm.orvik_inverse(A, delta, maxIter, OUT);
+    return take(r);
+}
+
+/** Returns the residual of x as an inverse of m, as `inverse` tests it; NaN when any entry of m·x is NaN. */
+export function inverseResidual(m, x) {
+    matrix1('inverseResidual', m);
+    exact(x, Float64Array, PGL4, 'inverseResidual', 'x');
+    put(B, x);
+    return wasm.orvik_inverse_residual(A, B);
+}
+
+/** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
+export function affineInverse(m, dst) {
+    matrix1('affineInverse', m);
+    const r = result(dst, PGL4, 'affineInverse');
+    wasm.orvik_affine_inverse(A, OUT);
+    return take(r);
+}
+
+function three(fn, x, y, z) {
+    number(x, fn, 'x');
+    number(y, fn, 'y');
+    number(z, fn, 'z');
+}
+
+/** Returns the translation by (tx, ty, tz). */
+export function pglTranslate(tx, ty, tz, dst) {
+    three('pglTranslate', tx, ty, tz);
+    const r = result(dst, PGL4, 'pglTranslate');
+    wasm.orvik_translate(tx, ty, tz, OUT);
+    return take(r);
+}
+
+/** Returns the scaling by (sx, sy, sz). */
+export function pglScale(sx, sy, sz, dst) {
+    three('pglScale', sx, sy, sz);
+    const r = result(dst, PGL4, 'pglScale');
+    wasm.orvik_scale(sx, sy, sz, OUT);
+    return take(r);
+}
+
+function rotation(plane, fn) {
+    return (angle, dst) => {
+        number(angle, fn, 'angle');
+        const r = result(dst, PGL4, fn);
+        wasm.orvik_rotate(plane, angle, OUT);
+        return take(r);
+    };
+}
+
+// The planes in the order of the module's rotation table.
+/** Returns the rotation by `angle` radians about the z axis. */
+export const pglRotateZ = rotation(0, 'pglRotateZ');
+/** Returns the rotation by `angle` radians in the xy plane. */
+export const pglRotateXY = rotation(1, 'pglRotateXY');
+/** Returns the rotation by `angle` radians in the xz plane. */
+export const pglRotateXZ = rotation(2, 'pglRotateXZ');
+/** Returns the rotation by `angle` radians in the yz plane. */
+export const pglRotateYZ = rotation(3, 'pglRotateYZ');
+/** Returns the rotation by `angle` radians in the xw plane. */
+export const pglRotateXW = rotation(4, 'pglRotateXW');
+/** Returns the rotation by `angle` radians in the yw plane. */
+export const pglRotateYW = rotation(5, 'pglRotateYW');
+/** Returns the rotation by `angle` radians in the zw plane. */
+export const pglRotateZW = rotation(6, 'pglRotateZW');
+
+/** Returns the perspective projection. */
+export function pglPerspective(fovy, aspect, zNear, zFar, dst) {
+    for (const [v, name] of [[fovy, 'fovy'], [aspect, 'aspect'], [zNear, 'zNear'], [zFar, 'zFar']]) {
+        number(v, 'pglPerspective', name);
+    }
+    const r = result(dst, PGL4, 'pglPerspective');
+    wasm.orvik_perspective(fovy, aspect, zNear, zFar, OUT);
+    return take(r);
+}
+
+/** Returns the resonance J = a − aᵀ (no factor ½). */
+export function computeResonance(a, dst) {
+    matrix1('computeResonance', a, 'a');
+    const r = result(dst, PGL4, 'computeResonance');
+    wasm.orvik_compute_resonance(A, OUT);
+    return take(r);
+}
+
+/** Returns the regularised projector onto the null space of jc: I − jcᵀ·inverse(jc·jcᵀ + delta·I)·jc. */
+export function computeProjector(jc, delta, dst) {
+    matrix1('computeProjector', jc, 'jc');
+    number(delta, 'computeProjector', 'delta');
+    const r = result(dst, PGL4, 'computeProjector');
+    wasm.orvik_compute_projector(A, delta, OUT);
+    return take(r);
+}
+
+/** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
+export function deformedTensorProduct(x, y, epsilon, dst) {
+    matrix1('deformedTensorProduct', x, 'x');
+    exact(y, Float64Array, PGL4, 'deformedTensorProduct', 'y');
+    number(epsilon, 'deformedTensorProduct', 'epsilon');
+    const r = result(dst, PGL4, 'deformedTensorProduct');
+    put(B, y);
+    wasm.orvik_deformed_tensor_product(A, B, epsilon, OUT);
+    return take(r);
+}
+
+// ---------------------------------------------------------------- the module's memory
+
+
+/**
+ * Returns a new `Type` (Float64Array or Float32Array) of `length` elements in
+ * the module's memory, 16-byte aligned: batches read and write it in place.
+ */
+export function alloc(Type, length) {
+    if (Type !== Float64Array && Type !== Float32Array) throw new TypeError(`alloc: Type must be Float64Array or Float32Array, not ${describe(Type)}`);
+    if (!Number.isInteger(length) || length < 0) throw new TypeError(`alloc: length must be a non-negative integer, got ${length}`);
+    const addr = wasm.orvik_alloc(length * Type.BYTES_PER_ELEMENT);
+    if (addr === 0) throw new RangeError(`alloc: no room for ${length} elements`);
+    renewViews();
+    const view = new Type(memory.buffer, addr, length);
+    allocations.set(view, { Type, addr, length });
+    return view;
+}
+
+function allocation(view, fn) {
+    const a = allocations.get(view);
+    if (!a) throw new TypeError(`${fn}: not an array made by alloc()`);
+    return a;
+}
+
+/** Returns a view of the same array on the module's current memory: for an array from alloc() detached by the memory's growth. */
+export function refresh(view) {
+    const { Type, addr, length } = allocation(view, 'refresh');
+    const fresh = new Type(memory.buffer, addr, length);
+    allocations.set(fresh, allocations.get(view));
+    return fresh;
+}
+
+/** Frees an array made by alloc(); neither it nor any view of it from refresh() may be used afterwards. */
+export function free(view) {
+    const a = allocation(view, 'free');
+    if (a.freed) throw new TypeError('free: the array was freed already');
+    a.freed = true;
+    wasm.orvik_free(a.addr);
+}
+
+// Room in the module for copies of the caller's batch arrays, kept between
+// calls and enlarged when a batch needs more.
+let stage = 0;
+let stageBytes = 0;
+
+function stageFor(bytes) {
+    if (bytes > stageBytes) {
+        if (stage !== 0) wasm.orvik_free(stage);
+        stage = wasm.orvik_alloc(bytes);
+        if (stage === 0) {
+            stageBytes = 0;
+            throw new RangeError(`orvik: no room for a batch of ${bytes} bytes`);
+        }
+        stageBytes = bytes;
+        renewViews();
+    }
+    return stage;
+}
+
+const align16 = (n) => Math.ceil(n / 16) * 16;
+
+function overlaps(a, b) {
+    const [pa, pb] = [address(a), address(b)];
+    if (pa !== null && pb !== null) {
+        return pa < pb + b.BYTES_PER_ELEMENT * allocLength(b) && pb < pa + a.BYTES_PER_ELEMENT * allocLength(a);
+    }
+    return a.buffer === b.buffer && a.byteOffset < b.byteOffset + b.byteLength && b.byteOffset < a.byteOffset + a.byteLength;
+}
+
+function allocLength(v) {
+    return allocations.get(v)?.length ?? v.length;
+}
+
+/**
+ * Runs `call(inAddr, outAddr)` with `input` and `output` in the module's
+ * memory: in place when they are already there, else through copies. Only the
+ * first `nOut` elements of the output are copied back, as the library leaves
+ * the rest unchanged. Overlapping arrays outside the module are copied as one
+ * span, so that the loop sees the same shared storage the C++ rule speaks of.
+ */
+function staged(input, output, nOut, outAlign, call) {
+    const inAt = address(input);
+    let outAt = address(output);
+    if (outAt !== null && outAt % outAlign !== 0) outAt = null;
+    if (inAt !== null && outAt !== null) {
+        call(inAt, outAt);
+        return;
+    }
+    if (inAt === null && outAt === null && overlaps(input, output)) {
+        const lo = Math.min(input.byteOffset, output.byteOffset);
+        const hi = Math.max(input.byteOffset + input.byteLength, output.byteOffset + output.byteLength);
+        const base = stageFor(hi - lo);
+        u8.set(new Uint8Array(input.buffer, lo, hi - lo), base);
+        call(base + input.byteOffset - lo, base + output.byteOffset - lo);
+        const at = base + output.byteOffset - lo;
+        const bytes = nOut * output.BYTES_PER_ELEMENT;
+        new Uint8Array(output.buffer, output.byteOffset, bytes).set(u8.subarray(at, at + bytes));
+        return;
+    }
+    const outBytes = nOut * output.BYTES_PER_ELEMENT;
+    const inBytes = inAt === null ? align16(input.byteLength) : 0;
+    const base = stageFor(inBytes + (outAt === null ? outBytes : 0));
+    const inAddr = inAt ?? base;
+    if (inAt === null) u8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), base);
+    const outAddr = outAt ?? base + inBytes;
+    call(inAddr, outAddr);
+    if (outAt === null) new Uint8Array(output.buffer, output.byteOffset, outBytes).set(u8.subarray(outAddr, outAddr + outBytes));
+}
+
+function pointBatch(fn, m, points, dst, entry) {
+    exact(m, Float64Array, PGL4, fn, 'm');
+    const n = rows(points, Float64Array, HOMVEC4, fn, 'points');
+    const out = dst === undefined ? new Float64Array(HOMVEC4 * n) : dst;
+    const k = rows(out, Float64Array, HOMVEC4, fn, 'dst');
+    put(A, m);
+    const len = Math.min(n, k);
+    staged(points, out, len * HOMVEC4, 8, (i, o) => entry(A, i, n, o, k));
+    return out;
+}
+
+function distanceBatch(fn, positions, reference, dst, entry) {
+    const n = rows(positions, Float64Array, HOMVEC4, fn, 'positions');
+    exact(reference, Float64Array, HOMVEC4, fn, 'reference');
+    const out = dst === undefined ? new Float64Array(n) : dst;
+    const k = rows(out, Float64Array, 1, fn, 'dst');
+    put(A, reference);
+    staged(positions, out, Math.min(n, k), 8, (i, o) => entry(i, n, A, o, k));
+    return out;
+}
+
+/** Writes dst[i] = apply(m, points[i]) for every point; points and dst hold 4 numbers per point. */
+export function applyBatch(m, points, dst) {
+    return pointBatch('applyBatch', m, points, dst, wasm.orvik_apply_batch);
+}
+
+/** The host equivalent of the pgl_action_batch shader: applyBatch in double precision. */
+export function cpuPGLActionBatch(m, points, dst) {
+    return pointBatch('cpuPGLActionBatch', m, points, dst, wasm.orvik_cpu_pgl_action_batch);
+}
+
+/** Writes dst[i] = fsDistance(positions[i], reference) for every position. */
+export function fsDistanceBatch(positions, reference, dst) {
+    return distanceBatch('fsDistanceBatch', positions, reference, dst, wasm.orvik_fs_distance_batch);
+}
+
+/** The host equivalent of the fs_distance_batch shader: fsDistanceBatch in double precision. */
+export function cpuFSDistanceBatch(positions, reference, dst) {
+    return distanceBatch('cpuFSDistanceBatch', positions, reference, dst, wasm.orvik_cpu_fs_distance_batch);
+}
+
+/** Writes dst[i] = det(matrices[i]) for every matrix; matrices holds 16 numbers per matrix. */
+export function detBatch(matrices, dst) {
+    const n = rows(matrices, Float64Array, PGL4, 'detBatch', 'matrices');
+    const out = dst === undefined ? new Float64Array(n) : dst;
+    const k = rows(out, Float64Array, 1, 'detBatch', 'dst');
+    staged(matrices, out, Math.min(n, k), 8, (i, o) => wasm.orvik_det_batch(i, n, o, k));
+    return out;
+}
+
+/** Converts points to the GPU's f32 layout (4 floats per point, rounded to nearest), into a Float32Array. */
+export function batchToGpu(points, dst) {
+    const n = rows(points, Float64Array, HOMVEC4, 'batchToGpu', 'points');
+    const out = dst === undefined ? new Float32Array(HOMVEC4 * n) : dst;
+    const k = rows(out, Float32Array, HOMVEC4, 'batchToGpu', 'dst');
+    // The elements differ in size, so a row would be read after it was
+    // written: the library gives no result for a conversion into its input.
+    if (overlaps(points, out)) throw new TypeError('batchToGpu: dst overlaps points; pass separate arrays');
+    staged(points, out, Math.min(n, k) * HOMVEC4, 16, (i, o) => wasm.orvik_batch_to_gpu(i, n, o, k));
+    return out;
+}
+
+/** Returns the point in the GPU's f32 layout. */
+export function homVec4ToGpu(p, dst) {
+    point1('homVec4ToGpu', p);
+    const r = dst === undefined ? new Float32Array(HOMVEC4) : (exact(dst, Float32Array, HOMVEC4, 'homVec4ToGpu', 'dst'), dst);
+    wasm.orvik_hom_vec4_to_gpu(A, OUT);
+    r.set(f32.subarray(OUT >> 2, (OUT >> 2) + HOMVEC4));
+    return r;
+}
+
+/** Returns the matrix in the GPU's f32 layout, element k to element k. */
+export function pgl4ToGpu(m, dst) {
+    matrix1('pgl4ToGpu', m);
+    const r = dst === undefined ? new Float32Array(PGL4) : (exact(dst, Float32Array, PGL4, 'pgl4ToGpu', 'dst'), dst);
+    wasm.orvik_pgl4_to_gpu(A, OUT);
+    r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
+    return r;
+}
+
+// ---------------------------------------------------------------- WGSL and the pipeline catalogue
+
+function texts(which) {
+    const names = [];
+    for (let i = 0; i < wasm.orvik_text_count(which); ++i) names.push(text(which, i));
+    return Object.freeze(names);
+}
+
+/** Every WGSL text of the bridge under its constant's name, in the library's order. */
+export const WGSL_TEXTS = Object.freeze(Object.fromEntries(
+    texts(0).map((name, i) => [name, text(1, i)])));
+/** Invocations per workgroup of the batch pipelines. */
+export const WORKGROUP_SIZE = wasm.orvik_workgroup_size();
+/** The entry point of the vertex module. */
+export const VERTEX_ENTRY_POINT = text(8);
+const COMPUTE_MODULE = text(2);
+const VERTEX_MODULE = text(3);
+const ENTRY_POINTS = texts(5);
+const CATALOGUE = text(4);
+
+/** Returns the compute module: the compute texts joined in module order. */
+export function buildWgslModule() {
+    return COMPUTE_MODULE;
+}
+
+/** Returns the vertex module. */
+export function buildWgslVertexModule() {
+    return VERTEX_MODULE;
+}
+
+/** Returns the names of the compute module's texts, in module order. */
+export function wgslModuleParts() {
+    return [...texts(6)];
+}
+
+/** Returns the names of the vertex module's texts, in module order. */
+export function wgslVertexModuleParts() {
+    return [...texts(7)];
+}
+
+/** The compute pipelines, as the library numbers them (read from the catalogue). */
+export const ComputePipelineKind = Object.freeze(Object.fromEntries(
+    JSON.parse(CATALOGUE).compute.map((p) => [p.kind, p.value])));
+
+/** Returns the entry point of pipeline `kind`; a kind that names no pipeline is a RangeError. */
+export function entryPoint(kind) {
+    return ENTRY_POINTS[checkKind(kind, 'entryPoint')];
+}
+
+function checkKind(kind, fn = 'computeBindGroupLayoutEntries') {
+    if (!Number.isInteger(kind) || kind < 0 || kind >= ENTRY_POINTS.length) {
+        throw new RangeError(`${fn}: ${kind} is no ComputePipelineKind`);
+    }
+    return kind;
+}
+
+// WebGPU's GPUShaderStage flags, which a layout entry's visibility is made of.
+const SHADER_STAGE_VERTEX = 0x1;
+const SHADER_STAGE_COMPUTE = 0x4;
+
+function layoutEntries(bindings, group, visibility) {
+    return bindings.filter((b) => b.group === group).map((b) => ({
+        binding: b.binding,
+        visibility,
+        buffer: { type: b.layout_type, minBindingSize: b.min_binding_size },
+    }));
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of compute pipeline `kind`, shaped as WebGPU's GPUBindGroupLayoutEntry. */
+export function computeBindGroupLayoutEntries(kind, group = 0) {
+    return layoutEntries(JSON.parse(CATALOGUE).compute[checkKind(kind)].bindings, group, SHADER_STAGE_COMPUTE);
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, shaped as WebGPU's GPUBindGroupLayoutEntry. */
+export function vertexBindGroupLayoutEntries(group = 0) {
+    return layoutEntries(JSON.parse(CATALOGUE).vertex.bindings, group, SHADER_STAGE_VERTEX);
+}
+
+/** Returns one GPUVertexBufferLayout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own. */
+export function vertexBufferLayouts() {
+    return JSON.parse(CATALOGUE).vertex.attributes.map((a) => ({
+        arrayStride: a.bytes,
+        stepMode: 'vertex',
+        attributes: [{ shaderLocation: a.location, format: a.format, offset: 0 }],
+    }));
+}
+
+/** Returns the catalogue (texts, modules, pipelines, bindings, vertex inputs, buffer layouts) as a new plain object. */
+export function catalogue() {
+    return JSON.parse(CATALOGUE);
+}
+
+/** Whether the module computes acos, cos, sin and pow with the library's own functions (it always does). */
+export const portableMath = wasm.orvik_portable_math() === 1;

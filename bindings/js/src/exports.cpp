@@ -1,0 +1,210 @@
+#include "orvik_kernel/internal/strict_fp.hpp"
+
+// The functions the JavaScript layer calls: plain C functions over the
+// module's linear memory, each taking the addresses of its arrays. No object
+// crosses the boundary and nothing is allocated per call, so a call costs
+// what copying its numbers in and out costs; the checks a C++ caller gets
+// from the types (lengths, indices, kinds) are done in JavaScript first,
+// because a contract stop here would end the instance.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "catalogue.hpp"
+#include "orvik_gpu/orvik_gpu.hpp"
+#include "orvik_kernel/internal/portable_math.hpp"
+#include "orvik_kernel/orvik_kernel.hpp"
+
+namespace ok = orvik_kernel;
+namespace og = orvik_gpu;
+
+#define ORVIK_EXPORT extern "C" __attribute__((used, visibility("default")))
+
+namespace {
+
+// HomVec4 and PGL4 are read from and written to plain double arrays with
+// memcpy: both are four or sixteen doubles with no padding, which the
+// static_asserts below hold the library to.
+static_assert(sizeof(ok::HomVec4) == 4 * sizeof(double));
+static_assert(sizeof(ok::PGL4) == 16 * sizeof(double));
+
+ok::HomVec4 point(const double* p) {
+    ok::HomVec4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+ok::PGL4 matrix(const double* p) {
+    ok::PGL4 m;
+    std::memcpy(m.data.data(), p, sizeof m.data);
+    return m;
+}
+
+void put(double* out, const ok::HomVec4& v) { std::memcpy(out, &v, sizeof v); }
+void put(double* out, const ok::PGL4& m) { std::memcpy(out, m.data.data(), sizeof m.data); }
+
+std::span<const ok::HomVec4> points(const double* p, std::size_t n) {
+    return {reinterpret_cast<const ok::HomVec4*>(p), n};
+}
+std::span<ok::HomVec4> points(double* p, std::size_t n) { return {reinterpret_cast<ok::HomVec4*>(p), n}; }
+
+/// The texts handed out by index: what `orvik_text_data` and
+/// `orvik_text_size` take as `which`.
+enum Text : int {
+    kTextName = 0,         ///< WGSL_TEXTS[i].name
+    kTextBody = 1,         ///< WGSL_TEXTS[i].text
+    kComputeModule = 2,    ///< buildWgslModule()
+    kVertexModule = 3,     ///< buildWgslVertexModule()
+    kCatalogue = 4,        ///< the exporter's catalogue.json
+    kEntryPoint = 5,       ///< entryPoint(kind i)
+    kModulePart = 6,       ///< wgslModuleParts()[i].name
+    kVertexModulePart = 7, ///< wgslVertexModuleParts()[i].name
+    kVertexEntryPoint = 8, ///< VERTEX_ENTRY_POINT
+};
+
+std::string_view text(int which, std::size_t i) {
+    switch (which) {
+        case kTextName: return og::WGSL_TEXTS[i].name;
+        case kTextBody: return og::WGSL_TEXTS[i].text;
+        case kComputeModule: return og::buildWgslModule();
+        case kVertexModule: return og::buildWgslVertexModule();
+        case kCatalogue: {
+            // Built once, on first request, and kept: the only allocation
+            // of the module besides the caller's own buffers.
+            static const std::string json = orvik_export::catalogue().dump();
+            return json;
+        }
+        case kEntryPoint: return og::entryPoint(static_cast<og::ComputePipelineKind>(i));
+        case kModulePart: return og::wgslModuleParts()[i].name;
+        case kVertexModulePart: return og::wgslVertexModuleParts()[i].name;
+        case kVertexEntryPoint: return og::VERTEX_ENTRY_POINT;
+        default: return {};
+    }
+}
+
+}  // namespace
+
+ORVIK_EXPORT std::size_t orvik_text_count(int which) {
+    switch (which) {
+        case kTextName:
+        case kTextBody: return og::WGSL_TEXTS.size();
+        case kEntryPoint: return og::allComputePipelines().size();
+        case kModulePart: return og::wgslModuleParts().size();
+        case kVertexModulePart: return og::wgslVertexModuleParts().size();
+        default: return 1;
+    }
+}
+ORVIK_EXPORT const char* orvik_text_data(int which, std::size_t i) { return text(which, i).data(); }
+ORVIK_EXPORT std::size_t orvik_text_size(int which, std::size_t i) { return text(which, i).size(); }
+ORVIK_EXPORT std::uint32_t orvik_workgroup_size() { return og::WORKGROUP_SIZE; }
+ORVIK_EXPORT int orvik_portable_math() { return ok::internal::portableMathSelected() ? 1 : 0; }
+
+ORVIK_EXPORT int orvik_pgl4_index_message(char* buf, std::size_t size, std::size_t row, std::size_t col) {
+    return ok::detail::pgl4IndexOutOfBoundsMessage(buf, size, row, col);
+}
+ORVIK_EXPORT int orvik_hom_vec4_index_message(char* buf, std::size_t size, std::size_t index) {
+    return ok::detail::homVec4IndexOutOfBoundsMessage(buf, size, index);
+}
+
+// Points and the metric.
+ORVIK_EXPORT double orvik_fs_distance(const double* a, const double* b) { return ok::fsDistance(point(a), point(b)); }
+ORVIK_EXPORT double orvik_w_from_distance(double s, double r) { return ok::wFromDistance(s, r); }
+ORVIK_EXPORT double orvik_s_from_w(double w, double r) { return ok::sFromW(w, r); }
+ORVIK_EXPORT double orvik_norm(const double* p) { return point(p).norm(); }
+ORVIK_EXPORT void orvik_normalize(const double* p, double* out) { put(out, point(p).normalize()); }
+ORVIK_EXPORT double orvik_dot(const double* a, const double* b) { return point(a).dot(point(b)); }
+ORVIK_EXPORT void orvik_cartesian3(const double* p, double* out) {
+    const auto c = point(p).cartesian3();
+    std::memcpy(out, c.data(), sizeof c);
+}
+ORVIK_EXPORT int orvik_is_same_point(const double* a, const double* b, double tol) {
+    return point(a).isSamePoint(point(b), tol) ? 1 : 0;
+}
+ORVIK_EXPORT int orvik_is_antipodal_to(const double* a, const double* b, double tol) {
+    return point(a).isAntipodalTo(point(b), tol) ? 1 : 0;
+}
+ORVIK_EXPORT int orvik_pick_best_card(const double* p) { return static_cast<int>(point(p).pickBestCard()); }
+
+// Transformations.
+ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) {
+    put(out, ok::PGL4::mul(matrix(a), matrix(b)));
+}
+ORVIK_EXPORT void orvik_transpose(const double* m, double* out) { put(out, matrix(m).transpose()); }
+ORVIK_EXPORT void orvik_apply(const double* m, const double* v, double* out) { put(out, matrix(m).apply(point(v))); }
+ORVIK_EXPORT double orvik_det(const double* m) { return matrix(m).det(); }
+ORVIK_EXPORT void orvik_normalize_det(const double* m, double* out) { put(out, matrix(m).normalizeDet()); }
+ORVIK_EXPORT void orvik_inverse(const double* m, double delta, std::uint32_t max_iter, double* out) {
+    put(out, matrix(m).inverse(delta, max_iter));
+}
+ORVIK_EXPORT double orvik_inverse_residual(const double* m, const double* x) {
+    return matrix(m).inverseResidual(matrix(x));
+}
+ORVIK_EXPORT void orvik_affine_inverse(const double* m, double* out) { put(out, matrix(m).affineInverse()); }
+ORVIK_EXPORT void orvik_translate(double x, double y, double z, double* out) { put(out, ok::pglTranslate(x, y, z)); }
+ORVIK_EXPORT void orvik_scale(double x, double y, double z, double* out) { put(out, ok::pglScale(x, y, z)); }
+/// `plane` indexes the rotations in the order Z, XY, XZ, YZ, XW, YW, ZW.
+ORVIK_EXPORT void orvik_rotate(int plane, double angle, double* out) {
+    using Rotation = ok::PGL4 (*)(double) noexcept;
+    static constexpr Rotation rotations[] = {ok::pglRotateZ,  ok::pglRotateXY, ok::pglRotateXZ, ok::pglRotateYZ,
+                                             ok::pglRotateXW, ok::pglRotateYW, ok::pglRotateZW};
+    put(out, rotations[plane](angle));
+}
+ORVIK_EXPORT void orvik_perspective(double fovy, double aspect, double z_near, double z_far, double* out) {
+    put(out, ok::pglPerspective(fovy, aspect, z_near, z_far));
+}
+ORVIK_EXPORT void orvik_compute_resonance(const double* a, double* out) {
+    put(out, ok::computeResonance(matrix(a)));
+}
+ORVIK_EXPORT void orvik_compute_projector(const double* jc, double delta, double* out) {
+    put(out, ok::computeProjector(matrix(jc), delta));
+}
+ORVIK_EXPORT void orvik_deformed_tensor_product(const double* x, const double* y, double epsilon, double* out) {
+    put(out, ok::deformedTensorProduct(matrix(x), matrix(y), epsilon));
+}
+
+// Batches, on arrays in the module's memory; n counts elements (points,
+// matrices or results), as the library's spans do.
+ORVIK_EXPORT void orvik_apply_batch(const double* m, const double* in, std::size_t n_in, double* out,
+                                    std::size_t n_out) {
+    ok::applyBatch(matrix(m), points(in, n_in), points(out, n_out));
+}
+ORVIK_EXPORT void orvik_cpu_pgl_action_batch(const double* m, const double* in, std::size_t n_in, double* out,
+                                             std::size_t n_out) {
+    og::cpuPGLActionBatch(matrix(m), points(in, n_in), points(out, n_out));
+}
+ORVIK_EXPORT void orvik_fs_distance_batch(const double* in, std::size_t n_in, const double* ref, double* out,
+                                          std::size_t n_out) {
+    ok::fsDistanceBatch(points(in, n_in), point(ref), {out, n_out});
+}
+ORVIK_EXPORT void orvik_cpu_fs_distance_batch(const double* in, std::size_t n_in, const double* ref, double* out,
+                                              std::size_t n_out) {
+    og::cpuFSDistanceBatch(points(in, n_in), point(ref), {out, n_out});
+}
+ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* out, std::size_t n_out) {
+    ok::detBatch({reinterpret_cast<const ok::PGL4*>(in), n_in}, {out, n_out});
+}
+ORVIK_EXPORT void orvik_batch_to_gpu(const double* in, std::size_t n_in, float* out, std::size_t n_out) {
+    og::batchToGpu(points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_hom_vec4_to_gpu(const double* p, float* out) {
+    const og::GpuHomVec4 g = og::homVec4ToGpu(point(p));
+    std::memcpy(out, &g, sizeof g);
+}
+ORVIK_EXPORT void orvik_pgl4_to_gpu(const double* m, float* out) {
+    const og::GpuPGL4 g = og::pgl4ToGpu(matrix(m));
+    std::memcpy(out, g.data.data(), sizeof g.data);
+}
+
+// Buffers for the JavaScript side: its scratch area and the arrays of the
+// zero-copy path. 16-byte alignment suits every layout the batches take,
+// GpuHomVec4's included.
+ORVIK_EXPORT void* orvik_alloc(std::size_t bytes) { return std::aligned_alloc(16, (bytes + 15) / 16 * 16); }
+ORVIK_EXPORT void orvik_free(void* p) { std::free(p); }
+
+ORVIK_EXPORT double orvik_w_eps() { return ok::W_EPS; }
+ORVIK_EXPORT double orvik_r_tolmera_km() { return ok::R_TOLMERA_KM; }

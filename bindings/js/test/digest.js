@@ -1,0 +1,138 @@
+// The cross-platform digest of the C++ test (tests/kernel/math_digest_test.cpp)
+// through the package's API: the same inputs in the same order, so the same
+// committed value. Free of Node's modules, so that a browser page runs it too.
+
+const scratch = new DataView(new ArrayBuffer(8));
+
+function f64(bits) {
+    scratch.setBigUint64(0, BigInt(bits), true);
+    return scratch.getFloat64(0, true);
+}
+
+function bits64(v) {
+    scratch.setFloat64(0, v, true);
+    return scratch.getBigUint64(0, true);
+}
+
+/** splitmix64, the generator of the C++ digest test, step for step. */
+class Bits {
+    static MASK = (1n << 64n) - 1n;
+    constructor(seed, orvik) {
+        this.state = seed;
+        this.orvik = orvik;
+    }
+    next() {
+        this.state = (this.state + 0x9e3779b97f4a7c15n) & Bits.MASK;
+        let z = this.state;
+        z = ((z ^ (z >> 30n)) * 0xbf58476d1ce4e5b9n) & Bits.MASK;
+        z = ((z ^ (z >> 27n)) * 0x94d049bb133111ebn) & Bits.MASK;
+        return z ^ (z >> 31n);
+    }
+    number(lo, hi, withSign) {
+        const r = this.next();
+        const e = BigInt(lo) + (r % BigInt(hi - lo + 1));
+        let b = ((e + 1023n) << 52n) | (this.next() >> 12n);
+        if (withSign && r >> 63n !== 0n) b |= 1n << 63n;
+        return f64(b);
+    }
+    point(lo, hi) {
+        const x = this.number(lo, hi, true);
+        const y = this.number(lo, hi, true);
+        const z = this.number(lo, hi, true);
+        const w = this.number(lo, hi, true);
+        return this.orvik.homVec4(x, y, z, w);
+    }
+}
+
+/** FNV-1a over 64-bit words; every NaN counts as one value. */
+class Digest {
+    hash = 0xcbf29ce484222325n;
+    word(b) {
+        for (let i = 0n; i < 64n; i += 8n) this.hash = ((this.hash ^ ((b >> i) & 0xffn)) * 0x100000001b3n) & Bits.MASK;
+    }
+    add(v) {
+        this.word(Number.isNaN(v) ? 0x7ff8000000000000n : bits64(v));
+    }
+    all(values) {
+        for (const v of values) this.add(v);
+    }
+}
+
+/**
+ * Returns the digest, as 16 hex digits, of every result through acos, cos,
+ * sin or pow: `orvik` is the package's module, `POINTS` and `MATRICES` the
+ * tables of points_metric_algebra_reference.inc and
+ * det_inverse_operators_reference.inc (bit patterns as BigInts).
+ */
+export function crossPlatformDigest(orvik, POINTS, MATRICES) {
+    const point = (bits) => Float64Array.from(bits, f64);
+    const matrix = point;
+    const g = new Bits(0x6f7276696b646967n, orvik);
+    const [metric, world, rotations, perspective, normalize, batch] = Array.from({ length: 6 }, () => new Digest());
+    const inf = Infinity;
+    const nan = NaN;
+
+    const points = [];
+    for (let i = 0; i < 3000; ++i) points.push(g.point(-8, 8));
+    for (let i = 0; i < 500; ++i) points.push(g.point(-300, 300));
+    for (const ref of POINTS.kPairRefs) points.push(point(ref.a), point(ref.b));
+    points.push(orvik.homVec4(0, 0, 0, 0), orvik.homVec4(nan, 1, 0, 1), orvik.homVec4(inf, 1, 0, 1));
+    for (let i = 0; i + 1 < points.length; ++i) {
+        metric.add(orvik.fsDistance(points[i], points[i + 1]));
+        metric.add(orvik.fsDistance(points[i], points[i]));
+    }
+    for (const ref of POINTS.kPairRefs) metric.add(orvik.fsDistance(point(ref.a), point(ref.b)));
+
+    const specials = [0, -0, inf, -inf, nan, Math.PI / 2, Math.PI, -Math.PI / 4, 2 ** -30, 2 ** -1074, 2 ** 20,
+        2 ** 1023, Number.MAX_VALUE, 6381956970095103 * 2 ** 797];
+    for (let i = 0; i < 3000; ++i) {
+        const s = g.number(-20, 30, true);
+        const r = g.number(-5, 30, false);
+        world.add(orvik.wFromDistance(s, r));
+        const w = g.number(-60, 0, true);
+        const r2 = g.number(-5, 30, false);
+        world.add(orvik.sFromW(w, r2));
+    }
+    for (const ref of POINTS.kWFromDistanceRefs) world.add(orvik.wFromDistance(f64(ref.s_meters), f64(ref.R_meters)));
+    for (const ref of POINTS.kSFromWRefs) world.add(orvik.sFromW(f64(ref.W), f64(ref.R_meters)));
+    for (const v of specials) {
+        world.add(orvik.wFromDistance(v, 1));
+        world.add(orvik.sFromW(v, 1));
+    }
+
+    const rotate = [orvik.pglRotateZ, orvik.pglRotateXY, orvik.pglRotateXZ, orvik.pglRotateYZ,
+        orvik.pglRotateXW, orvik.pglRotateYW, orvik.pglRotateZW];
+    const angles = [...specials];
+    for (let i = 0; i < 2000; ++i) angles.push(g.number(-30, 6, true));
+    for (let i = 0; i < 300; ++i) angles.push(g.number(6, 1023, true));
+    for (const ref of POINTS.kRotateZRefs) angles.push(f64(ref.angle));
+    const m = new Float64Array(16);
+    for (const a of angles) for (const r of rotate) rotations.all(r(a, m));
+
+    for (let i = 0; i < 2000; ++i) {
+        const fovy = g.number(-20, 1, false);
+        const aspect = g.number(-3, 3, false);
+        const zNear = g.number(-10, 2, false);
+        const zFar = g.number(0, 12, false);
+        perspective.all(orvik.pglPerspective(fovy, aspect, zNear, zFar));
+    }
+    perspective.all(orvik.pglPerspective(Math.PI / 2, 2, 1, 3));
+    perspective.all(orvik.pglPerspective(nan, 1, 1, 2));
+
+    for (let i = 0; i < 2000; ++i) {
+        const a = new Float64Array(16);
+        for (let k = 0; k < 16; ++k) a[k] = g.number(-4, 4, true);
+        normalize.all(orvik.normalizeDet(a));
+    }
+    for (const ref of MATRICES.kMatrixInputs) normalize.all(orvik.normalizeDet(matrix(ref.m)));
+
+    const array = new Float64Array(4 * points.length);
+    points.forEach((p, i) => array.set(p, 4 * i));
+    for (const ref of [points[0], points[1], orvik.homVec4(0, 0, 0, 1), orvik.homVec4(0, 0, 0, 0)]) {
+        for (const n of [1, 7, 67, points.length]) batch.all(orvik.fsDistanceBatch(array.subarray(0, 4 * n), ref));
+    }
+
+    const total = new Digest();
+    for (const group of [metric, world, rotations, perspective, normalize, batch]) total.word(group.hash);
+    return total.hash.toString(16).padStart(16, '0');
+}

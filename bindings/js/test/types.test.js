@@ -1,0 +1,28 @@
+// The hand-written types against the module: every runtime export is
+// declared, with a doc comment, and used by the strict TypeScript consumer;
+// nothing is declared that the module lacks.
+
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+
+import * as orvik from 'orvik';
+
+const dts = readFileSync(new URL('orvik.d.ts', import.meta.resolve('orvik')), 'utf8');
+const consumer = readFileSync(new URL('./types/consumer.ts', import.meta.url), 'utf8');
+
+test('orvik.d.ts declares exactly the module exports, each with a doc comment', () => {
+    const declared = new Map();
+    for (const m of dts.matchAll(/(\/\*\*[\s\S]*?\*\/\s*)?export (?:function|const) (\w+)/g)) {
+        declared.set(m[2], declared.get(m[2]) || Boolean(m[1]));
+    }
+    assert.deepEqual([...declared.keys()].sort(), Object.keys(orvik).sort());
+    assert.deepEqual([...declared].filter(([, documented]) => !documented).map(([name]) => name), []);
+    for (const m of dts.matchAll(/(\/\*\*[\s\S]*?\*\/\s*)?export (?:type|interface) (\w+)/g)) {
+        assert.ok(m[1], `type ${m[2]} has a doc comment`);
+    }
+});
+
+test('the strict consumer uses every export', () => {
+    assert.deepEqual(Object.keys(orvik).filter((name) => !new RegExp(`orvik\\.${name}\\b`).test(consumer)), []);
+});

@@ -1,0 +1,47 @@
+// A strict TypeScript consumer that uses every export of the package; it must
+// type-check with tsc --strict --noEmit against the installed package.
+import * as orvik from 'orvik';
+import type { Catalogue, CatalogueBinding, CatalogueComputePipeline, HomVec4, PGL4, WgslTextName } from 'orvik';
+
+const p: HomVec4 = orvik.homVec4(1, 2, 3, 4);
+const q: HomVec4 = orvik.fromCartesian(0.5, 0, 1, new Float64Array(4));
+const m: PGL4 = orvik.mul(orvik.pglTranslate(1, 2, 3), orvik.pglScale(2, 2, 2));
+const numbers: number[] = [
+    orvik.W_EPS, orvik.R_TOLMERA_KM, orvik.fsDistance(p, q), orvik.wFromDistance(1000, orvik.R_TOLMERA_KM * 1000),
+    orvik.sFromW(0.5, 1), orvik.norm(p), orvik.dot(p, q), orvik.det(m), orvik.inverseResidual(m, orvik.affineInverse(m)),
+    orvik.homVec4Get(orvik.homVec4Set(p, 0, 1), 0), orvik.pgl4Get(orvik.pgl4Set(m, 0, 3, 1), 0, 3), orvik.WORKGROUP_SIZE,
+];
+const flags: boolean[] = [orvik.isSamePoint(p, q, 1e-9), orvik.isAntipodalTo(p, q, 1e-9), orvik.portableMath];
+const card: orvik.AffineCard = orvik.pickBestCard(p);
+const cards: number = orvik.AffineCard.UZ + card;
+const arrays: Float64Array[] = [
+    orvik.normalize(p), orvik.cartesian3(p), orvik.identity(), orvik.apply(m, p, new Float64Array(4)), orvik.transpose(m),
+    orvik.normalizeDet(m), orvik.inverse(m, 1e-12, 40), orvik.pglRotateZ(1), orvik.pglRotateXY(1), orvik.pglRotateXZ(1),
+    orvik.pglRotateYZ(1), orvik.pglRotateXW(1), orvik.pglRotateYW(1), orvik.pglRotateZW(1, m),
+    orvik.pglPerspective(1, 1, 0.1, 10), orvik.computeResonance(m), orvik.computeProjector(m, 1e-3),
+    orvik.deformedTensorProduct(m, m, 0.5),
+];
+const points: Float64Array = orvik.alloc(Float64Array, 8);
+const gpu: Float32Array = orvik.alloc(Float32Array, 8);
+const batches: (Float64Array | Float32Array)[] = [
+    orvik.applyBatch(m, points), orvik.cpuPGLActionBatch(m, points, points), orvik.fsDistanceBatch(points, p),
+    orvik.cpuFSDistanceBatch(points, p), orvik.detBatch(new Float64Array(32)), orvik.batchToGpu(points, gpu),
+    orvik.homVec4ToGpu(p), orvik.pgl4ToGpu(m), orvik.refresh(points),
+];
+orvik.free(gpu);
+orvik.free(points);
+
+const name: WgslTextName = orvik.wgslModuleParts()[0];
+const texts: string[] = [orvik.WGSL_TEXTS[name], orvik.buildWgslModule(), orvik.buildWgslVertexModule(),
+    orvik.VERTEX_ENTRY_POINT, orvik.entryPoint(orvik.ComputePipelineKind.pgl_action_batch), ...orvik.wgslVertexModuleParts()];
+const cat: Catalogue = orvik.catalogue();
+const pipeline: CatalogueComputePipeline = cat.compute[orvik.ComputePipelineKind.fs_distance_batch];
+const binding: CatalogueBinding = pipeline.bindings[0];
+const layout: 'uniform' | 'storage' | 'read-only-storage' = binding.layout_type;
+
+// The descriptor-shaped objects are what WebGPU's own types accept.
+const computeEntries: GPUBindGroupLayoutEntry[] = orvik.computeBindGroupLayoutEntries(orvik.ComputePipelineKind.pgl_action_batch);
+const vertexEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntries();
+const buffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts();
+
+export const used = [computeEntries, vertexEntries, buffers, numbers, flags, cards, arrays, batches, texts, layout];

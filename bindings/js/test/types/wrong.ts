@@ -1,0 +1,7 @@
+// Calls that must not type-check: each line is one mistake tsc must report.
+import * as orvik from 'orvik';
+
+orvik.fsDistance([1, 2, 3, 4], orvik.homVec4(0, 0, 0, 1));
+orvik.batchToGpu(new Float64Array(4), new Float64Array(4));
+orvik.entryPoint(7);
+orvik.pglRotateXW('0.5');
