@@ -10,7 +10,7 @@ build=$root/build/js-wasm
 out=$root/build/js
 
 # The package's version is the library's.
-version=$(sed -n 's/^project(orvik VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(<"$root/VERSION")
 pkg_version=$(node -p "require('$here/package.json').version")
 [[ $version == "$pkg_version" ]] || {
     echo "bindings/js/package.json says version $pkg_version, the library is $version" >&2

@@ -24,12 +24,11 @@ SOURCE = Path(os.environ.get("ORVIK_SOURCE_DIR", HERE.parent.parent)).resolve()
 
 
 def project_version() -> str:
-    """The version in the library's project() call: one number for both."""
-    text = (SOURCE / "CMakeLists.txt").read_text(encoding="utf-8")
-    found = re.search(r"project\(orvik\s+VERSION\s+([0-9.]+)", text)
+    """The library's version, from VERSION: one number for both."""
+    path = SOURCE / "VERSION"
+    found = re.fullmatch(r"([0-9]+\.[0-9]+\.[0-9]+)\s*", path.read_text(encoding="utf-8")) if path.is_file() else None
     if not found:
-        sys.exit(f"setup.py: no project(orvik VERSION ...) in {SOURCE / 'CMakeLists.txt'}; "
-                 "set ORVIK_SOURCE_DIR to the orvik source tree")
+        sys.exit(f"setup.py: no MAJOR.MINOR.PATCH in {path}; set ORVIK_SOURCE_DIR to the orvik source tree")
     return found.group(1)
 
 

@@ -43,9 +43,9 @@ test('wrong lengths and wrong kinds of array are TypeErrors', () => {
 
 test('indices out of bounds are RangeErrors with the library report', () => {
     const cases = [
-        ['pgl4Get row 4', () => orvik.pgl4Get(M(), 4, 1), /^orvik_kernel: PGL4 index out of bounds: flat index 8 \(row 4, column 1\) for length 16$/],
-        ['pgl4Set column 7', () => orvik.pgl4Set(M(), 0, 7, 1), /PGL4 index out of bounds: .*\(row 0, column 7\)/],
-        ['homVec4Get 4', () => orvik.homVec4Get(P(), 4), /^orvik_kernel: HomVec4 index out of bounds: index 4 for length 4$/],
+        ['pgl4Get row 4', () => orvik.pgl4Get(M(), 4, 1), /^orvik_kernel: PGL4 index out of bounds: row 4 is outside 0\.\.3 \(column 1\)$/],
+        ['pgl4Set column 7', () => orvik.pgl4Set(M(), 0, 7, 1), /PGL4 index out of bounds: column 7 is outside 0\.\.3 \(row 0\)/],
+        ['homVec4Get 4', () => orvik.homVec4Get(P(), 4), /^orvik_kernel: HomVec4 index out of bounds: index 4 is outside 0\.\.3 \(x, y, z, w\)$/],
         ['homVec4Set huge', () => orvik.homVec4Set(P(), 2 ** 40, 0), /HomVec4 index out of bounds/],
         ['negative index', () => orvik.homVec4Get(P(), -1), /index -1 is not a non-negative integer/],
         ['fractional index', () => orvik.pgl4Get(M(), 1.5, 0), /index 1.5 is not/],
