@@ -24,6 +24,14 @@ sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 apt_get() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@"; }
 
+# A CI checkout may be shallow; the packaging build refuses that (the
+# changelog names releases its history must reach), so the step completes the
+# clone first instead of failing on how it was checked out.
+if [[ $(git rev-parse --is-shallow-repository) == true ]]; then
+    git fetch -q --unshallow || { echo "debian: the clone is shallow and git fetch --unshallow failed" >&2; exit 1; }
+    note "the checkout was shallow: completed with git fetch --unshallow"
+fi
+
 echo "--- refusals of the packaging build"
 tools/release/selftest.sh
 
