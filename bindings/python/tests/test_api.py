@@ -124,9 +124,8 @@ def test_tour_uses_every_name() -> None:
     assert sorted(wanted - used) == []
 
 
-def test_version_is_the_library_project_version() -> None:
-    cmake = (Path(__file__).resolve().parents[3] / "CMakeLists.txt").read_text(encoding="utf-8")
-    assert f"project(orvik VERSION {orvik.__version__} " in cmake
+def test_version_is_the_library_version() -> None:
+    assert (Path(__file__).resolve().parents[3] / "VERSION").read_text(encoding="utf-8").strip() == orvik.__version__
     try:
         from importlib.metadata import PackageNotFoundError, version
         assert version("orvik") == orvik.__version__
