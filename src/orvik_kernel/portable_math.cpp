@@ -403,6 +403,56 @@ double portableAcos(double x) noexcept {
     return 2.0 * (df + w);
 }
 
+// --- arc sine ----------------------------------------------------------------
+// The same rational approximation: asin t = t + t·R(t²) for |t| < 1/2, and
+// above it the half-angle identity asin t = π/2 − 2·asin(√((1 − t)/2)), whose
+// reduced argument is again in [0, 1/2] and formed exactly.
+
+namespace {
+
+constexpr U64 NEAR_ONE_ASIN_BITS = 0x3fef333300000000;  // about 0.975
+
+}  // namespace
+
+double portableAsin(double x) noexcept {
+    const U64 ax = bitsOf(x) & ~SIGN_MASK;
+    if (ax >= ONE_BITS) {
+        if (ax == ONE_BITS) {
+            const double half_pi = kHalfPiHi + kHalfPiLo;
+            return x > 0.0 ? half_pi : -half_pi;
+        }
+        return (x - x) / (x - x);
+    }
+    if (ax < HALF_BITS) {
+        // Below 2^-27 the cubic term is under half an ulp of x, and x·x could
+        // reach the subnormals for nothing.
+        if (ax < TINY_TRIG_BITS) {
+            return x;
+        }
+        return x + x * asinRatio(x * x);
+    }
+    const double a = fromBits(ax);
+    const double z = (1.0 - a) * 0.5;
+    const double s = std::sqrt(z);
+    const double r = asinRatio(z);
+    double t;
+    if (ax >= NEAR_ONE_ASIN_BITS) {
+        // 2·asin(s) is small against π/2 here, so its rounding hardly shows.
+        t = kHalfPiHi - (2.0 * (s + s * r) - kHalfPiLo);
+    } else {
+        // 2·asin(s) is no longer small against π/2: the result is formed as
+        // π/4 − (2·asin(s) − π/4), with s split as in portableAcos so that
+        // the rounding of the square root does not reach the result.
+        const double quarter_pi_hi = 0.5 * kHalfPiHi;
+        const double df = fromBits(bitsOf(s) & 0xffffffff00000000);
+        const double c = (z - df * df) / (s + df);
+        const double p = 2.0 * s * r - (kHalfPiLo - 2.0 * c);
+        const double q = quarter_pi_hi - 2.0 * df;
+        t = quarter_pi_hi - (p - q);
+    }
+    return x > 0.0 ? t : -t;
+}
+
 // --- x^(−1/4) --------------------------------------------------------------
 
 double portableInvQuarterRoot(double x) noexcept {

@@ -1,0 +1,487 @@
+#include "orvik_kernel/internal/strict_fp.hpp"
+
+#include "orvik_kernel/s3_motion.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+#include "orvik_kernel/internal/math.hpp"
+
+namespace orvik_kernel {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
+
+constexpr HomVec4 nanPoint() noexcept { return HomVec4{kNaN, kNaN, kNaN, kNaN}; }
+
+PGL4 nanMatrix() noexcept {
+    PGL4 r;
+    r.data.fill(kNaN);
+    return r;
+}
+
+HomVec4 scaled(const HomVec4& p, double k) noexcept { return HomVec4{p.x * k, p.y * k, p.z * k, p.w * k}; }
+HomVec4 negated(const HomVec4& p) noexcept { return HomVec4{-p.x, -p.y, -p.z, -p.w}; }
+HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p.y / n, p.z / n, p.w / n}; }
+
+/// Returns a − k·b, coordinate by coordinate.
+HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
+    return HomVec4{a.x - k * b.x, a.y - k * b.y, a.z - k * b.z, a.w - k * b.w};
+}
+
+/// Stores p/‖p‖ in `unit` and returns true, or returns false for a norm below
+/// the zero-norm threshold or not finite (NaN fails both comparisons).
+bool unitOf(const HomVec4& p, HomVec4& unit) noexcept {
+    const double n = p.norm();
+    if (!(n >= 1e-15 && n <= kMaxDouble)) {
+        return false;
+    }
+    unit = divided(p, n);
+    return true;
+}
+
+/// Stores the unit tangent at the unit point p̂ toward v in `tangent` and
+/// returns true, or returns false when v is zero, not finite or parallel to
+/// p̂ (its orthogonal part below 1e-12·‖v‖).
+bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexcept {
+    const double nv = v.norm();
+    const HomVec4 v_perp = minusMultiple(v, v.dot(p_hat), p_hat);
+    const double n_perp = v_perp.norm();
+    // Written so that NaN and ∞ land in the refusal.
+    if (!(nv >= 1e-15 && nv <= kMaxDouble && n_perp >= 1e-12 * nv)) {
+        return false;
+    }
+    tangent = divided(v_perp, n_perp);
+    return true;
+}
+
+/// Returns the angle whose sine and cosine are proportional to s ≥ 0 and c:
+/// asin where the sine is the smaller, acos where the cosine is, so that the
+/// function used is never steep (slope at most 2) and no distance near 0 or
+/// π is lost to a cosine near ±1.
+double angleOf(double s, double c) noexcept {
+    const double h = std::sqrt(s * s + c * c);
+    if (s < 0.5 * h) {
+        const double a = internal::mathAsin(s / h);
+        return c >= 0.0 ? a : std::numbers::pi - a;
+    }
+    // NaN arrives here and stays NaN.
+    return internal::mathAcos(c / h);
+}
+
+/// Unit representatives of two points and the pieces of their angle.
+struct Pair {
+    HomVec4 p;  // p̂
+    HomVec4 q;  // q̂, on p's side when folded
+    double c;   // p̂·q̂
+    HomVec4 w;  // q̂ − c·p̂, the tangent at p̂ toward q̂, of norm sin θ
+    double s;   // ‖w‖
+};
+
+/// Fills `pair` from p and q, folding q̂ onto p's side if `fold`; false for a
+/// degenerate point.
+bool pairOf(const HomVec4& p, const HomVec4& q, bool fold, Pair& pair) noexcept {
+    if (!unitOf(p, pair.p) || !unitOf(q, pair.q)) {
+        return false;
+    }
+    pair.c = pair.p.dot(pair.q);
+    // Negation is exact, so the folded cosine is the dot of the folded pair.
+    if (fold && pair.c < 0.0) {
+        pair.q = negated(pair.q);
+        pair.c = -pair.c;
+    }
+    pair.w = minusMultiple(pair.q, pair.c, pair.p);
+    pair.s = pair.w.norm();
+    return true;
+}
+
+/// Returns the point at fraction t from the unit point a toward the unit
+/// point b along their great circle, measured from a: cos(tθ)·a + sin(tθ)·û.
+HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
+    const double c = a.dot(b);
+    const HomVec4 w = minusMultiple(b, c, a);
+    const double s = w.norm();
+    if (s == 0.0) {
+        return a;
+    }
+    const double theta = angleOf(s, c);
+    double ct;
+    double st;
+    internal::mathCosSin(t * theta, ct, st);
+    const HomVec4 u = divided(w, s);
+    return HomVec4{ct * a.x + st * u.x, ct * a.y + st * u.y, ct * a.z + st * u.z, ct * a.w + st * u.w};
+}
+
+/// Returns the point at fraction t between the unit points a and b, as they
+/// are (no fold): from a up to t = 1/2, back from b beyond it, so that both
+/// ends are exact.
+HomVec4 interpolateUnit(const HomVec4& a, const HomVec4& b, double t) noexcept {
+    if (t != t) {
+        return nanPoint();
+    }
+    if (t <= 0.5) {
+        return stepFrom(a, b, t);
+    }
+    return stepFrom(b, a, 1.0 - t);
+}
+
+// --- quaternions as matrices --------------------------------------------------
+
+/// One entry of a multiplication matrix: which coordinate of the quaternion
+/// (0..3 for x, y, z, w) it holds, and with which sign.
+struct SignedCoord {
+    std::uint8_t coord;
+    std::int8_t sign;
+};
+using MulTable = std::array<std::array<SignedCoord, 4>, 4>;  // [row][col]
+
+// Left multiplication x ↦ l·x with w the real part, x = (X, Y, Z, W):
+// i: lw·X − lz·Y + ly·Z + lx·W, j: lz·X + lw·Y − lx·Z + ly·W,
+// k: −ly·X + lx·Y + lw·Z + lz·W, 1: −lx·X − ly·Y − lz·Z + lw·W.
+constexpr MulTable kLeft = {{{{{3, 1}, {2, -1}, {1, 1}, {0, 1}}},
+                             {{{2, 1}, {3, 1}, {0, -1}, {1, 1}}},
+                             {{{1, -1}, {0, 1}, {3, 1}, {2, 1}}},
+                             {{{0, -1}, {1, -1}, {2, -1}, {3, 1}}}}};
+// Right multiplication x ↦ x·r.
+constexpr MulTable kRight = {{{{{3, 1}, {2, 1}, {1, -1}, {0, 1}}},
+                              {{{2, -1}, {3, 1}, {0, 1}, {1, 1}}},
+                              {{{1, 1}, {0, -1}, {3, 1}, {2, 1}}},
+                              {{{0, -1}, {1, -1}, {2, -1}, {3, 1}}}}};
+
+PGL4 multiplicationMatrix(const MulTable& table, const HomVec4& q) noexcept {
+    PGL4 m;
+    for (std::size_t row = 0; row < 4; ++row) {
+        for (std::size_t col = 0; col < 4; ++col) {
+            const SignedCoord e = table[row][col];
+            const double v = q[e.coord];
+            m.data[col * 4 + row] = e.sign > 0 ? v : -v;
+        }
+    }
+    return m;
+}
+
+/// The entries of m that make up entry (a, b) of the associate matrix l·rᵀ:
+/// mul(L(e_a), R(e_b)) is a signed permutation matrix, its four nonzero
+/// entries ±1, and these matrices are orthogonal with squared norm 4, so
+/// A(a, b) = ¼·Σ sign·m[flat].
+struct AssociateTerm {
+    std::uint8_t flat;
+    std::int8_t sign;
+};
+using AssociateTable = std::array<std::array<std::array<AssociateTerm, 4>, 4>, 4>;  // [a][b][term]
+
+consteval AssociateTable associateTable() {
+    AssociateTable t{};
+    for (std::size_t a = 0; a < 4; ++a) {
+        for (std::size_t b = 0; b < 4; ++b) {
+            std::size_t n = 0;
+            // Entries in increasing flat index: column by column.
+            for (std::size_t col = 0; col < 4; ++col) {
+                for (std::size_t row = 0; row < 4; ++row) {
+                    int sum = 0;
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        const SignedCoord l = kLeft[row][k];
+                        const SignedCoord r = kRight[k][col];
+                        if (l.coord == a && r.coord == b) {
+                            sum += l.sign * r.sign;
+                        }
+                    }
+                    if (sum != 0) {
+                        t[a][b][n++] = AssociateTerm{static_cast<std::uint8_t>(col * 4 + row),
+                                                     static_cast<std::int8_t>(sum)};
+                    }
+                }
+            }
+        }
+    }
+    return t;
+}
+
+constexpr AssociateTable kAssociate = associateTable();
+
+/// Returns max|I − mᵀm| over the 16 entries; NaN if any entry is NaN.
+double orthogonalityDefect(const PGL4& m) noexcept {
+    const PGL4 g = PGL4::mul(m.transpose(), m);
+    const PGL4 id = PGL4::identity();
+    double worst = 0.0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const double d = std::fabs(id.data[k] - g.data[k]);
+        if (d != d) {
+            return kNaN;
+        }
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}
+
+/// Stores the 3×3 determinant of rows a, b, c of a 4-column matrix with
+/// column `skip` deleted; expanded along its first row like PGL4::det's minors.
+double minorOfRows(const HomVec4& a, const HomVec4& b, const HomVec4& c, std::size_t skip) noexcept {
+    double s[3][3];
+    const HomVec4* rows[3] = {&a, &b, &c};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::size_t j = 0;
+        for (std::size_t col = 0; col < 4; ++col) {
+            if (col != skip) {
+                s[i][j++] = (*rows[i])[col];
+            }
+        }
+    }
+    return s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) - s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+           s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+}
+
+}  // namespace
+
+PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noexcept {
+    HomVec4 ph;
+    HomVec4 uh;
+    if (!unitOf(p, ph) || !unitTangent(ph, v, uh)) {
+        return nanMatrix();
+    }
+    double c;
+    double s;
+    internal::mathCosSin(angle, c, s);
+    double ch;
+    double sh;
+    internal::mathCosSin(angle * 0.5, ch, sh);
+    // cos(angle) − 1 as −2·sin²(angle/2): a step of a metre on a world of
+    // thousands of kilometres turns by 1e-7 rad, whose cosine differs from 1
+    // only in the last few bits.
+    const double k = -2.0 * (sh * sh);
+    PGL4 m;
+    for (std::size_t col = 0; col < 4; ++col) {
+        for (std::size_t row = 0; row < 4; ++row) {
+            const double turn = uh[row] * ph[col] - ph[row] * uh[col];
+            const double plane = ph[row] * ph[col] + uh[row] * uh[col];
+            const double e = s * turn + k * plane;
+            m.data[col * 4 + row] = row == col ? 1.0 + e : e;
+        }
+    }
+    return m;
+}
+
+PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_meters, double R_meters) noexcept {
+    return pglGeodesicTranslate(p, v, s_meters / (2.0 * R_meters));
+}
+
+HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
+    HomVec4 ph;
+    if (!unitOf(p, ph)) {
+        return nanPoint();
+    }
+    const HomVec4 v_perp = minusMultiple(v, v.dot(ph), ph);
+    const double theta = v_perp.norm();
+    if (theta == 0.0) {
+        return ph;
+    }
+    double c;
+    double s;
+    internal::mathCosSin(theta, c, s);
+    const HomVec4 u = divided(v_perp, theta);
+    return HomVec4{c * ph.x + s * u.x, c * ph.y + s * u.y, c * ph.z + s * u.z, c * ph.w + s * u.w};
+}
+
+HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
+    Pair pr;
+    if (!pairOf(p, q, true, pr)) {
+        return nanPoint();
+    }
+    if (pr.s == 0.0) {
+        return HomVec4{0.0, 0.0, 0.0, 0.0};
+    }
+    return scaled(pr.w, angleOf(pr.s, pr.c) / pr.s);
+}
+
+double geodesicDistance(const HomVec4& p, const HomVec4& q) noexcept {
+    Pair pr;
+    if (!pairOf(p, q, true, pr)) {
+        return kNaN;
+    }
+    return angleOf(pr.s, pr.c);
+}
+
+double s3Distance(const HomVec4& p, const HomVec4& q) noexcept {
+    Pair pr;
+    if (!pairOf(p, q, false, pr)) {
+        return kNaN;
+    }
+    return angleOf(pr.s, pr.c);
+}
+
+HomVec4 geodesicInterpolate(const HomVec4& p, const HomVec4& q, double t) noexcept {
+    Pair pr;
+    if (!pairOf(p, q, true, pr)) {
+        return nanPoint();
+    }
+    return interpolateUnit(pr.p, pr.q, t);
+}
+
+PGL4 pglFromQuaternions(const HomVec4& l, const HomVec4& r) noexcept {
+    HomVec4 lh;
+    HomVec4 rh;
+    if (!unitOf(l, lh) || !unitOf(r, rh)) {
+        return nanMatrix();
+    }
+    return PGL4::mul(multiplicationMatrix(kLeft, lh), multiplicationMatrix(kRight, rh));
+}
+
+QuaternionPair quaternionsOf(const PGL4& m) noexcept {
+    const QuaternionPair nan_pair{nanPoint(), nanPoint()};
+    const double defect = orthogonalityDefect(m);
+    // NaN fails both comparisons.
+    if (!(defect < W_EPS && m.det() > 0.0)) {
+        return nan_pair;
+    }
+    std::array<HomVec4, 4> assoc;  // row a is l_a·r
+    for (std::size_t a = 0; a < 4; ++a) {
+        for (std::size_t b = 0; b < 4; ++b) {
+            double sum = 0.0;
+            for (const AssociateTerm& term : kAssociate[a][b]) {
+                const double v = m.data[term.flat];
+                sum = term.sign > 0 ? sum + v : sum - v;
+            }
+            assoc[a][b] = 0.25 * sum;
+        }
+    }
+    // The row of largest norm, |l_a| times ‖r‖; ties go to w, then x, y, z.
+    constexpr std::size_t kOrder[4] = {3, 0, 1, 2};
+    std::size_t best = kOrder[0];
+    double best_norm = assoc[best].norm();
+    for (std::size_t i = 1; i < 4; ++i) {
+        const double n = assoc[kOrder[i]].norm();
+        if (n > best_norm) {
+            best = kOrder[i];
+            best_norm = n;
+        }
+    }
+    const HomVec4 r = divided(assoc[best], best_norm);
+    const HomVec4 l{assoc[0].dot(r), assoc[1].dot(r), assoc[2].dot(r), assoc[3].dot(r)};
+    HomVec4 lh;
+    if (!unitOf(l, lh)) {
+        return nan_pair;
+    }
+    return QuaternionPair{lh, r};
+}
+
+PGL4 pglInterpolate(const PGL4& a, const PGL4& b, double t) noexcept {
+    const QuaternionPair qa = quaternionsOf(a);
+    const QuaternionPair qb = quaternionsOf(b);
+    if (qa.l.x != qa.l.x || qb.l.x != qb.l.x || t != t) {
+        return nanMatrix();
+    }
+    // Each factor takes its shorter arc; changing the sign of one factor
+    // alone negates the matrix, the same isometry of RP³.
+    const bool flip_l = qa.l.dot(qb.l) < 0.0;
+    const bool flip_r = qa.r.dot(qb.r) < 0.0;
+    const HomVec4 lb = flip_l ? negated(qb.l) : qb.l;
+    const HomVec4 rb = flip_r ? negated(qb.r) : qb.r;
+    if (t == 0.0) {
+        return a;
+    }
+    if (t == 1.0) {
+        if (flip_l == flip_r) {
+            return b;
+        }
+        PGL4 nb;
+        for (std::size_t k = 0; k < 16; ++k) nb.data[k] = -b.data[k];
+        return nb;
+    }
+    return pglFromQuaternions(interpolateUnit(qa.l, lb, t), interpolateUnit(qa.r, rb, t));
+}
+
+PGL4 pglOrthonormalize(const PGL4& m) noexcept {
+    double norm_sq = 0.0;
+    for (double v : m.data) norm_sq = norm_sq + v * v;
+    const double f = std::sqrt(norm_sq);
+    const double d = m.det();
+    // NaN and ∞ fail these comparisons.
+    if (!(f <= kMaxDouble && f > 0.0 && d > 0.0 && d <= kMaxDouble)) {
+        return nanMatrix();
+    }
+    const double scale = 2.0 / f;
+    PGL4 x;
+    for (std::size_t k = 0; k < 16; ++k) x.data[k] = m.data[k] * scale;
+    constexpr int kMaxSteps = 8;
+    const PGL4 id = PGL4::identity();
+    double defect = 0.0;
+    for (int step = 0;; ++step) {
+        const PGL4 g = PGL4::mul(x.transpose(), x);
+        PGL4 half_gap;
+        defect = 0.0;
+        for (std::size_t k = 0; k < 16; ++k) {
+            const double gap = id.data[k] - g.data[k];
+            half_gap.data[k] = 0.5 * gap;
+            const double a = std::fabs(gap);
+            defect = a > defect ? a : defect;
+        }
+        if (defect < 1e-15 || step == kMaxSteps) {
+            break;
+        }
+        const PGL4 correction = PGL4::mul(x, half_gap);
+        for (std::size_t k = 0; k < 16; ++k) x.data[k] = x.data[k] + correction.data[k];
+    }
+    return defect < 1e-12 ? x : nanMatrix();
+}
+
+PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) noexcept {
+    HomVec4 e;
+    HomVec4 f;
+    if (!unitOf(eye, e) || !unitTangent(e, forward, f)) {
+        return nanMatrix();
+    }
+    // up's part along the eye removed first, then along forward: the
+    // modified Gram–Schmidt order, whose result is orthogonal to both to
+    // rounding whatever the order of magnitude of the parts removed.
+    const HomVec4 up_off_eye = minusMultiple(up, up.dot(e), e);
+    const HomVec4 up_perp = minusMultiple(up_off_eye, up_off_eye.dot(f), f);
+    const double n_up = up.norm();
+    const double n_perp = up_perp.norm();
+    // Measured against up itself: up along the eye leaves only rounding in
+    // up_off_eye, which must not pass for a direction.
+    if (!(n_up >= 1e-15 && n_up <= kMaxDouble && n_perp >= 1e-12 * n_up)) {
+        return nanMatrix();
+    }
+    const HomVec4 u = divided(up_perp, n_perp);
+    const HomVec4 back = negated(f);
+    const HomVec4 right_raw{minorOfRows(u, back, e, 0), -minorOfRows(u, back, e, 1), minorOfRows(u, back, e, 2),
+                            -minorOfRows(u, back, e, 3)};
+    HomVec4 right;
+    if (!unitOf(right_raw, right)) {
+        return nanMatrix();
+    }
+    const HomVec4 rows[4] = {right, u, back, e};
+    PGL4 m;
+    for (std::size_t col = 0; col < 4; ++col) {
+        for (std::size_t row = 0; row < 4; ++row) {
+            m.data[col * 4 + row] = rows[row][col];
+        }
+    }
+    return m;
+}
+
+GeodesicState geodesicFlow(const GeodesicState& y, double t) noexcept {
+    const double omega = y.v.norm();
+    if (omega == 0.0) {
+        return GeodesicState{HomVec4{y.q.x + t * y.v.x, y.q.y + t * y.v.y, y.q.z + t * y.v.z, y.q.w + t * y.v.w},
+                             y.v};
+    }
+    double c;
+    double s;
+    internal::mathCosSin(omega * t, c, s);
+    const double k = s / omega;
+    const double back = -(omega * s);
+    const HomVec4& q = y.q;
+    const HomVec4& v = y.v;
+    return GeodesicState{HomVec4{c * q.x + k * v.x, c * q.y + k * v.y, c * q.z + k * v.z, c * q.w + k * v.w},
+                         HomVec4{back * q.x + c * v.x, back * q.y + c * v.y, back * q.z + c * v.z,
+                                 back * q.w + c * v.w}};
+}
+
+}  // namespace orvik_kernel
