@@ -9,6 +9,7 @@
 
 #include "orvik_kernel/internal/bit_cast.hpp"
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/two_product.hpp"
 
 // Every operation below must be rounded to double on its own. A target that
 // evaluates in a wider format (x87) would round twice and give other bits.
@@ -34,30 +35,6 @@ double fromBits(U64 b) noexcept { return bitCast<double>(b); }
 int exponentField(double x) noexcept { return static_cast<int>((bitsOf(x) >> 52) & 0x7ff); }
 /// Returns 2^k for k in the normal range [−1022, 1023].
 double pow2(int k) noexcept { return fromBits(static_cast<U64>(k + 1023) << 52); }
-
-/// A double-double: hi + lo with |lo| ≤ ulp(hi)/2.
-struct Dd {
-    double hi;
-    double lo;
-};
-
-/// Returns a·b exactly as hi + lo, by Dekker's product: each factor is split
-/// (Veltkamp) into halves of at most 26 bits, whose products are exact in a
-/// double, so only the final sum of the four partial products is arranged to
-/// recover the rounding error of a·b. Needs |a|, |b| well below 2^996 (the
-/// split multiplies by 2^27 + 1); every caller here stays below 2^5.
-Dd twoProduct(double a, double b) noexcept {
-    constexpr double SPLIT = 0x1p27 + 1.0;
-    const double ca = SPLIT * a;
-    const double a_hi = ca - (ca - a);
-    const double a_lo = a - a_hi;
-    const double cb = SPLIT * b;
-    const double b_hi = cb - (cb - b);
-    const double b_lo = b - b_hi;
-    const double p = a * b;
-    const double err = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
-    return {p, err};
-}
 
 // --- cos and sin on [−π/4, π/4] -------------------------------------------
 // Minimax polynomials of the classic fdlibm kernels, designed for plain double

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/two_product.hpp"
 
 namespace orvik_kernel {
 
@@ -46,12 +47,21 @@ bool unitOf(const HomVec4& p, HomVec4& unit) noexcept {
     return true;
 }
 
+/// Returns w's part orthogonal to the unit vector u, removed twice: after
+/// one pass the remainder keeps a part along u of the order of the rounding
+/// of w·u, which is large against a small remainder; the second pass leaves
+/// only the rounding of the remainder itself.
+HomVec4 orthogonalPart(const HomVec4& w, const HomVec4& u) noexcept {
+    const HomVec4 once = minusMultiple(w, w.dot(u), u);
+    return minusMultiple(once, once.dot(u), u);
+}
+
 /// Stores the unit tangent at the unit point p̂ toward v in `tangent` and
 /// returns true, or returns false when v is zero, not finite or parallel to
 /// p̂ (its orthogonal part below 1e-12·‖v‖).
 bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexcept {
     const double nv = v.norm();
-    const HomVec4 v_perp = minusMultiple(v, v.dot(p_hat), p_hat);
+    const HomVec4 v_perp = orthogonalPart(v, p_hat);
     const double n_perp = v_perp.norm();
     // Written so that NaN and ∞ land in the refusal.
     if (!(nv >= 1e-15 && nv <= kMaxDouble && n_perp >= 1e-12 * nv)) {
@@ -75,28 +85,71 @@ double angleOf(double s, double c) noexcept {
     return internal::mathAcos(c / h);
 }
 
-/// Unit representatives of two points and the pieces of their angle.
+/// Returns v scaled by the power of two that brings its largest magnitude
+/// into [1, 2): exact, and it keeps the products below from overflowing or
+/// underflowing. v must be finite and nonzero.
+HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
+    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
+    const int k = -std::ilogb(m);
+    return HomVec4{std::ldexp(v.x, k), std::ldexp(v.y, k), std::ldexp(v.z, k), std::ldexp(v.w, k)};
+}
+
+/// Returns the angle between the finite nonzero vectors a and b as they are,
+/// in [0, π], or in [0, π/2] with `fold` (a vector and its negative as one).
+///
+/// The sine comes from the norm of the bivector a ∧ b, whose six components
+/// aᵢbⱼ − aⱼbᵢ are each formed from exact products (hi parts subtracted,
+/// then lo parts, then the two sums added), so that it keeps its relative
+/// accuracy however close the points are; the cosine is a·b. Both inputs are
+/// first scaled by powers of two, which changes no angle and no rounding.
+double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
+    const HomVec4 as = powerOfTwoScaled(a);
+    const HomVec4 bs = powerOfTwoScaled(b);
+    constexpr std::size_t kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    double wedge[6];
+    double largest = 0.0;
+    for (std::size_t n = 0; n < 6; ++n) {
+        const std::size_t i = kPairs[n][0];
+        const std::size_t j = kPairs[n][1];
+        const internal::Dd ij = internal::twoProduct(as[i], bs[j]);
+        const internal::Dd ji = internal::twoProduct(as[j], bs[i]);
+        wedge[n] = (ij.hi - ji.hi) + (ij.lo - ji.lo);
+        largest = std::fmax(largest, std::fabs(wedge[n]));
+    }
+    double s = 0.0;
+    if (largest > 0.0) {
+        // Scaled again so that a sine near 1e-300 does not underflow when squared.
+        const int k = std::ilogb(largest);
+        double sum = 0.0;
+        for (double d : wedge) {
+            const double e = std::ldexp(d, -k);
+            sum = sum + e * e;
+        }
+        s = std::ldexp(std::sqrt(sum), k);
+    }
+    const double dot = as.dot(bs);
+    return angleOf(s, fold ? std::fabs(dot) : dot);
+}
+
+/// Unit representatives of two points and the tangent between them.
 struct Pair {
     HomVec4 p;  // p̂
-    HomVec4 q;  // q̂, on p's side when folded
-    double c;   // p̂·q̂
-    HomVec4 w;  // q̂ − c·p̂, the tangent at p̂ toward q̂, of norm sin θ
+    HomVec4 q;  // q̂, on p's side
+    HomVec4 w;  // q̂'s part orthogonal to p̂, of norm sin θ
     double s;   // ‖w‖
 };
 
-/// Fills `pair` from p and q, folding q̂ onto p's side if `fold`; false for a
+/// Fills `pair` from p and q, q̂ folded onto p's side; false for a
 /// degenerate point.
-bool pairOf(const HomVec4& p, const HomVec4& q, bool fold, Pair& pair) noexcept {
+bool pairOf(const HomVec4& p, const HomVec4& q, Pair& pair) noexcept {
     if (!unitOf(p, pair.p) || !unitOf(q, pair.q)) {
         return false;
     }
-    pair.c = pair.p.dot(pair.q);
-    // Negation is exact, so the folded cosine is the dot of the folded pair.
-    if (fold && pair.c < 0.0) {
+    // At an exact 0 the path runs toward q as passed.
+    if (pair.p.dot(pair.q) < 0.0) {
         pair.q = negated(pair.q);
-        pair.c = -pair.c;
     }
-    pair.w = minusMultiple(pair.q, pair.c, pair.p);
+    pair.w = orthogonalPart(pair.q, pair.p);
     pair.s = pair.w.norm();
     return true;
 }
@@ -104,16 +157,14 @@ bool pairOf(const HomVec4& p, const HomVec4& q, bool fold, Pair& pair) noexcept 
 /// Returns the point at fraction t from the unit point a toward the unit
 /// point b along their great circle, measured from a: cos(tθ)·a + sin(tθ)·û.
 HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
-    const double c = a.dot(b);
-    const HomVec4 w = minusMultiple(b, c, a);
+    const HomVec4 w = orthogonalPart(b, a);
     const double s = w.norm();
     if (s == 0.0) {
         return a;
     }
-    const double theta = angleOf(s, c);
     double ct;
     double st;
-    internal::mathCosSin(t * theta, ct, st);
+    internal::mathCosSin(t * angleBetween(a, b, false), ct, st);
     const HomVec4 u = divided(w, s);
     return HomVec4{ct * a.x + st * u.x, ct * a.y + st * u.y, ct * a.z + st * u.z, ct * a.w + st * u.w};
 }
@@ -290,34 +341,34 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
 
 HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
     Pair pr;
-    if (!pairOf(p, q, true, pr)) {
+    if (!pairOf(p, q, pr)) {
         return nanPoint();
     }
     if (pr.s == 0.0) {
         return HomVec4{0.0, 0.0, 0.0, 0.0};
     }
-    return scaled(pr.w, angleOf(pr.s, pr.c) / pr.s);
+    return scaled(pr.w, angleBetween(p, q, true) / pr.s);
 }
 
 double geodesicDistance(const HomVec4& p, const HomVec4& q) noexcept {
-    Pair pr;
-    if (!pairOf(p, q, true, pr)) {
+    HomVec4 unused;
+    if (!unitOf(p, unused) || !unitOf(q, unused)) {
         return kNaN;
     }
-    return angleOf(pr.s, pr.c);
+    return angleBetween(p, q, true);
 }
 
 double s3Distance(const HomVec4& p, const HomVec4& q) noexcept {
-    Pair pr;
-    if (!pairOf(p, q, false, pr)) {
+    HomVec4 unused;
+    if (!unitOf(p, unused) || !unitOf(q, unused)) {
         return kNaN;
     }
-    return angleOf(pr.s, pr.c);
+    return angleBetween(p, q, false);
 }
 
 HomVec4 geodesicInterpolate(const HomVec4& p, const HomVec4& q, double t) noexcept {
     Pair pr;
-    if (!pairOf(p, q, true, pr)) {
+    if (!pairOf(p, q, pr)) {
         return nanPoint();
     }
     return interpolateUnit(pr.p, pr.q, t);
@@ -436,15 +487,18 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
     if (!unitOf(eye, e) || !unitTangent(e, forward, f)) {
         return nanMatrix();
     }
-    // up's part along the eye removed first, then along forward: the
-    // modified Gram–Schmidt order, whose result is orthogonal to both to
-    // rounding whatever the order of magnitude of the parts removed.
-    const HomVec4 up_off_eye = minusMultiple(up, up.dot(e), e);
-    const HomVec4 up_perp = minusMultiple(up_off_eye, up_off_eye.dot(f), f);
+    // up's part along the eye removed, then along forward, and both once
+    // more (as in unitTangent): the rows come out orthogonal to a few ulp
+    // however large the parts removed were.
+    HomVec4 up_perp = up;
+    for (int pass = 0; pass < 2; ++pass) {
+        up_perp = minusMultiple(up_perp, up_perp.dot(e), e);
+        up_perp = minusMultiple(up_perp, up_perp.dot(f), f);
+    }
     const double n_up = up.norm();
     const double n_perp = up_perp.norm();
-    // Measured against up itself: up along the eye leaves only rounding in
-    // up_off_eye, which must not pass for a direction.
+    // Measured against up itself: up along the eye or forward leaves only
+    // rounding, which must not pass for a direction.
     if (!(n_up >= 1e-15 && n_up <= kMaxDouble && n_perp >= 1e-12 * n_up)) {
         return nanMatrix();
     }

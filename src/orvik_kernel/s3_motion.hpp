@@ -29,9 +29,11 @@ namespace orvik_kernel {
 ///   directions and angles, and directions parallel to the point give NaN in
 ///   every coordinate or entry of the result, as affineInverse does, so that
 ///   std::isnan(result.x) or std::isnan(m.data[0]) tells the case.
-/// - A direction v at p counts as parallel to p when its part orthogonal to
-///   p, v − (v·p̂)p̂, has a norm below 1e-12·‖v‖ (strictly), or when ‖v‖ is
-///   below 1e-15: the direction then lies within about 1e-12 rad of ±p, too
+/// - A direction v at p is used through its part orthogonal to p̂: with
+///   v' = v − (v·p̂)·p̂, that part is v' − (v'·p̂)·p̂ (removed twice, so that it
+///   is orthogonal to p̂ to a few ulp even when it is small). v counts as
+///   parallel to p when this part has a norm below 1e-12·‖v‖ (strictly), or
+///   when ‖v‖ is below 1e-15: it then lies within about 1e-12 rad of ±p, too
 ///   close to tell which way it points.
 /// @{
 
@@ -56,7 +58,7 @@ struct GeodesicState {
 /// its geodesic toward the direction v, and fixes pointwise the plane
 /// orthogonal to p and v.
 ///
-/// With p̂ = p/‖p‖, v⊥ = v − (v·p̂)·p̂ and û = v⊥/‖v⊥‖, s = sin(angle) and
+/// With p̂ = p/‖p‖, v⊥ v's part orthogonal to p̂ (above), û = v⊥/‖v⊥‖, s = sin(angle) and
 /// k = −2·sin²(angle/2) (cos(angle) − 1 without the cancellation near 0),
 /// entry (i, j) is δᵢⱼ + (s·(ûᵢ·p̂ⱼ − p̂ᵢ·ûⱼ) + k·(p̂ᵢ·p̂ⱼ + ûᵢ·ûⱼ)), each
 /// bracket formed first, the 1 added last on the diagonal. The matrix maps p̂
@@ -79,8 +81,9 @@ PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_met
 HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept;
 
 /// Returns the tangent at p̂ = p/‖p‖ that points toward q and whose norm is
-/// geodesicDistance(p, q): w·(θ/‖w‖) with w = q̂ − (p̂·q̂)·p̂, q̂ being q/‖q‖
-/// taken on p's side (negated when p̂·q̂ < 0). The zero vector when w is zero
+/// θ = geodesicDistance(p, q): w·(θ/‖w‖) with w the part of q̂ orthogonal to
+/// p̂ (as for directions above), q̂ being q/‖q‖ taken on p's side (negated
+/// when p̂·q̂ < 0). The zero vector when w is zero
 /// (the same point). geodesicExp(p, geodesicLog(p, q)) is q within about
 /// 4e-16 rad. NaN in every coordinate when p or q is degenerate.
 HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept;
@@ -89,21 +92,28 @@ HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept;
 /// q, in radians, in [0, π/2], from the sine and the cosine of the angle
 /// together.
 ///
-/// With p̂, q̂ as in geodesicLog, c = p̂·q̂ (≥ 0 after the fold) and
-/// s = ‖q̂ − c·p̂‖: asin(s/h) when s < h/2, otherwise acos(c/h), where
-/// h = √(s² + c²), so that neither function is used where it is steep. The
-/// error is a few times 1e-16 rad at every distance, while fsDistance's arc
-/// cosine of a cosine near 1 returns 0 below about 1e-8 rad (0.2 m on a world
-/// of R_TOLMERA_KM): use this one for collisions and anything at short range;
+/// Both representatives are first scaled by powers of two (exact) to a
+/// largest coordinate in [1, 2). The sine part s is the norm of the bivector
+/// p ∧ q, its six components pᵢqⱼ − pⱼqᵢ (pairs 01, 02, 03, 12, 13, 23) each
+/// formed from exact products: the difference of the rounded products, plus
+/// the difference of their rounding errors. The cosine part is c = |p·q|.
+/// The angle is asin(s/h) when s < h/2 and acos(c/h) otherwise, with
+/// h = √(s² + c²), so that neither function is used where it is steep.
+///
+/// The result is within a few ulp of the angle between the given doubles at
+/// every distance, down to the smallest, where fsDistance's arc cosine of a
+/// cosine near 1 returns 0 below about 1e-8 rad (0.2 m on a world of
+/// R_TOLMERA_KM). Use this one for collisions and anything at short range;
 /// fsDistance is cheaper and fine for level of detail and culling, where
 /// metres do not matter. 0 only for the same point; NaN (not 0, unlike
 /// fsDistance) when either point is degenerate.
 double geodesicDistance(const HomVec4& p, const HomVec4& q) noexcept;
 
-/// Returns the distance on S³ between the unit vectors p̂ and q̂, in radians,
-/// in [0, π], without identifying a vector with its antipode: π − a for
-/// antipodal representatives. The same formula as geodesicDistance without
-/// the fold, π − asin(s/h) when c < 0. NaN when either point is degenerate.
+/// Returns the distance on S³ between p/‖p‖ and q/‖q‖, in radians, in
+/// [0, π], without identifying a vector with its antipode: near π for
+/// nearly antipodal representatives. The formula of geodesicDistance with the
+/// signed cosine p·q, π − asin(s/h) when it is negative. NaN when either point
+/// is degenerate.
 double s3Distance(const HomVec4& p, const HomVec4& q) noexcept;
 
 /// Returns the point at fraction t of the shorter geodesic of RP³ from p to
@@ -112,7 +122,7 @@ double s3Distance(const HomVec4& p, const HomVec4& q) noexcept;
 /// q̂ is taken on p's side as in geodesicLog; when p̂·q̂ is exactly 0 (distance
 /// π/2, where both ways are equally short) the path runs toward q as passed.
 /// For t ≤ 1/2 the point is cos(tθ)·p̂ + sin(tθ)·û with û the unit tangent at
-/// p̂ toward q̂; for t > 1/2 it is measured back from q̂ in the same way with
+/// p̂ toward q̂ and θ their angle as s3Distance forms it; for t > 1/2 it is measured back from q̂ in the same way with
 /// 1 − t. So t = 0 gives p̂ and t = 1 gives q̂ bit for bit, and no sine of θ is
 /// divided by, which keeps it accurate near distance 0 (where the same point
 /// gives its start point). t outside [0, 1] extrapolates along the same
@@ -176,8 +186,8 @@ PGL4 pglOrthonormalize(const PGL4& m) noexcept;
 /// pglPerspective(...) · pglLookAt(...) shows what an eye there sees.
 ///
 /// Rows of the matrix, in this order of construction: ê = eye/‖eye‖ (row 3);
-/// f̂, forward's part orthogonal to ê normalised, negated (row 2); û, up's
-/// part orthogonal to ê and then to f̂ normalised (row 1); row 0 the unit
+/// f̂, forward's part orthogonal to ê normalised, negated (row 2); û, up
+/// with its parts along ê and then f̂ removed, both twice, normalised (row 1); row 0 the unit
 /// vector that completes them to determinant +1, the cofactors of the other
 /// three rows (each a 3×3 determinant expanded along its first row, sign
 /// (−1)ⁱ), normalised. Its inverse is its transpose, the camera's frame in
