@@ -27,7 +27,6 @@ PGL4 nanMatrix() noexcept {
     return r;
 }
 
-HomVec4 scaled(const HomVec4& p, double k) noexcept { return HomVec4{p.x * k, p.y * k, p.z * k, p.w * k}; }
 HomVec4 negated(const HomVec4& p) noexcept { return HomVec4{-p.x, -p.y, -p.z, -p.w}; }
 HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p.y / n, p.z / n, p.w / n}; }
 
@@ -94,41 +93,68 @@ HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
     return HomVec4{std::ldexp(v.x, k), std::ldexp(v.y, k), std::ldexp(v.z, k), std::ldexp(v.w, k)};
 }
 
-/// Returns the angle between the finite nonzero vectors a and b as they are,
-/// in [0, π], or in [0, π/2] with `fold` (a vector and its negative as one).
-///
-/// The sine comes from the norm of the bivector a ∧ b, whose six components
-/// aᵢbⱼ − aⱼbᵢ are each formed from exact products (hi parts subtracted,
-/// then lo parts, then the two sums added), so that it keeps its relative
-/// accuracy however close the points are; the cosine is a·b. Both inputs are
-/// first scaled by powers of two, which changes no angle and no rounding.
-double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
-    const HomVec4 as = powerOfTwoScaled(a);
-    const HomVec4 bs = powerOfTwoScaled(b);
-    constexpr std::size_t kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-    double wedge[6];
+/// Returns ‖v‖ for n doubles, scaled by a power of two (exact) so that
+/// components near 1e-300 do not underflow when squared; sums in index order.
+double scaledNorm(const double* v, std::size_t n) noexcept {
     double largest = 0.0;
-    for (std::size_t n = 0; n < 6; ++n) {
-        const std::size_t i = kPairs[n][0];
-        const std::size_t j = kPairs[n][1];
-        const internal::Dd ij = internal::twoProduct(as[i], bs[j]);
-        const internal::Dd ji = internal::twoProduct(as[j], bs[i]);
-        wedge[n] = (ij.hi - ji.hi) + (ij.lo - ji.lo);
-        largest = std::fmax(largest, std::fabs(wedge[n]));
+    for (std::size_t i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+    if (!(largest > 0.0)) {
+        return largest;
     }
-    double s = 0.0;
-    if (largest > 0.0) {
-        // Scaled again so that a sine near 1e-300 does not underflow when squared.
-        const int k = std::ilogb(largest);
-        double sum = 0.0;
-        for (double d : wedge) {
-            const double e = std::ldexp(d, -k);
-            sum = sum + e * e;
+    const int k = std::ilogb(largest);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double e = std::ldexp(v[i], -k);
+        sum = sum + e * e;
+    }
+    return std::ldexp(std::sqrt(sum), k);
+}
+
+/// The bivector a ∧ b of two points and their dot product, from both scaled
+/// by powers of two (which changes no angle and no rounding) to a largest
+/// coordinate in [1, 2).
+struct Wedge {
+    HomVec4 a;             // a, scaled
+    double w[4][4];        // w[i][j] = aᵢbⱼ − aⱼbᵢ, antisymmetric
+    double components[6];  // w[0][1], w[0][2], w[0][3], w[1][2], w[1][3], w[2][3]
+    double dot;            // a·b, scaled
+};
+
+/// Fills the wedge of the finite nonzero vectors a and b, with b negated
+/// first if `fold` and a·b < 0. Each component is formed from exact
+/// products: the difference of the rounded products plus the difference of
+/// their rounding errors, so that it keeps its relative accuracy however
+/// close the points are.
+Wedge wedgeOf(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
+    Wedge r;
+    r.a = powerOfTwoScaled(a);
+    HomVec4 bs = powerOfTwoScaled(b);
+    r.dot = r.a.dot(bs);
+    if (fold && r.dot < 0.0) {
+        bs = negated(bs);
+        r.dot = -r.dot;
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.w[i][i] = 0.0;
+        for (std::size_t j = i + 1; j < 4; ++j) {
+            const internal::Dd ij = internal::twoProduct(r.a[i], bs[j]);
+            const internal::Dd ji = internal::twoProduct(r.a[j], bs[i]);
+            const double d = (ij.hi - ji.hi) + (ij.lo - ji.lo);
+            r.w[i][j] = d;
+            r.w[j][i] = -d;
+            r.components[n++] = d;
         }
-        s = std::ldexp(std::sqrt(sum), k);
     }
-    const double dot = as.dot(bs);
-    return angleOf(s, fold ? std::fabs(dot) : dot);
+    return r;
+}
+
+/// Returns the angle between the finite nonzero vectors a and b as they are,
+/// in [0, π], or in [0, π/2] with `fold` (a vector and its negative as one):
+/// angleOf(‖a ∧ b‖, a·b).
+double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
+    const Wedge wd = wedgeOf(a, b, fold);
+    return angleOf(scaledNorm(wd.components, 6), wd.dot);
 }
 
 /// Unit representatives of two points and the tangent between them.
@@ -145,8 +171,10 @@ bool pairOf(const HomVec4& p, const HomVec4& q, Pair& pair) noexcept {
     if (!unitOf(p, pair.p) || !unitOf(q, pair.q)) {
         return false;
     }
-    // At an exact 0 the path runs toward q as passed.
-    if (pair.p.dot(pair.q) < 0.0) {
+    // The side is decided on the scaled representatives, as in wedgeOf, so
+    // that every operation here folds the same pairs; at an exact 0 the path
+    // runs toward q as passed.
+    if (powerOfTwoScaled(p).dot(powerOfTwoScaled(q)) < 0.0) {
         pair.q = negated(pair.q);
     }
     pair.w = orthogonalPart(pair.q, pair.p);
@@ -340,14 +368,31 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
 }
 
 HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
-    Pair pr;
-    if (!pairOf(p, q, pr)) {
+    HomVec4 unused;
+    if (!unitOf(p, unused) || !unitOf(q, unused)) {
         return nanPoint();
     }
-    if (pr.s == 0.0) {
+    // The tangent toward q is q‖p‖² − (p·q)p, whose coordinate i is
+    // Σⱼ pⱼ·(pⱼqᵢ − qⱼpᵢ): contracted from the accurate wedge rather than
+    // subtracted from unit vectors, so that its direction keeps its relative
+    // accuracy when q is close to p.
+    const Wedge wd = wedgeOf(p, q, true);
+    double t[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (j != i) {
+                sum = sum + wd.a[j] * wd.w[j][i];
+            }
+        }
+        t[i] = sum;
+    }
+    const double nt = scaledNorm(t, 4);
+    if (nt == 0.0) {
         return HomVec4{0.0, 0.0, 0.0, 0.0};
     }
-    return scaled(pr.w, angleBetween(p, q, true) / pr.s);
+    const double k = angleOf(scaledNorm(wd.components, 6), wd.dot) / nt;
+    return HomVec4{t[0] * k, t[1] * k, t[2] * k, t[3] * k};
 }
 
 double geodesicDistance(const HomVec4& p, const HomVec4& q) noexcept {

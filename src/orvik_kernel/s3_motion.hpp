@@ -24,6 +24,10 @@ namespace orvik_kernel {
 ///   own (no fused multiply–add), with the library's own cosine, sine, arc
 ///   cosine and arc sine when it is built with ORVIK_PORTABLE_MATH. Dot
 ///   products and norms sum over x, y, z, w in this order from the left.
+/// - Where a vector and its negative are one point, q is taken on p's side:
+///   negated when p·q < 0, the dot product formed on p and q scaled by powers
+///   of two (exact; the sign is that of p·q unless it overflows). Within the
+///   rounding of π/2 either side is as near; this rule picks one.
 /// - Degenerate input never crashes: a point whose norm is below 1e-15 or not
 ///   finite (coordinates beyond about 1e154 overflow it), NaN or infinite
 ///   directions and angles, and directions parallel to the point give NaN in
@@ -76,16 +80,21 @@ PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_met
 
 /// Returns the unit point reached from p along the direction v after the arc
 /// ‖v⊥‖ radians, v⊥ = v − (v·p̂)·p̂ being v's part orthogonal to p̂ = p/‖p‖:
-/// cos(θ)·p̂ᵢ + sin(θ)·(v⊥ᵢ/θ) with θ = ‖v⊥‖, and p̂ itself when θ is 0.
-/// NaN in every coordinate for a degenerate p or a non-finite v or arc.
+/// cos(θ)·p̂ᵢ + sin(θ)·(v⊥ᵢ/θ) with θ = ‖v⊥‖ (one pass of the removal, and
+/// no threshold: a v along p̂ moves by its rounding), and p̂ itself when θ is 0. Within a few times
+/// 2^-53·(1 + ‖v‖) of the exact point in every coordinate. NaN in every
+/// coordinate for a degenerate p or a non-finite v or arc.
 HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept;
 
 /// Returns the tangent at p̂ = p/‖p‖ that points toward q and whose norm is
-/// θ = geodesicDistance(p, q): w·(θ/‖w‖) with w the part of q̂ orthogonal to
-/// p̂ (as for directions above), q̂ being q/‖q‖ taken on p's side (negated
-/// when p̂·q̂ < 0). The zero vector when w is zero
+/// θ = geodesicDistance(p, q): t·(θ/‖t‖) with t = q‖p‖² − (p·q)p, q taken on
+/// p's side. With p and q scaled by powers of two as
+/// in geodesicDistance, tᵢ = Σⱼ pⱼ·(pⱼqᵢ − qⱼpᵢ) over j ≠ i in ascending
+/// order, from the same exactly formed bivector, so that the direction is as
+/// accurate as the length however close the points are (within a few ulp
+/// of θ in every coordinate). The zero vector when w is zero
 /// (the same point). geodesicExp(p, geodesicLog(p, q)) is q within about
-/// 4e-16 rad. NaN in every coordinate when p or q is degenerate.
+/// 1e-15 rad (geodesicDistance). NaN in every coordinate when p or q is degenerate.
 HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept;
 
 /// Returns the Fubini–Study distance of RP³ between the points named by p and
@@ -119,7 +128,7 @@ double s3Distance(const HomVec4& p, const HomVec4& q) noexcept;
 /// Returns the point at fraction t of the shorter geodesic of RP³ from p to
 /// q, as a unit vector, at constant speed in t.
 ///
-/// q̂ is taken on p's side as in geodesicLog; when p̂·q̂ is exactly 0 (distance
+/// q̂ is taken on p's side as in geodesicLog; when p·q is exactly 0 (distance
 /// π/2, where both ways are equally short) the path runs toward q as passed.
 /// For t ≤ 1/2 the point is cos(tθ)·p̂ + sin(tθ)·û with û the unit tangent at
 /// p̂ toward q̂ and θ their angle as s3Distance forms it; for t > 1/2 it is measured back from q̂ in the same way with

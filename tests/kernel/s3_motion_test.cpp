@@ -30,15 +30,26 @@ const HomVec4 kX = HomVec4::init(1.0, 0.0, 0.0, 0.0);
 const HomVec4 kY = HomVec4::init(0.0, 1.0, 0.0, 0.0);
 const HomVec4 kZ = HomVec4::init(0.0, 0.0, 1.0, 0.0);
 
+/// max|a − b| over the entries; +∞ when any difference is NaN, so that a
+/// NaN result fails every bound.
 double maxAbsDiff(const PGL4& a, const PGL4& b) {
     double m = 0.0;
-    for (std::size_t k = 0; k < 16; ++k) m = std::fmax(m, std::fabs(a.data[k] - b.data[k]));
+    for (std::size_t k = 0; k < 16; ++k) {
+        const double d = std::fabs(a.data[k] - b.data[k]);
+        if (std::isnan(d)) return kInf;
+        m = std::fmax(m, d);
+    }
     return m;
 }
 
 double maxAbsDiff(const HomVec4& a, const HomVec4& b) {
-    return std::fmax(std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y)),
-                     std::fmax(std::fabs(a.z - b.z), std::fabs(a.w - b.w)));
+    double m = 0.0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double d = std::fabs(a[i] - b[i]);
+        if (std::isnan(d)) return kInf;
+        m = std::fmax(m, d);
+    }
+    return m;
 }
 
 /// max|mᵀm − I|.
