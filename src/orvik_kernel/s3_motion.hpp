@@ -180,7 +180,7 @@ PGL4 pglInterpolate(const PGL4& a, const PGL4& b, double t) noexcept;
 /// correction form adds a small term to X instead of recomputing it, which
 /// keeps the last bits. It converges quadratically when every singular value
 /// of the scaled m lies in (0, √3), which a rotation drifted by rounding
-/// always satisfies: a drift of 1e-10 is gone in two steps. It starts from
+/// always satisfies: one step removes a drift of 1e-10. It starts from
 /// X₀ = m·(2/‖m‖_F) and stops before a step once max|I − XᵀX| < 1e-15
 /// (strictly), after at most 8 steps.
 ///
