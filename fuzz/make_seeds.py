@@ -194,6 +194,27 @@ def portable_math_seeds():
         write("fuzz_portable_math", name, data)
 
 
+def s3_motion_seeds():
+    # p, q, v, up, angle, t, a matrix for quaternionsOf and pglOrthonormalize,
+    # then the step's matrix.
+    c, h = math.cos(0.5), math.sin(0.5)
+    rot = [c, h, 0, 0, -h, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    seeds = {
+        "walk": point(0, 0, 0, 1) + point(0, 0, 1e-9, 1) + point(0, 0, -1, 0) + point(0, 1, 0, 0)
+        + f64(0.1) + f64(0.5) + matrix(rot) + matrix(diag(0.25, 0.75, 1, 0)),
+        "parallel": point(1, 2, 3, 4) + point(-2, -4, -6, -8) + point(2, 4, 6, 8) + point(1, 2, 3, 4)
+        + f64(1.0) + f64(1.0) + matrix(diag(-1, 1, 1, 1)) + matrix(IDENTITY),
+        "half_pi": point(1, 0, 0, 0) + point(0, 1, 0, 0) + point(0, 0, 1, 0) + point(0, 0, 0, 1)
+        + f64(math.pi / 2) + f64(0.5) + matrix(ROT_4D) + matrix(ONE_TO_16),
+        "degenerate": point(0, 0, 0, 0) + point(NAN, 1, 0, 0) + point(INF, 0, 0, 0) + point(1e-16, 0, 0, 0)
+        + f64(INF) + f64(NAN) + matrix([NAN] * 16) + matrix([0.0] * 16),
+        "tiny_and_huge": point(1e150, 1e150, 0, 0) + point(1e150, 1e150, 1e-150, 0) + point(5e-324, 0, 1, 0)
+        + point(0, 1e300, 0, 0) + f64(1e300) + f64(-1e300) + matrix(diag(3, 3, 3, 3)) + matrix(IOTA),
+    }
+    for name, data in seeds.items():
+        write("fuzz_s3_motion", name, data)
+
+
 if __name__ == "__main__":
     point_seeds()
     simd_seeds()
@@ -202,3 +223,4 @@ if __name__ == "__main__":
     operators_seeds()
     gpu_seeds()
     portable_math_seeds()
+    s3_motion_seeds()

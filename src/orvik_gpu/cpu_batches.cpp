@@ -2,6 +2,9 @@
 
 #include "orvik_gpu/cpu_batches.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "orvik_kernel/batches.hpp"
 
 namespace orvik_gpu {
@@ -14,6 +17,69 @@ void cpuFSDistanceBatch(std::span<const orvik_kernel::HomVec4> positions, const 
 void cpuPGLActionBatch(const orvik_kernel::PGL4& m, std::span<const orvik_kernel::HomVec4> input,
                        std::span<orvik_kernel::HomVec4> output) noexcept {
     orvik_kernel::applyBatch(m, input, output);
+}
+
+namespace {
+
+using orvik_kernel::GeodesicState;
+using orvik_kernel::HomVec4;
+
+// The shader's three helpers, member by member in the order of its struct.
+GeodesicState geodesicRhs(const GeodesicState& s) noexcept {
+    const HomVec4& v = s.v;
+    const double speed_sq = ((v.x * v.x + v.y * v.y) + v.z * v.z) + v.w * v.w;
+    const double k = -speed_sq;
+    return GeodesicState{v, HomVec4{k * s.q.x, k * s.q.y, k * s.q.z, k * s.q.w}};
+}
+
+HomVec4 add(const HomVec4& a, const HomVec4& b) noexcept { return HomVec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+HomVec4 scale(const HomVec4& a, double k) noexcept { return HomVec4{a.x * k, a.y * k, a.z * k, a.w * k}; }
+
+GeodesicState addState(const GeodesicState& a, const GeodesicState& b) noexcept {
+    return GeodesicState{add(a.q, b.q), add(a.v, b.v)};
+}
+
+GeodesicState scaleState(const GeodesicState& s, double k) noexcept {
+    return GeodesicState{scale(s.q, k), scale(s.v, k)};
+}
+
+}  // namespace
+
+GeodesicState cpuGeodesicRk4Step(const GeodesicState& y, double dt) noexcept {
+    const double half = 0.5 * dt;
+    const GeodesicState k1 = geodesicRhs(y);
+    const GeodesicState k2 = geodesicRhs(addState(y, scaleState(k1, half)));
+    const GeodesicState k3 = geodesicRhs(addState(y, scaleState(k2, half)));
+    const GeodesicState k4 = geodesicRhs(addState(y, scaleState(k3, dt)));
+    const GeodesicState combined = addState(addState(k1, scaleState(k2, 2.0)), addState(scaleState(k3, 2.0), k4));
+    return addState(y, scaleState(combined, dt / 6.0));
+}
+
+void cpuGeodesicRk4Batch(double dt, std::span<const GeodesicState> input, std::span<GeodesicState> output) noexcept {
+    const std::size_t n = std::min(input.size(), output.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = cpuGeodesicRk4Step(input[i], dt);
+    }
+}
+
+orvik_kernel::PGL4 cpuIdempotentNewtonStep(const orvik_kernel::PGL4& p) noexcept {
+    // PGL4::mul sums row i times column j over k = 0..3 from +0.0, as the
+    // shader's mat_mul_get does.
+    const orvik_kernel::PGL4 p2 = orvik_kernel::PGL4::mul(p, p);
+    const orvik_kernel::PGL4 p3 = orvik_kernel::PGL4::mul(p2, p);
+    orvik_kernel::PGL4 r;
+    for (std::size_t k = 0; k < 16; ++k) {
+        r.data[k] = 3.0 * p2.data[k] - 2.0 * p3.data[k];
+    }
+    return r;
+}
+
+void cpuIdempotentNewtonBatch(std::span<const orvik_kernel::PGL4> input,
+                              std::span<orvik_kernel::PGL4> output) noexcept {
+    const std::size_t n = std::min(input.size(), output.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = cpuIdempotentNewtonStep(input[i]);
+    }
 }
 
 }  // namespace orvik_gpu

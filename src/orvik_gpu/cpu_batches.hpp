@@ -4,6 +4,7 @@
 
 #include "orvik_kernel/hom_vec4.hpp"
 #include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 
 namespace orvik_gpu {
 
@@ -27,5 +28,42 @@ void cpuFSDistanceBatch(std::span<const orvik_kernel::HomVec4> positions, const 
 /// of `output` from n on are left as they were.
 void cpuPGLActionBatch(const orvik_kernel::PGL4& m, std::span<const orvik_kernel::HomVec4> input,
                        std::span<orvik_kernel::HomVec4> output) noexcept;
+
+// Host equivalents of geodesic_rk4_step and idempotent_newton_step, in
+// double precision with the shaders' operation order, so that a host can
+// replay on the CPU what its GPU did (to the shaders' single-precision
+// rounding). Like the batches above they take the smaller of the two
+// lengths; `output` may be `input` itself, element for element, as the
+// in-place update of idempotent_newton_step (each element is read whole
+// before it is written), but must not overlap it otherwise.
+
+/// Returns one classical Runge–Kutta step of length dt of the geodesic flow
+/// dq/dt = v, dv/dt = −‖v‖²·q, in the order of geodesic_rk4_step: with
+/// rhs(q, v) = (v, (−‖v‖²)·q), ‖v‖² = ((vx² + vy²) + vz²) + vw², and sums and
+/// scalings member by member, k1 = rhs(y), k2 = rhs(y + k1·(0.5·dt)),
+/// k3 = rhs(y + k2·(0.5·dt)), k4 = rhs(y + k3·dt), and the result
+/// y + ((k1 + k2·2) + (k3·2 + k4))·(dt/6), each factor formed once before it
+/// scales the eight members. Nothing is renormalised: the step's error shows
+/// against orvik_kernel::geodesicFlow, the exact solution. NaN spreads.
+orvik_kernel::GeodesicState cpuGeodesicRk4Step(const orvik_kernel::GeodesicState& y, double dt) noexcept;
+
+/// Writes output[i] = cpuGeodesicRk4Step(input[i], dt) for i from 0 to n − 1
+/// in ascending order, n being the smaller of the two lengths. Elements of
+/// `output` from n on are left as they were.
+void cpuGeodesicRk4Batch(double dt, std::span<const orvik_kernel::GeodesicState> input,
+                         std::span<orvik_kernel::GeodesicState> output) noexcept;
+
+/// Returns one purification step 3·P² − 2·P³ of idempotent_newton_step:
+/// P² = mul(P, P), P³ = mul(P², P) (P² on the left), then entry by entry
+/// (3·P²[k]) − (2·P³[k]). A projector (P² = P) is a fixed point; each
+/// eigenvalue λ moves to 3λ² − 2λ³.
+orvik_kernel::PGL4 cpuIdempotentNewtonStep(const orvik_kernel::PGL4& p) noexcept;
+
+/// Writes output[i] = cpuIdempotentNewtonStep(input[i]) for i from 0 to
+/// n − 1 in ascending order, n being the smaller of the two lengths: the
+/// shader's matrices as PGL4 values instead of 16 floats each. Elements of
+/// `output` from n on are left as they were.
+void cpuIdempotentNewtonBatch(std::span<const orvik_kernel::PGL4> input,
+                              std::span<orvik_kernel::PGL4> output) noexcept;
 
 }  // namespace orvik_gpu

@@ -9,6 +9,7 @@
 
 #include "orvik_kernel/internal/bit_cast.hpp"
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/two_product.hpp"
 
 // Every operation below must be rounded to double on its own. A target that
 // evaluates in a wider format (x87) would round twice and give other bits.
@@ -34,30 +35,6 @@ double fromBits(U64 b) noexcept { return bitCast<double>(b); }
 int exponentField(double x) noexcept { return static_cast<int>((bitsOf(x) >> 52) & 0x7ff); }
 /// Returns 2^k for k in the normal range [−1022, 1023].
 double pow2(int k) noexcept { return fromBits(static_cast<U64>(k + 1023) << 52); }
-
-/// A double-double: hi + lo with |lo| ≤ ulp(hi)/2.
-struct Dd {
-    double hi;
-    double lo;
-};
-
-/// Returns a·b exactly as hi + lo, by Dekker's product: each factor is split
-/// (Veltkamp) into halves of at most 26 bits, whose products are exact in a
-/// double, so only the final sum of the four partial products is arranged to
-/// recover the rounding error of a·b. Needs |a|, |b| well below 2^996 (the
-/// split multiplies by 2^27 + 1); every caller here stays below 2^5.
-Dd twoProduct(double a, double b) noexcept {
-    constexpr double SPLIT = 0x1p27 + 1.0;
-    const double ca = SPLIT * a;
-    const double a_hi = ca - (ca - a);
-    const double a_lo = a - a_hi;
-    const double cb = SPLIT * b;
-    const double b_hi = cb - (cb - b);
-    const double b_lo = b - b_hi;
-    const double p = a * b;
-    const double err = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
-    return {p, err};
-}
 
 // --- cos and sin on [−π/4, π/4] -------------------------------------------
 // Minimax polynomials of the classic fdlibm kernels, designed for plain double
@@ -401,6 +378,56 @@ double portableAcos(double x) noexcept {
     const double c = (z - df * df) / (s + df);
     const double w = asinRatio(z) * s + c;
     return 2.0 * (df + w);
+}
+
+// --- arc sine ----------------------------------------------------------------
+// The same rational approximation: asin t = t + t·R(t²) for |t| < 1/2, and
+// above it the half-angle identity asin t = π/2 − 2·asin(√((1 − t)/2)), whose
+// reduced argument is again in [0, 1/2] and formed exactly.
+
+namespace {
+
+constexpr U64 NEAR_ONE_ASIN_BITS = 0x3fef333300000000;  // about 0.975
+
+}  // namespace
+
+double portableAsin(double x) noexcept {
+    const U64 ax = bitsOf(x) & ~SIGN_MASK;
+    if (ax >= ONE_BITS) {
+        if (ax == ONE_BITS) {
+            const double half_pi = kHalfPiHi + kHalfPiLo;
+            return x > 0.0 ? half_pi : -half_pi;
+        }
+        return (x - x) / (x - x);
+    }
+    if (ax < HALF_BITS) {
+        // Below 2^-27 the cubic term is under half an ulp of x, and x·x could
+        // reach the subnormals for nothing.
+        if (ax < TINY_TRIG_BITS) {
+            return x;
+        }
+        return x + x * asinRatio(x * x);
+    }
+    const double a = fromBits(ax);
+    const double z = (1.0 - a) * 0.5;
+    const double s = std::sqrt(z);
+    const double r = asinRatio(z);
+    double t;
+    if (ax >= NEAR_ONE_ASIN_BITS) {
+        // 2·asin(s) is small against π/2 here, so its rounding hardly shows.
+        t = kHalfPiHi - (2.0 * (s + s * r) - kHalfPiLo);
+    } else {
+        // 2·asin(s) is no longer small against π/2: the result is formed as
+        // π/4 − (2·asin(s) − π/4), with s split as in portableAcos so that
+        // the rounding of the square root does not reach the result.
+        const double quarter_pi_hi = 0.5 * kHalfPiHi;
+        const double df = fromBits(bitsOf(s) & 0xffffffff00000000);
+        const double c = (z - df * df) / (s + df);
+        const double p = 2.0 * s * r - (kHalfPiLo - 2.0 * c);
+        const double q = quarter_pi_hi - 2.0 * df;
+        t = quarter_pi_hi - (p - q);
+    }
+    return x > 0.0 ? t : -t;
 }
 
 // --- x^(−1/4) --------------------------------------------------------------

@@ -29,6 +29,10 @@ TEST(GpuNoAllocation, ConversionsBatchesTextsAndCatalogue) {
     orvik_gpu::batchToGpu(pts, gpu_out);
     orvik_gpu::cpuFSDistanceBatch(pts, pts[0], dist_out);
     orvik_gpu::cpuPGLActionBatch(m, pts, pts_out);
+    std::array<orvik_kernel::GeodesicState, 2> states{};
+    orvik_gpu::cpuGeodesicRk4Batch(0.5, states, states);
+    std::array<orvik_kernel::PGL4, 2> mats{m, m};
+    orvik_gpu::cpuIdempotentNewtonBatch(mats, mats);
     const std::string_view module = orvik_gpu::buildWgslModule();
     const auto kind = static_cast<orvik_gpu::ComputePipelineKind>(raw_kind);
     const orvik_gpu::ComputePipelineDesc d = orvik_gpu::ComputePipelineDesc::forKind(kind);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -123,5 +126,124 @@ TEST(GpuCpuBatches, PglActionIsTheKernelApplyBitForBit) {
         }
     }
 }
+
+
+// --- the geodesic step and the purification step ---------------------------------
+
+namespace shader_steps {
+
+using orvik_kernel::GeodesicState;
+
+/// A unit point and a tangent of speed `omega` at it.
+GeodesicState onGreatCircle(double omega) {
+    return GeodesicState{HomVec4{0.6, 0.0, 0.0, 0.8}, HomVec4{0.0, omega, 0.0, 0.0}};
+}
+
+double maxError(const GeodesicState& a, const GeodesicState& b) {
+    double m = 0.0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        m = std::fmax(m, std::fabs(a.q[i] - b.q[i]));
+        m = std::fmax(m, std::fabs(a.v[i] - b.v[i]));
+    }
+    return m;
+}
+
+TEST(GpuCpuGeodesicStep, FourthOrderAgainstTheExactFlow) {
+    // The local error of a classical Runge–Kutta step is O(h⁵): halving the
+    // step divides it by about 32. A dropped or misweighted stage leaves a
+    // lower order, and the ratio shows it.
+    for (double omega : {1.0, 3.0}) {
+        SCOPED_TRACE(omega);
+        const GeodesicState y = onGreatCircle(omega);
+        const double h = 0.02;
+        const double e1 = maxError(orvik_gpu::cpuGeodesicRk4Step(y, h), orvik_kernel::geodesicFlow(y, h));
+        const double e2 = maxError(orvik_gpu::cpuGeodesicRk4Step(y, h / 2), orvik_kernel::geodesicFlow(y, h / 2));
+        EXPECT_GT(e1, 0.0);
+        EXPECT_LT(e1, std::pow(omega * h, 5));
+        EXPECT_GT(e1 / e2, 24.0);
+        EXPECT_LT(e1 / e2, 40.0);
+    }
+    // Time reversal: a step back undoes a step forward up to the error.
+    const GeodesicState y = onGreatCircle(2.0);
+    const GeodesicState back = orvik_gpu::cpuGeodesicRk4Step(orvik_gpu::cpuGeodesicRk4Step(y, 0.01), -0.01);
+    EXPECT_LT(maxError(back, y), 1e-10);
+    // A state at rest stays; NaN spreads.
+    const GeodesicState rest{HomVec4{0, 0, 0, 1}, HomVec4{0, 0, 0, 0}};
+    EXPECT_TRUE(orvik_test::samePoint(orvik_gpu::cpuGeodesicRk4Step(rest, 0.5).q, rest.q));
+    EXPECT_TRUE(std::isnan(orvik_gpu::cpuGeodesicRk4Step(y, orvik_test::kNaN).q.x));
+}
+
+TEST(GpuCpuIdempotentStep, EigenvaluesMoveTo3LambdaSquaredMinus2LambdaCubed) {
+    struct Row {
+        const char* name;
+        PGL4 p;
+        PGL4 expected;
+    };
+    PGL4 projector;  // onto (1, 1, 0, 0)/√2: every product exact
+    projector.data = {0.5, 0.5, 0, 0, 0.5, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PGL4 nilpotent = orvik_test::diag(0, 0, 0, 0);
+    nilpotent.data[4] = 3.0;  // N² = 0
+    const Row rows[] = {
+        {"dyadic eigenvalues", orvik_test::diag(0.25, 0.75, 1.0, 0.0),
+         orvik_test::diag(0.15625, 0.84375, 1.0, 0.0)},
+        {"a projector is fixed", projector, projector},
+        {"identity is fixed", PGL4::identity(), PGL4::identity()},
+        {"nilpotent goes to zero", nilpotent, orvik_test::diag(0, 0, 0, 0)},
+        {"one half stays", orvik_test::diag(0.5, 0.5, 0.5, 0.5), orvik_test::diag(0.5, 0.5, 0.5, 0.5)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(orvik_test::sameMatrix(orvik_gpu::cpuIdempotentNewtonStep(row.p), row.expected));
+    }
+    // A perturbed projector converges to an idempotent matrix quadratically.
+    PGL4 p = projector;
+    p.data[0] = 0.5 + 1e-3;
+    p.data[9] = -2e-4;
+    for (int i = 0; i < 6; ++i) p = orvik_gpu::cpuIdempotentNewtonStep(p);
+    const PGL4 p2 = PGL4::mul(p, p);
+    for (std::size_t k = 0; k < 16; ++k) EXPECT_NEAR(p2.data[k], p.data[k], 1e-15) << "entry " << k;
+}
+
+TEST(GpuCpuShaderStepBatches, EachElementIsTheSingleStepAndTheShorterLengthIsWritten) {
+    std::vector<GeodesicState> states;
+    std::vector<PGL4> matrices;
+    for (int i = 0; i < 9; ++i) {
+        states.push_back(GeodesicState{HomVec4{0.1 * i, 0.0, 0.0, 1.0}, HomVec4{0.0, 0.5 + i, -0.25, 0.0}});
+        PGL4 m = orvik_test::diag(0.1 * i, 0.9, 0.0, 1.0 - 0.05 * i);
+        m.data[7] = 0.01 * i;
+        matrices.push_back(m);
+    }
+    const GeodesicState state_canary{HomVec4{-1, -2, -3, -4}, HomVec4{-5, -6, -7, -8}};
+    const PGL4 matrix_canary = orvik_test::diag(-9, -9, -9, -9);
+    const struct {
+        std::size_t inputs, outputs;
+    } lengths[] = {{9, 9}, {9, 4}, {3, 7}, {0, 5}, {5, 0}, {0, 0}};
+    for (const auto& len : lengths) {
+        SCOPED_TRACE(::testing::Message() << len.inputs << " inputs, " << len.outputs << " outputs");
+        const std::size_t n = std::min(len.inputs, len.outputs);
+        std::vector<GeodesicState> s_out(len.outputs, state_canary);
+        orvik_gpu::cpuGeodesicRk4Batch(0.125, std::span(states).first(len.inputs), s_out);
+        std::vector<PGL4> m_out(len.outputs, matrix_canary);
+        orvik_gpu::cpuIdempotentNewtonBatch(std::span(matrices).first(len.inputs), m_out);
+        for (std::size_t i = 0; i < len.outputs; ++i) {
+            const GeodesicState want_s = i < n ? orvik_gpu::cpuGeodesicRk4Step(states[i], 0.125) : state_canary;
+            EXPECT_TRUE(orvik_test::samePoint(s_out[i].q, want_s.q)) << "state " << i;
+            EXPECT_TRUE(orvik_test::samePoint(s_out[i].v, want_s.v)) << "state " << i;
+            const PGL4 want_m = i < n ? orvik_gpu::cpuIdempotentNewtonStep(matrices[i]) : matrix_canary;
+            EXPECT_TRUE(orvik_test::sameMatrix(m_out[i], want_m)) << "matrix " << i;
+        }
+    }
+    // In place, as the shader updates its buffer.
+    std::vector<PGL4> in_place = matrices;
+    orvik_gpu::cpuIdempotentNewtonBatch(in_place, in_place);
+    std::vector<GeodesicState> states_in_place = states;
+    orvik_gpu::cpuGeodesicRk4Batch(0.125, states_in_place, states_in_place);
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+        EXPECT_TRUE(orvik_test::sameMatrix(in_place[i], orvik_gpu::cpuIdempotentNewtonStep(matrices[i])));
+        EXPECT_TRUE(orvik_test::samePoint(states_in_place[i].q, orvik_gpu::cpuGeodesicRk4Step(states[i], 0.125).q));
+    }
+}
+
+}  // namespace shader_steps
 
 }  // namespace

@@ -48,6 +48,14 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     fsDistanceBatch(pts, pts[0], dist);
     detBatch(ms, dets);
     sink = sink + moved[3].w + dist[3] + dets[8];
+    const PGL4 walk = pglGeodesicTranslateMeters(pts[0], pts[3], 1000.0, 5838400.0);
+    const QuaternionPair q = quaternionsOf(walk);
+    sink = sink + walk.data[0] + pglGeodesicTranslate(pts[0], pts[3], 0.5).data[1] + q.l.w +
+           pglFromQuaternions(q.l, q.r).data[2] + pglInterpolate(walk, PGL4::identity(), 0.3).data[3] +
+           pglOrthonormalize(walk).data[4] + pglLookAt(pts[0], pts[3], HomVec4{0, 0, 1, 0}).data[5];
+    sink = sink + geodesicExp(pts[0], pts[3]).x + geodesicLog(pts[0], pts[3]).y + geodesicDistance(pts[0], pts[3]) +
+           s3Distance(pts[0], pts[3]) + geodesicInterpolate(pts[0], pts[3], 0.25).z +
+           geodesicFlow(GeodesicState{pts[0], pts[3]}, 0.5).q.w;
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }

@@ -1,6 +1,7 @@
-// One digest of every result that passes through an arc cosine, cosine, sine
-// or power: fsDistance, wFromDistance, sFromW, the seven plane rotations,
-// pglPerspective, normalizeDet and fsDistanceBatch, over a fixed set of
+// One digest of every result that passes through an arc cosine, arc sine,
+// cosine, sine or power: fsDistance, wFromDistance, sFromW, the seven plane
+// rotations, pglPerspective, normalizeDet, fsDistanceBatch and the motions
+// of S³ (s3_motion.hpp), over a fixed set of
 // inputs (seeded random ones, the reference vectors' inputs and special
 // values). With ORVIK_PORTABLE_MATH the library computes those with its own
 // functions, and the digest must be the committed one on every platform and
@@ -36,7 +37,7 @@ using orvik_test::bitsOf;
 using orvik_test::fromBits;
 
 /// The digest of all results with ORVIK_PORTABLE_MATH, on every platform.
-constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
+constexpr std::uint64_t kPortableDigest = 0x7baeda94ded143ba;
 
 /// splitmix64: a generator whose sequence is fixed by its definition, unlike
 /// the standard distributions, which differ between standard libraries.
@@ -125,6 +126,7 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     Group perspective{"pglPerspective", {}};
     Group normalize{"normalizeDet", {}};
     Group batch{"fsDistanceBatch", {}};
+    Group motion{"s3 motion", {}};
 
     // Points: random ones over a moderate and a wide range of magnitudes,
     // the reference pairs, and the degenerate ones.
@@ -206,8 +208,61 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
         }
     }
 
+    // The motions of S³ on consecutive points of the same set (the
+    // degenerate ones included), with angles and fractions drawn or listed.
+    const double fractions[] = {0.0, 0.25, 0.5, 0.75, 1.0, -0.5, 1.5, kNaN};
+    for (std::size_t i = 0; i + 2 < points.size(); ++i) {
+        const HomVec4& p = points[i];
+        const HomVec4& q = points[i + 1];
+        const HomVec4& r = points[i + 2];
+        const double angle = g.number(-30, 4, true);
+        const PGL4 walk = pglGeodesicTranslate(p, q, angle);
+        motion.digest.add(walk);
+        motion.digest.add(pglGeodesicTranslateMeters(p, q, 1234000.0, 5838400.0));
+        const HomVec4 e = geodesicExp(p, q);
+        const HomVec4 l = geodesicLog(p, q);
+        const HomVec4 m = geodesicInterpolate(p, q, fractions[i % 8]);
+        for (const HomVec4& v : {e, l, m}) {
+            motion.digest.add(v.x);
+            motion.digest.add(v.y);
+            motion.digest.add(v.z);
+            motion.digest.add(v.w);
+        }
+        motion.digest.add(geodesicDistance(p, q));
+        motion.digest.add(s3Distance(p, q));
+        const PGL4 turn = pglFromQuaternions(p, q);
+        motion.digest.add(turn);
+        const QuaternionPair pair = quaternionsOf(walk);
+        for (double v : {pair.l.x, pair.l.y, pair.l.z, pair.l.w, pair.r.x, pair.r.y, pair.r.z, pair.r.w}) {
+            motion.digest.add(v);
+        }
+        motion.digest.add(pglInterpolate(walk, turn, fractions[(i + 3) % 8]));
+        motion.digest.add(pglOrthonormalize(PGL4::mul(walk, turn)));
+        motion.digest.add(pglLookAt(p, q, r));
+        const GeodesicState y = geodesicFlow(GeodesicState{p, q}, angle);
+        for (double v : {y.q.x, y.q.y, y.q.z, y.q.w, y.v.x, y.v.y, y.v.z, y.v.w}) motion.digest.add(v);
+    }
+    // Near distance 0 and π/2, where the arc sine and the arc cosine take over.
+    for (int i = 0; i < 500; ++i) {
+        const HomVec4 p = point(g, -2, 2);
+        const double k = g.number(-1000, -1, false);
+        const HomVec4 near = HomVec4::init(p.x, p.y, p.z, p.w + k);
+        const HomVec4 across = HomVec4::init(-p.y, p.x, -p.w, p.z + k);
+        for (const HomVec4& q : {near, across}) {
+            motion.digest.add(geodesicDistance(p, q));
+            motion.digest.add(s3Distance(p, q));
+            const HomVec4 v = geodesicInterpolate(p, q, 0.5);
+            motion.digest.add(v.x);
+            motion.digest.add(v.w);
+        }
+    }
+    for (double a : specials) {
+        motion.digest.add(pglGeodesicTranslate(HomVec4::init(0.0, 0.0, 0.0, 1.0), HomVec4::init(1.0, 0.0, 0.0, 0.0), a));
+        motion.digest.add(orvik_kernel::internal::portableAsin(a));
+    }
+
     Digest all;
-    for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch}) {
+    for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch, &motion}) {
         std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", group->name, group->digest.value(),
                     group->digest.count());
         all.addWord(group->digest.value());

@@ -1,4 +1,4 @@
-// The library's own arc cosine, cosine, sine and x^(−1/4) against GNU MPFR:
+// The library's own arc cosine, arc sine, cosine, sine and x^(−1/4) against GNU MPFR:
 // each within 1 ulp of the correctly rounded result (at most one step of the
 // bit pattern away from it) on a million seeded arguments per function,
 // spread over the whole range of doubles, and on the special values. The
@@ -30,11 +30,12 @@ constexpr std::uint64_t kSeed = 0x6f7276696b6d6174;  // "orvikmat"
 constexpr int kRandomArguments = 1'000'000;
 constexpr mpfr_prec_t kPrecision = 160;  // well past the 53 + 12 bits the rounding needs
 
-enum class Fn { acos, cos, sin, invQuarterRoot };
+enum class Fn { acos, asin, cos, sin, invQuarterRoot };
 
 const char* name(Fn f) {
     switch (f) {
         case Fn::acos: return "acos";
+        case Fn::asin: return "asin";
         case Fn::cos: return "cos";
         case Fn::sin: return "sin";
         case Fn::invQuarterRoot: return "x^(-1/4)";
@@ -48,6 +49,7 @@ void PrintTo(Fn f, std::ostream* os) { *os << name(f); }
 double own(Fn f, double x) {
     switch (f) {
         case Fn::acos: return orvik_kernel::internal::portableAcos(x);
+        case Fn::asin: return orvik_kernel::internal::portableAsin(x);
         case Fn::cos: return orvik_kernel::internal::portableCos(x);
         case Fn::sin: return orvik_kernel::internal::portableSin(x);
         case Fn::invQuarterRoot: return orvik_kernel::internal::portableInvQuarterRoot(x);
@@ -73,6 +75,7 @@ public:
         mpfr_set_d(arg_, x, MPFR_RNDN);  // exact: every double fits in 160 bits
         switch (f) {
             case Fn::acos: mpfr_acos(value_, arg_, MPFR_RNDN); break;
+            case Fn::asin: mpfr_asin(value_, arg_, MPFR_RNDN); break;
             case Fn::cos: mpfr_cos(value_, arg_, MPFR_RNDN); break;
             case Fn::sin: mpfr_sin(value_, arg_, MPFR_RNDN); break;
             case Fn::invQuarterRoot: mpfr_pow(value_, arg_, quarter_, MPFR_RNDN); break;
@@ -219,7 +222,8 @@ std::vector<double> arguments(Fn f) {
     std::vector<double> v = specialValues();
     const int n = kRandomArguments;
     switch (f) {
-        case Fn::acos: {
+        case Fn::acos:
+        case Fn::asin: {
             std::uniform_real_distribution<double> unit(-1.0, 1.0);
             for (int i = 0; i < n; ++i) {
                 switch (i % 4) {
@@ -233,6 +237,12 @@ std::vector<double> arguments(Fn f) {
                     }
                     default: v.push_back(randomMagnitude(rng, -1074, -61, true)); break;
                 }
+            }
+            // Around the arc sine's switch at 0.975 and the one at 1/2.
+            for (int k = -2000; k <= 2000; ++k) {
+                v.push_back(stepped(0.975, k));
+                v.push_back(stepped(-0.975, k));
+                v.push_back(stepped(0.5, k));
             }
             break;
         }
@@ -281,7 +291,7 @@ TEST_P(PortableMathMpfr, WithinOneUlpOfCorrectlyRounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, PortableMathMpfr,
-                         ::testing::Values(Fn::acos, Fn::cos, Fn::sin, Fn::invQuarterRoot),
+                         ::testing::Values(Fn::acos, Fn::asin, Fn::cos, Fn::sin, Fn::invQuarterRoot),
                          [](const ::testing::TestParamInfo<Fn>& info) {
                              return std::string(info.param == Fn::invQuarterRoot ? "invQuarterRoot"
                                                                                  : name(info.param));

@@ -1,6 +1,6 @@
 #pragma once
 
-// The arc cosine, cosine, sine and power −1/4 of the library's sources. With
+// The arc cosine, arc sine, cosine, sine and power −1/4 of the library's sources. With
 // ORVIK_PORTABLE_MATH (a CMake option, passed to the library's own sources
 // only as a definition to 0 or 1) they are the library's own functions of internal/portable_math.hpp,
 // which give the same bits on every machine; without it, the C library's,
@@ -29,6 +29,15 @@ inline double mathAcos(double x) noexcept {
     return portableAcos(x);
 #else
     return std::acos(x);
+#endif
+}
+
+/// Returns the arc sine of x.
+inline double mathAsin(double x) noexcept {
+#if ORVIK_PORTABLE_MATH
+    return portableAsin(x);
+#else
+    return std::asin(x);
 #endif
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The library's own arc cosine, cosine, sine and power −1/4. Every step is a
+// The library's own arc cosine, arc sine, cosine, sine and power −1/4. Every step is a
 // + − × ÷ or √ of doubles in a fixed order, or an exact operation on bits and
 // integers, so the results are the same bits on every machine and with every
 // C library; they are defined out of line (portable_math.cpp, compiled with
@@ -17,6 +17,10 @@ namespace orvik_kernel::internal {
 /// Returns the arc cosine of x in [0, π]: NaN for NaN and for |x| > 1,
 /// +0 for x = 1.
 double portableAcos(double x) noexcept;
+
+/// Returns the arc sine of x in [−π/2, π/2]: NaN for NaN and for |x| > 1,
+/// x itself for ±0.
+double portableAsin(double x) noexcept;
 
 /// Returns the cosine of x (radians): NaN for NaN and ±∞, 1 for ±0.
 double portableCos(double x) noexcept;

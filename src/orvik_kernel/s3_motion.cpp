@@ -1,0 +1,586 @@
+#include "orvik_kernel/internal/strict_fp.hpp"
+
+#include "orvik_kernel/s3_motion.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+#include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/two_product.hpp"
+
+namespace orvik_kernel {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
+
+constexpr HomVec4 nanPoint() noexcept { return HomVec4{kNaN, kNaN, kNaN, kNaN}; }
+
+PGL4 nanMatrix() noexcept {
+    PGL4 r;
+    r.data.fill(kNaN);
+    return r;
+}
+
+HomVec4 negated(const HomVec4& p) noexcept { return HomVec4{-p.x, -p.y, -p.z, -p.w}; }
+HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p.y / n, p.z / n, p.w / n}; }
+
+/// Returns a − k·b, coordinate by coordinate.
+HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
+    return HomVec4{a.x - k * b.x, a.y - k * b.y, a.z - k * b.z, a.w - k * b.w};
+}
+
+/// Stores p/‖p‖ in `unit` and returns true, or returns false for a norm below
+/// the zero-norm threshold or not finite (NaN fails both comparisons).
+bool unitOf(const HomVec4& p, HomVec4& unit) noexcept {
+    const double n = p.norm();
+    if (!(n >= 1e-15 && n <= kMaxDouble)) {
+        return false;
+    }
+    unit = divided(p, n);
+    return true;
+}
+
+/// Returns w's part orthogonal to the unit vector u, removed twice: after
+/// one pass the remainder keeps a part along u of the order of the rounding
+/// of w·u, which is large against a small remainder; the second pass leaves
+/// only the rounding of the remainder itself.
+HomVec4 orthogonalPart(const HomVec4& w, const HomVec4& u) noexcept {
+    const HomVec4 once = minusMultiple(w, w.dot(u), u);
+    return minusMultiple(once, once.dot(u), u);
+}
+
+/// Stores the unit tangent at the unit point p̂ toward v in `tangent` and
+/// returns true, or returns false when v is zero, not finite or parallel to
+/// p̂ (its orthogonal part below 1e-12·‖v‖).
+bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexcept {
+    const double nv = v.norm();
+    const HomVec4 v_perp = orthogonalPart(v, p_hat);
+    const double n_perp = v_perp.norm();
+    // Written so that NaN and ∞ land in the refusal.
+    if (!(nv >= 1e-15 && nv <= kMaxDouble && n_perp >= 1e-12 * nv)) {
+        return false;
+    }
+    tangent = divided(v_perp, n_perp);
+    return true;
+}
+
+/// Returns the angle whose sine and cosine are proportional to s ≥ 0 and c:
+/// asin where the sine is the smaller, acos where the cosine is, so that the
+/// function used is never steep (slope at most 2) and no distance near 0 or
+/// π is lost to a cosine near ±1.
+double angleOf(double s, double c) noexcept {
+    const double h = std::sqrt(s * s + c * c);
+    if (s < 0.5 * h) {
+        const double a = internal::mathAsin(s / h);
+        return c >= 0.0 ? a : std::numbers::pi - a;
+    }
+    // NaN arrives here and stays NaN.
+    return internal::mathAcos(c / h);
+}
+
+/// Returns v scaled by the power of two that brings its largest magnitude
+/// into [1, 2): exact, and it keeps the products below from overflowing or
+/// underflowing. v must be finite and nonzero.
+HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
+    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
+    const int k = -std::ilogb(m);
+    return HomVec4{std::ldexp(v.x, k), std::ldexp(v.y, k), std::ldexp(v.z, k), std::ldexp(v.w, k)};
+}
+
+/// Returns ‖v‖ for n doubles, scaled by a power of two (exact) so that
+/// components near 1e-300 do not underflow when squared; sums in index order.
+double scaledNorm(const double* v, std::size_t n) noexcept {
+    double largest = 0.0;
+    for (std::size_t i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+    if (!(largest > 0.0)) {
+        return largest;
+    }
+    const int k = std::ilogb(largest);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double e = std::ldexp(v[i], -k);
+        sum = sum + e * e;
+    }
+    return std::ldexp(std::sqrt(sum), k);
+}
+
+/// The bivector a ∧ b of two points and their dot product, from both scaled
+/// by powers of two (which changes no angle and no rounding) to a largest
+/// coordinate in [1, 2).
+struct Wedge {
+    HomVec4 a;             // a, scaled
+    double w[4][4];        // w[i][j] = aᵢbⱼ − aⱼbᵢ, antisymmetric
+    double components[6];  // w[0][1], w[0][2], w[0][3], w[1][2], w[1][3], w[2][3]
+    double dot;            // a·b, scaled
+};
+
+/// Fills the wedge of the finite nonzero vectors a and b, with b negated
+/// first if `fold` and a·b < 0. Each component is formed from exact
+/// products: the difference of the rounded products plus the difference of
+/// their rounding errors, so that it keeps its relative accuracy however
+/// close the points are.
+Wedge wedgeOf(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
+    Wedge r;
+    r.a = powerOfTwoScaled(a);
+    HomVec4 bs = powerOfTwoScaled(b);
+    r.dot = r.a.dot(bs);
+    if (fold && r.dot < 0.0) {
+        bs = negated(bs);
+        r.dot = -r.dot;
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        r.w[i][i] = 0.0;
+        for (std::size_t j = i + 1; j < 4; ++j) {
+            const internal::Dd ij = internal::twoProduct(r.a[i], bs[j]);
+            const internal::Dd ji = internal::twoProduct(r.a[j], bs[i]);
+            const double d = (ij.hi - ji.hi) + (ij.lo - ji.lo);
+            r.w[i][j] = d;
+            r.w[j][i] = -d;
+            r.components[n++] = d;
+        }
+    }
+    return r;
+}
+
+/// Returns the angle between the finite nonzero vectors a and b as they are,
+/// in [0, π], or in [0, π/2] with `fold` (a vector and its negative as one):
+/// angleOf(‖a ∧ b‖, a·b).
+double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
+    const Wedge wd = wedgeOf(a, b, fold);
+    return angleOf(scaledNorm(wd.components, 6), wd.dot);
+}
+
+/// Unit representatives of two points and the tangent between them.
+struct Pair {
+    HomVec4 p;  // p̂
+    HomVec4 q;  // q̂, on p's side
+    HomVec4 w;  // q̂'s part orthogonal to p̂, of norm sin θ
+    double s;   // ‖w‖
+};
+
+/// Fills `pair` from p and q, q̂ folded onto p's side; false for a
+/// degenerate point.
+bool pairOf(const HomVec4& p, const HomVec4& q, Pair& pair) noexcept {
+    if (!unitOf(p, pair.p) || !unitOf(q, pair.q)) {
+        return false;
+    }
+    // The side is decided on the scaled representatives, as in wedgeOf, so
+    // that every operation here folds the same pairs; at an exact 0 the path
+    // runs toward q as passed.
+    if (powerOfTwoScaled(p).dot(powerOfTwoScaled(q)) < 0.0) {
+        pair.q = negated(pair.q);
+    }
+    pair.w = orthogonalPart(pair.q, pair.p);
+    pair.s = pair.w.norm();
+    return true;
+}
+
+/// Returns the point at fraction t from the unit point a toward the unit
+/// point b along their great circle, measured from a: cos(tθ)·a + sin(tθ)·û.
+HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
+    const HomVec4 w = orthogonalPart(b, a);
+    const double s = w.norm();
+    if (s == 0.0) {
+        return a;
+    }
+    double ct;
+    double st;
+    internal::mathCosSin(t * angleBetween(a, b, false), ct, st);
+    const HomVec4 u = divided(w, s);
+    return HomVec4{ct * a.x + st * u.x, ct * a.y + st * u.y, ct * a.z + st * u.z, ct * a.w + st * u.w};
+}
+
+/// Returns the point at fraction t between the unit points a and b, as they
+/// are (no fold): from a up to t = 1/2, back from b beyond it, so that both
+/// ends are exact.
+HomVec4 interpolateUnit(const HomVec4& a, const HomVec4& b, double t) noexcept {
+    if (t != t) {
+        return nanPoint();
+    }
+    if (t <= 0.5) {
+        return stepFrom(a, b, t);
+    }
+    return stepFrom(b, a, 1.0 - t);
+}
+
+// --- quaternions as matrices --------------------------------------------------
+
+/// One entry of a multiplication matrix: which coordinate of the quaternion
+/// (0..3 for x, y, z, w) it holds, and with which sign.
+struct SignedCoord {
+    std::uint8_t coord;
+    std::int8_t sign;
+};
+using MulTable = std::array<std::array<SignedCoord, 4>, 4>;  // [row][col]
+
+// Left multiplication x ↦ l·x with w the real part, x = (X, Y, Z, W):
+// i: lw·X − lz·Y + ly·Z + lx·W, j: lz·X + lw·Y − lx·Z + ly·W,
+// k: −ly·X + lx·Y + lw·Z + lz·W, 1: −lx·X − ly·Y − lz·Z + lw·W.
+constexpr MulTable kLeft = {{{{{3, 1}, {2, -1}, {1, 1}, {0, 1}}},
+                             {{{2, 1}, {3, 1}, {0, -1}, {1, 1}}},
+                             {{{1, -1}, {0, 1}, {3, 1}, {2, 1}}},
+                             {{{0, -1}, {1, -1}, {2, -1}, {3, 1}}}}};
+// Right multiplication x ↦ x·r.
+constexpr MulTable kRight = {{{{{3, 1}, {2, 1}, {1, -1}, {0, 1}}},
+                              {{{2, -1}, {3, 1}, {0, 1}, {1, 1}}},
+                              {{{1, 1}, {0, -1}, {3, 1}, {2, 1}}},
+                              {{{0, -1}, {1, -1}, {2, -1}, {3, 1}}}}};
+
+PGL4 multiplicationMatrix(const MulTable& table, const HomVec4& q) noexcept {
+    PGL4 m;
+    for (std::size_t row = 0; row < 4; ++row) {
+        for (std::size_t col = 0; col < 4; ++col) {
+            const SignedCoord e = table[row][col];
+            const double v = q[e.coord];
+            m.data[col * 4 + row] = e.sign > 0 ? v : -v;
+        }
+    }
+    return m;
+}
+
+/// The entries of m that make up entry (a, b) of the associate matrix l·rᵀ:
+/// mul(L(e_a), R(e_b)) is a signed permutation matrix, its four nonzero
+/// entries ±1, and these matrices are orthogonal with squared norm 4, so
+/// A(a, b) = ¼·Σ sign·m[flat].
+struct AssociateTerm {
+    std::uint8_t flat;
+    std::int8_t sign;
+};
+using AssociateTable = std::array<std::array<std::array<AssociateTerm, 4>, 4>, 4>;  // [a][b][term]
+
+consteval AssociateTable associateTable() {
+    AssociateTable t{};
+    for (std::size_t a = 0; a < 4; ++a) {
+        for (std::size_t b = 0; b < 4; ++b) {
+            std::size_t n = 0;
+            // Entries in increasing flat index: column by column.
+            for (std::size_t col = 0; col < 4; ++col) {
+                for (std::size_t row = 0; row < 4; ++row) {
+                    int sum = 0;
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        const SignedCoord l = kLeft[row][k];
+                        const SignedCoord r = kRight[k][col];
+                        if (l.coord == a && r.coord == b) {
+                            sum += l.sign * r.sign;
+                        }
+                    }
+                    if (sum != 0) {
+                        t[a][b][n++] = AssociateTerm{static_cast<std::uint8_t>(col * 4 + row),
+                                                     static_cast<std::int8_t>(sum)};
+                    }
+                }
+            }
+        }
+    }
+    return t;
+}
+
+constexpr AssociateTable kAssociate = associateTable();
+
+/// Returns max|I − mᵀm| over the 16 entries; NaN if any entry is NaN.
+double orthogonalityDefect(const PGL4& m) noexcept {
+    const PGL4 g = PGL4::mul(m.transpose(), m);
+    const PGL4 id = PGL4::identity();
+    double worst = 0.0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const double d = std::fabs(id.data[k] - g.data[k]);
+        if (d != d) {
+            return kNaN;
+        }
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}
+
+/// Stores the 3×3 determinant of rows a, b, c of a 4-column matrix with
+/// column `skip` deleted; expanded along its first row like PGL4::det's minors.
+double minorOfRows(const HomVec4& a, const HomVec4& b, const HomVec4& c, std::size_t skip) noexcept {
+    double s[3][3];
+    const HomVec4* rows[3] = {&a, &b, &c};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::size_t j = 0;
+        for (std::size_t col = 0; col < 4; ++col) {
+            if (col != skip) {
+                s[i][j++] = (*rows[i])[col];
+            }
+        }
+    }
+    return s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) - s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+           s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+}
+
+}  // namespace
+
+PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noexcept {
+    HomVec4 ph;
+    HomVec4 uh;
+    if (!unitOf(p, ph) || !unitTangent(ph, v, uh)) {
+        return nanMatrix();
+    }
+    double c;
+    double s;
+    internal::mathCosSin(angle, c, s);
+    double ch;
+    double sh;
+    internal::mathCosSin(angle * 0.5, ch, sh);
+    // cos(angle) − 1 as −2·sin²(angle/2): a step of a metre on a world of
+    // thousands of kilometres turns by 1e-7 rad, whose cosine differs from 1
+    // only in the last few bits.
+    const double k = -2.0 * (sh * sh);
+    PGL4 m;
+    for (std::size_t col = 0; col < 4; ++col) {
+        for (std::size_t row = 0; row < 4; ++row) {
+            const double turn = uh[row] * ph[col] - ph[row] * uh[col];
+            const double plane = ph[row] * ph[col] + uh[row] * uh[col];
+            const double e = s * turn + k * plane;
+            m.data[col * 4 + row] = row == col ? 1.0 + e : e;
+        }
+    }
+    return m;
+}
+
+PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_meters, double R_meters) noexcept {
+    return pglGeodesicTranslate(p, v, s_meters / (2.0 * R_meters));
+}
+
+HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
+    HomVec4 ph;
+    if (!unitOf(p, ph)) {
+        return nanPoint();
+    }
+    const HomVec4 v_perp = minusMultiple(v, v.dot(ph), ph);
+    const double theta = v_perp.norm();
+    if (theta == 0.0) {
+        return ph;
+    }
+    double c;
+    double s;
+    internal::mathCosSin(theta, c, s);
+    const HomVec4 u = divided(v_perp, theta);
+    return HomVec4{c * ph.x + s * u.x, c * ph.y + s * u.y, c * ph.z + s * u.z, c * ph.w + s * u.w};
+}
+
+HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
+    HomVec4 unused;
+    if (!unitOf(p, unused) || !unitOf(q, unused)) {
+        return nanPoint();
+    }
+    // The tangent toward q is q‖p‖² − (p·q)p, whose coordinate i is
+    // Σⱼ pⱼ·(pⱼqᵢ − qⱼpᵢ): contracted from the accurate wedge rather than
+    // subtracted from unit vectors, so that its direction keeps its relative
+    // accuracy when q is close to p.
+    const Wedge wd = wedgeOf(p, q, true);
+    double t[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (j != i) {
+                sum = sum + wd.a[j] * wd.w[j][i];
+            }
+        }
+        t[i] = sum;
+    }
+    const double nt = scaledNorm(t, 4);
+    if (nt == 0.0) {
+        return HomVec4{0.0, 0.0, 0.0, 0.0};
+    }
+    const double k = angleOf(scaledNorm(wd.components, 6), wd.dot) / nt;
+    return HomVec4{t[0] * k, t[1] * k, t[2] * k, t[3] * k};
+}
+
+double geodesicDistance(const HomVec4& p, const HomVec4& q) noexcept {
+    HomVec4 unused;
+    if (!unitOf(p, unused) || !unitOf(q, unused)) {
+        return kNaN;
+    }
+    return angleBetween(p, q, true);
+}
+
+double s3Distance(const HomVec4& p, const HomVec4& q) noexcept {
+    HomVec4 unused;
+    if (!unitOf(p, unused) || !unitOf(q, unused)) {
+        return kNaN;
+    }
+    return angleBetween(p, q, false);
+}
+
+HomVec4 geodesicInterpolate(const HomVec4& p, const HomVec4& q, double t) noexcept {
+    Pair pr;
+    if (!pairOf(p, q, pr)) {
+        return nanPoint();
+    }
+    return interpolateUnit(pr.p, pr.q, t);
+}
+
+PGL4 pglFromQuaternions(const HomVec4& l, const HomVec4& r) noexcept {
+    HomVec4 lh;
+    HomVec4 rh;
+    if (!unitOf(l, lh) || !unitOf(r, rh)) {
+        return nanMatrix();
+    }
+    return PGL4::mul(multiplicationMatrix(kLeft, lh), multiplicationMatrix(kRight, rh));
+}
+
+QuaternionPair quaternionsOf(const PGL4& m) noexcept {
+    const QuaternionPair nan_pair{nanPoint(), nanPoint()};
+    const double defect = orthogonalityDefect(m);
+    // NaN fails both comparisons.
+    if (!(defect < W_EPS && m.det() > 0.0)) {
+        return nan_pair;
+    }
+    std::array<HomVec4, 4> assoc;  // row a is l_a·r
+    for (std::size_t a = 0; a < 4; ++a) {
+        for (std::size_t b = 0; b < 4; ++b) {
+            double sum = 0.0;
+            for (const AssociateTerm& term : kAssociate[a][b]) {
+                const double v = m.data[term.flat];
+                sum = term.sign > 0 ? sum + v : sum - v;
+            }
+            assoc[a][b] = 0.25 * sum;
+        }
+    }
+    // The row of largest norm, |l_a| times ‖r‖; ties go to w, then x, y, z.
+    constexpr std::size_t kOrder[4] = {3, 0, 1, 2};
+    std::size_t best = kOrder[0];
+    double best_norm = assoc[best].norm();
+    for (std::size_t i = 1; i < 4; ++i) {
+        const double n = assoc[kOrder[i]].norm();
+        if (n > best_norm) {
+            best = kOrder[i];
+            best_norm = n;
+        }
+    }
+    const HomVec4 r = divided(assoc[best], best_norm);
+    const HomVec4 l{assoc[0].dot(r), assoc[1].dot(r), assoc[2].dot(r), assoc[3].dot(r)};
+    HomVec4 lh;
+    if (!unitOf(l, lh)) {
+        return nan_pair;
+    }
+    return QuaternionPair{lh, r};
+}
+
+PGL4 pglInterpolate(const PGL4& a, const PGL4& b, double t) noexcept {
+    const QuaternionPair qa = quaternionsOf(a);
+    const QuaternionPair qb = quaternionsOf(b);
+    if (qa.l.x != qa.l.x || qb.l.x != qb.l.x || t != t) {
+        return nanMatrix();
+    }
+    // Each factor takes its shorter arc; changing the sign of one factor
+    // alone negates the matrix, the same isometry of RP³.
+    const bool flip_l = qa.l.dot(qb.l) < 0.0;
+    const bool flip_r = qa.r.dot(qb.r) < 0.0;
+    const HomVec4 lb = flip_l ? negated(qb.l) : qb.l;
+    const HomVec4 rb = flip_r ? negated(qb.r) : qb.r;
+    if (t == 0.0) {
+        return a;
+    }
+    if (t == 1.0) {
+        if (flip_l == flip_r) {
+            return b;
+        }
+        PGL4 nb;
+        for (std::size_t k = 0; k < 16; ++k) nb.data[k] = -b.data[k];
+        return nb;
+    }
+    return pglFromQuaternions(interpolateUnit(qa.l, lb, t), interpolateUnit(qa.r, rb, t));
+}
+
+PGL4 pglOrthonormalize(const PGL4& m) noexcept {
+    double norm_sq = 0.0;
+    for (double v : m.data) norm_sq = norm_sq + v * v;
+    const double f = std::sqrt(norm_sq);
+    const double d = m.det();
+    // NaN and ∞ fail these comparisons.
+    if (!(f <= kMaxDouble && f > 0.0 && d > 0.0 && d <= kMaxDouble)) {
+        return nanMatrix();
+    }
+    const double scale = 2.0 / f;
+    PGL4 x;
+    for (std::size_t k = 0; k < 16; ++k) x.data[k] = m.data[k] * scale;
+    constexpr int kMaxSteps = 8;
+    const PGL4 id = PGL4::identity();
+    double defect = 0.0;
+    for (int step = 0;; ++step) {
+        const PGL4 g = PGL4::mul(x.transpose(), x);
+        PGL4 half_gap;
+        defect = 0.0;
+        for (std::size_t k = 0; k < 16; ++k) {
+            const double gap = id.data[k] - g.data[k];
+            half_gap.data[k] = 0.5 * gap;
+            const double a = std::fabs(gap);
+            defect = a > defect ? a : defect;
+        }
+        if (defect < 1e-15 || step == kMaxSteps) {
+            break;
+        }
+        const PGL4 correction = PGL4::mul(x, half_gap);
+        for (std::size_t k = 0; k < 16; ++k) x.data[k] = x.data[k] + correction.data[k];
+    }
+    return defect < 1e-12 ? x : nanMatrix();
+}
+
+PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) noexcept {
+    HomVec4 e;
+    HomVec4 f;
+    if (!unitOf(eye, e) || !unitTangent(e, forward, f)) {
+        return nanMatrix();
+    }
+    // up's part along the eye removed, then along forward, and both once
+    // more (as in unitTangent): the rows come out orthogonal to a few ulp
+    // however large the parts removed were.
+    HomVec4 up_perp = up;
+    for (int pass = 0; pass < 2; ++pass) {
+        up_perp = minusMultiple(up_perp, up_perp.dot(e), e);
+        up_perp = minusMultiple(up_perp, up_perp.dot(f), f);
+    }
+    const double n_up = up.norm();
+    const double n_perp = up_perp.norm();
+    // Measured against up itself: up along the eye or forward leaves only
+    // rounding, which must not pass for a direction.
+    if (!(n_up >= 1e-15 && n_up <= kMaxDouble && n_perp >= 1e-12 * n_up)) {
+        return nanMatrix();
+    }
+    const HomVec4 u = divided(up_perp, n_perp);
+    const HomVec4 back = negated(f);
+    const HomVec4 right_raw{minorOfRows(u, back, e, 0), -minorOfRows(u, back, e, 1), minorOfRows(u, back, e, 2),
+                            -minorOfRows(u, back, e, 3)};
+    HomVec4 right;
+    if (!unitOf(right_raw, right)) {
+        return nanMatrix();
+    }
+    const HomVec4 rows[4] = {right, u, back, e};
+    PGL4 m;
+    for (std::size_t col = 0; col < 4; ++col) {
+        for (std::size_t row = 0; row < 4; ++row) {
+            m.data[col * 4 + row] = rows[row][col];
+        }
+    }
+    return m;
+}
+
+GeodesicState geodesicFlow(const GeodesicState& y, double t) noexcept {
+    const double omega = y.v.norm();
+    if (omega == 0.0) {
+        return GeodesicState{HomVec4{y.q.x + t * y.v.x, y.q.y + t * y.v.y, y.q.z + t * y.v.z, y.q.w + t * y.v.w},
+                             y.v};
+    }
+    double c;
+    double s;
+    internal::mathCosSin(omega * t, c, s);
+    const double k = s / omega;
+    const double back = -(omega * s);
+    const HomVec4& q = y.q;
+    const HomVec4& v = y.v;
+    return GeodesicState{HomVec4{c * q.x + k * v.x, c * q.y + k * v.y, c * q.z + k * v.z, c * q.w + k * v.w},
+                         HomVec4{back * q.x + c * v.x, back * q.y + c * v.y, back * q.z + c * v.z,
+                                 back * q.w + c * v.w}};
+}
+
+}  // namespace orvik_kernel
