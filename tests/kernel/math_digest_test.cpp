@@ -36,8 +36,15 @@ using namespace orvik_kernel;
 using orvik_test::bitsOf;
 using orvik_test::fromBits;
 
-/// The digest of all results with ORVIK_PORTABLE_MATH, on every platform.
-constexpr std::uint64_t kPortableDigest = 0x7baeda94ded143ba;
+/// The digest of all results with ORVIK_PORTABLE_MATH but the motions', on
+/// every platform. The Python and JavaScript packages recompute it through
+/// their own APIs and compare with this line.
+constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
+
+/// The digest of the motions of S³ with ORVIK_PORTABLE_MATH, on every
+/// platform; kept apart so that a host API without the motions still checks
+/// the rest.
+constexpr std::uint64_t kMotionDigest = 0x6d001cc402e89f2f;
 
 /// splitmix64: a generator whose sequence is fixed by its definition, unlike
 /// the standard distributions, which differ between standard libraries.
@@ -262,21 +269,25 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     }
 
     Digest all;
-    for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch, &motion}) {
+    for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch}) {
         std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", group->name, group->digest.value(),
                     group->digest.count());
         all.addWord(group->digest.value());
     }
-    std::printf("digest %-22s %016" PRIx64 "\n", "all", all.value());
+    std::printf("digest %-22s %016" PRIx64 "\n", "all but the motions", all.value());
+    std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", motion.name, motion.digest.value(),
+                motion.digest.count());
     std::fflush(stdout);
 
     if (!orvik_kernel::internal::portableMathSelected()) {
         GTEST_SKIP() << "ORVIK_PORTABLE_MATH is OFF: these results come from the C library's acos, cos, sin and pow, "
                         "whose last bits differ between C libraries, so the digest "
-                     << hex16(all.value()) << " is reported, not compared";
+                     << hex16(all.value()) << " / " << hex16(motion.digest.value()) << " is reported, not compared";
     }
     EXPECT_EQ(all.value(), kPortableDigest) << "digest " << hex16(all.value()) << ", committed "
                                             << hex16(kPortableDigest);
+    EXPECT_EQ(motion.digest.value(), kMotionDigest) << "motions' digest " << hex16(motion.digest.value())
+                                                   << ", committed " << hex16(kMotionDigest);
 }
 
 }  // namespace
