@@ -30,6 +30,9 @@
 #if defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/mman.h>

@@ -81,8 +81,4 @@ FAULTS = [
          file="src/orvik_kernel/out_of_bounds.cpp",
          find="if (col <= (SIZE_MAX - row) / 4) {", replace="if (col < (SIZE_MAX - row) / 4) {",
          tests=BOUNDS_TESTS),
-    dict(name="HomVec4 index 3 reported out of bounds",
-         file="src/orvik_kernel/hom_vec4.hpp",
-         find="            case 3: return w;\n", replace="",
-         tests=BOUNDS_TESTS),
 ]

@@ -83,7 +83,18 @@ def build(preset, log):
 
 
 def ctest(preset, regex, log):
-    return run(["ctest", "--test-dir", str(SCRATCH / "build" / preset), "-j2", "--timeout", "300", "-R", regex], log)
+    """Runs the tests matching regex; returns the names of those that failed,
+    or None when all passed."""
+    proc = subprocess.run(["ctest", "--test-dir", str(SCRATCH / "build" / preset), "-j2", "--timeout", "300",
+                           "-R", regex], cwd=SCRATCH, capture_output=True, text=True)
+    with open(log, "a") as out:
+        out.write(f"\n$ ctest -R '{regex}' ({preset})\n{proc.stdout}{proc.stderr}")
+    if proc.returncode == 0:
+        return None
+    tail = proc.stdout.split("The following tests FAILED:")[-1]
+    failed = [line.split(" - ", 1)[1].split("  #")[0].split(" (")[0].strip()
+              for line in tail.splitlines() if " - " in line]
+    return failed or ["ctest itself (no test named)"]
 
 
 def plant(fault):
@@ -140,7 +151,7 @@ def main():
             sys.exit(f"mutation: the unmutated {preset} build fails; see {log}")
         # Without a fault, every test the catalogue names must pass.
         regex = "|".join(sorted({f["tests"] for f in faults if f.get("preset", "gcc") == preset}))
-        if ctest(preset, regex, log) != 0:
+        if ctest(preset, regex, log) is not None:
             sys.exit(f"mutation: the {preset} tests fail without any fault; see {log}")
         print(f"mutation: {preset} built and passing ({time.monotonic() - start:.0f} s)", flush=True)
 
@@ -155,7 +166,7 @@ def main():
                 if build(preset, log) != 0:
                     problem = "the mutated code does not build"
                 else:
-                    failed = ctest(preset, fault["tests"], log) != 0
+                    failed = ctest(preset, fault["tests"], log)
             finally:
                 (SCRATCH / fault["file"]).write_text(original)
         if problem is not None:
@@ -163,7 +174,8 @@ def main():
             print(f"ERROR     {fault['name']}: {problem}", flush=True)
             continue
         if failed:
-            fate, why = "killed", ""
+            more = f" and {len(failed) - 1} more" if len(failed) > 1 else ""
+            fate, why = "killed", f": by {failed[0]}{more}"
         elif "equivalent" in fault:
             fate, why = "equivalent", f": {fault['equivalent']}"
         elif "tolerance" in fault:
