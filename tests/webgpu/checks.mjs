@@ -357,10 +357,11 @@ export async function runChecks(env) {
         compareArrays('identity and zero unchanged', out, [...identity, ...new Array(16).fill(0)], () => 0, element);
         compareArrays('diag(0.9, 0.1, 1, 0)', out.subarray(32, 48), diag, () => 1e-6, (i) => element(32 + i));
       }
-      if (c.name === 'random') {
+      if (c.name === 'random' || c.name === 'skewed') {
         // Repeated dispatches iterate the purification: after five more the
         // eigenvalues (within 0.08 of 0 or 1) have converged quadratically,
-        // so every matrix is idempotent to single precision.
+        // so every matrix is idempotent to single precision; the skewed ones
+        // (not symmetric) as well, their eigenvalues being the same.
         let data = out;
         for (let step = 0; step < 5; step++) data = await runOnce(data.subarray(0, c.floats));
         let worst = 0;

@@ -33,6 +33,14 @@ const MUTANTS = [
   ['dehomogenize_vertex', 'chart X loses its ties to Y', /ax >= ay && ax >= az/, 'ax > ay && ax >= az', 'dehomogenize_vertex: documented rows'],
   ['dehomogenize_vertex', 'card_index not 0', /result\.card_index = 0\.0/, 'result.card_index = 1.0', 'dehomogenize_vertex: identity MVP'],
   ['dehomogenize_vertex', 'MVP row 3 read transposed', /mvp\[1\]\[3\] \* p4\.y/, 'mvp[3][1] * p4.y', 'dehomogenize_vertex: projective MVP'],
+  // A transposed read, a swapped pair of coordinates, a swapped operand: each
+  // invisible on symmetric matrices or points with equal coordinates.
+  ['idempotent_newton', 'B read transposed in A*B', /b\[j \* 4u \+ k\]/, 'b[k * 4u + j]', 'idempotent_newton_step: skewed'],
+  ['pgl_action_batch', 'x and y swapped in row 0', /m\[0\]\[0\] \* p\.x \+ m\[1\]\[0\] \* p\.y/, 'm[0][0] * p.y + m[1][0] * p.x', 'pgl_action_batch: random'],
+  ['fs_distance_batch', 'x and y swapped in the dot product', /a\.x \* b\.x \+ a\.y \* b\.y/, 'a.x * b.y + a.y * b.x', 'fs_distance_batch: random'],
+  ['geodesic_rk4_step', 'velocity y and z swapped in the derivative', /s\.vx, s\.vy, s\.vz, s\.vw,/, 's.vx, s.vz, s.vy, s.vw,', 'geodesic_rk4_step: random'],
+  ['dehomogenize_vertex', 'chart X divides x by y (operands swapped)', /p\.y \/ p\.x, p\.z/, 'p.x / p.y, p.z', 'dehomogenize_vertex: documented rows'],
+  ['geodesic_rk4_step', 'h/6 taken as 6/h (operands swapped)', /h \/ 6\.0/, '6.0 / h', 'geodesic_rk4_step: random'],
 ];
 
 const readBytes = async (rel) => {

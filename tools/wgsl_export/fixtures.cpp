@@ -298,6 +298,17 @@ PGL4 nearProjector(Rng& rng) {
     return PGL4::mul(q, PGL4::mul(d, q.transpose()));
 }
 
+/// Returns S·P·S⁻¹ for a near projector P and a shear S: as nearly idempotent
+/// as P, with the same eigenvalues, but not symmetric, so that a product read
+/// with one factor transposed (A·Bᵀ for A·B) gives another matrix.
+PGL4 skewedNearProjector(Rng& rng) {
+    const double s = rng.uniform(0.3, 0.8);
+    const double t = rng.uniform(-0.8, -0.3);
+    const double shear[4][4] = {{1, s, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, t, 1}};
+    const double unshear[4][4] = {{1, -s, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -t, 1}};
+    return PGL4::mul(PGL4::fromRowMajor(shear), PGL4::mul(nearProjector(rng), PGL4::fromRowMajor(unshear)));
+}
+
 std::vector<float> floatsOf(const std::vector<PGL4>& matrices) {
     std::vector<float> out;
     for (const PGL4& m : matrices) {
@@ -337,6 +348,12 @@ Json newtonCases(FixtureFiles& files, Rng& rng) {
         m = nearProjector(rng);
     }
     cases.push(newtonCase(files, "random", floatsOf(many)));
+
+    std::vector<PGL4> skewed(257);
+    for (PGL4& m : skewed) {
+        m = skewedNearProjector(rng);
+    }
+    cases.push(newtonCase(files, "skewed", floatsOf(skewed)));
     return cases;
 }
 

@@ -1,0 +1,84 @@
+"""The planted faults of the mutation run (tools/mutation/run.py).
+
+Each fault replaces one piece of text, which must occur exactly once in its
+file, and names the tests that must then fail: a ctest regular expression run
+in the build of `preset` (gcc unless given). A fault the tests cannot see
+either changes no result (`equivalent`) or changes results only within an
+accuracy the library documents (`tolerance`); the entry says why, and the run
+counts it apart from the survivors, which are failures.
+
+The shader faults are those of tests/webgpu/mutants.mjs, which the run calls
+on the WebGPU export; they are listed there, once.
+"""
+
+# ctest expressions for the groups of tests a fault is checked by.
+BATCH_TESTS = r"BatchGuard|ToGpuGuard|Dispatch|Batches\.|CpuBatches"
+BOUNDS_TESTS = r"^aborts\.|Pgl4Bounds|HomVec4"
+
+FAULTS = [
+    # ---- reads and writes past a batch's views
+    dict(name="distance chunk rounded to 2 points instead of 4 (AVX2, AVX-512)",
+         file="src/orvik_kernel/simd/distance.hpp",
+         find="(n - i) & ~std::size_t{3}", replace="(n - i) & ~std::size_t{1}",
+         tests=BATCH_TESTS),
+    dict(name="conversion's four-point step taken with three points left (AVX-512)",
+         file="src/orvik_gpu/simd/to_gpu.hpp",
+         find="for (; i + 4 <= n; i += 4) {\n            F16 f;\n            narrowFour(f, in + i);\n            std::memcpy",
+         replace="for (; i + 3 <= n; i += 4) {\n            F16 f;\n            narrowFour(f, in + i);\n            std::memcpy",
+         tests=BATCH_TESTS),
+    dict(name="action's four-point step taken with two points left (AVX-512)",
+         file="src/orvik_kernel/simd/action.hpp",
+         find="for (; i + 4 <= n; i += 4) {\n        V8 p0, p1, r0, r1;",
+         replace="for (; i + 2 <= n; i += 4) {\n        V8 p0, p1, r0, r1;",
+         tests=BATCH_TESTS),
+    dict(name="determinant block of four taken with two matrices left (AVX2)",
+         file="src/orvik_kernel/simd/determinant.hpp",
+         find="for (; i + 4 <= n; i += 4) {\n            V4 e[16];",
+         replace="for (; i + 2 <= n; i += 4) {\n            V4 e[16];",
+         tests=BATCH_TESTS),
+    dict(name="determinant block of eight taken with seven matrices left (AVX-512)",
+         file="src/orvik_kernel/simd/determinant.hpp",
+         find="for (; i + 8 <= n; i += 8) {", replace="for (; i + 7 <= n; i += 8) {",
+         tests=BATCH_TESTS),
+    dict(name="distance without the square root of the norm (SSE2, the scalar path)",
+         file="src/orvik_kernel/simd/distance.hpp",
+         find="const double na = std::sqrt(internal::normSquared(p));",
+         replace="const double na = internal::normSquared(p);",
+         tests=BATCH_TESTS),
+    dict(name="conversion's two-point step taken with one point left (SIMD128)",
+         file="src/orvik_gpu/simd/to_gpu.hpp",
+         find="for (; i + 2 <= n; i += 2) {\n        V4 v0, v1;",
+         replace="for (; i + 1 <= n; i += 2) {\n        V4 v0, v1;",
+         preset="wasm32", tests=r"BatchGuard|ToGpuGuard"),
+    dict(name="action's two-point step taken with one point left (Advanced SIMD)",
+         file="src/orvik_kernel/simd/action.hpp",
+         find="for (; i + 2 <= n; i += 2) {\n        V4 r0, r1;",
+         replace="for (; i + 1 <= n; i += 2) {\n        V4 r0, r1;",
+         preset="aarch64", tests=r"BatchGuard|ToGpuGuard"),
+    # ---- indices at the edge of the size type
+    dict(name="get tests the flat index col*4 + row, which wraps",
+         file="src/orvik_kernel/pgl4.hpp",
+         find="if ((row | col) > 3) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        return",
+         replace="if (col * 4 + row > 15) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        return",
+         tests=BOUNDS_TESTS),
+    dict(name="set tests the flat index col*4 + row, which wraps",
+         file="src/orvik_kernel/pgl4.hpp",
+         find="if ((row | col) > 3) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        data[",
+         replace="if (col * 4 + row > 15) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        data[",
+         tests=BOUNDS_TESTS),
+    dict(name="get lets row or column 4 through",
+         file="src/orvik_kernel/pgl4.hpp",
+         find="if ((row | col) > 3) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        return",
+         replace="if ((row | col) > 4) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        return",
+         tests=BOUNDS_TESTS),
+    dict(name="get's bounds test written >= 4 for > 3",
+         file="src/orvik_kernel/pgl4.hpp",
+         find="if ((row | col) > 3) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        return",
+         replace="if ((row | col) >= 4) {\n            detail::pgl4IndexOutOfBounds(row, col);\n        }\n        return",
+         tests=BOUNDS_TESTS,
+         equivalent="for unsigned integers x > 3 and x >= 4 are the same test"),
+    dict(name="report: a flat index of exactly SIZE_MAX said to exceed the size type (<= taken as <)",
+         file="src/orvik_kernel/out_of_bounds.cpp",
+         find="if (col <= (SIZE_MAX - row) / 4) {", replace="if (col < (SIZE_MAX - row) / 4) {",
+         tests=BOUNDS_TESTS),
+]

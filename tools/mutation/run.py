@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Plants each fault of tools/mutation/catalogue.py in a scratch copy of the
+sources, builds the test programs incrementally, runs the tests the fault
+names and prints its fate; then runs the shader faults of
+tests/webgpu/mutants.mjs on the WebGPU export, and ends with the totals on one
+line: "mutation: K killed, S survived, E equivalent, T within tolerance".
+
+A fault is killed when its tests fail. One that they pass is equivalent or
+within tolerance when its entry says why, and survived otherwise. Exits
+non-zero when any fault survived, or when a fault could not be planted or
+built (its text no longer occurs exactly once, or the mutated code does not
+compile): a catalogue that no longer fits the code is a failure too.
+
+The scratch copy lives in build/mutation/ and is kept between runs; only the
+files that changed are copied again, so a second run rebuilds little.
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+sys.path.insert(0, str(HERE))
+from catalogue import FAULTS  # noqa: E402
+
+SCRATCH = ROOT / "build" / "mutation" / "tree"
+TARGETS = ["kernel_tests", "gpu_tests", "orvik_aborting_cases"]
+# What a cross preset needs from the real tree's build directory: GoogleTest
+# built with its toolchain, by the aarch64 and wasm32 CI steps.
+PRESET_DEPENDENCIES = {"aarch64": ["gtest-aarch64"], "wasm32": ["wasm32-googletest"]}
+
+
+def run(cmd, log, cwd=SCRATCH, timeout=None):
+    """Runs cmd with its output appended to log; returns the exit status."""
+    with open(log, "a") as out:
+        out.write(f"\n$ {' '.join(cmd)}\n")
+        out.flush()
+        try:
+            return subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, timeout=timeout).returncode
+        except subprocess.TimeoutExpired:
+            out.write(f"timed out after {timeout} s\n")
+            return 124
+
+
+def sync_scratch():
+    """Copies every tracked or new file of the tree whose content differs."""
+    listing = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"], cwd=ROOT,
+                             check=True, capture_output=True).stdout.decode().split("\0")
+    copied = 0
+    for rel in filter(None, listing):
+        src, dst = ROOT / rel, SCRATCH / rel
+        if not src.is_file():
+            continue
+        if dst.is_file() and dst.read_bytes() == src.read_bytes():
+            continue
+        dst.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(src, dst)
+        copied += 1
+    return copied
+
+
+def prepare(preset, log):
+    """Configures the scratch build of preset and builds the test programs."""
+    for dep in PRESET_DEPENDENCIES.get(preset, []):
+        real, link = ROOT / "build" / dep, SCRATCH / "build" / dep
+        if not real.is_dir():
+            sys.exit(f"mutation: build/{dep} is missing; the {preset} CI step builds it")
+        link.parent.mkdir(parents=True, exist_ok=True)
+        if not link.exists():
+            link.symlink_to(real)
+    if run(["cmake", "--preset", preset], log) != 0:
+        sys.exit(f"mutation: configuring {preset} failed; see {log}")
+    return build(preset, log)
+
+
+def build(preset, log):
+    return run(["cmake", "--build", str(SCRATCH / "build" / preset), "-j2", "--target", *TARGETS], log)
+
+
+def ctest(preset, regex, log):
+    """Runs the tests matching regex; returns the names of those that failed,
+    or None when all passed."""
+    proc = subprocess.run(["ctest", "--test-dir", str(SCRATCH / "build" / preset), "-j2", "--timeout", "300",
+                           "-R", regex], cwd=SCRATCH, capture_output=True, text=True)
+    with open(log, "a") as out:
+        out.write(f"\n$ ctest -R '{regex}' ({preset})\n{proc.stdout}{proc.stderr}")
+    if proc.returncode == 0:
+        return None
+    tail = proc.stdout.split("The following tests FAILED:")[-1]
+    failed = [line.split(" - ", 1)[1].split("  #")[0].split(" (")[0].strip()
+              for line in tail.splitlines() if " - " in line]
+    return failed or ["ctest itself (no test named)"]
+
+
+def plant(fault):
+    """Returns the file's original text after writing the mutated one, or an
+    error message when the text to replace is not there exactly once."""
+    path = SCRATCH / fault["file"]
+    original = path.read_text()
+    count = original.count(fault["find"])
+    if count != 1:
+        return None, f"its text occurs {count} times in {fault['file']}, not once"
+    path.write_text(original.replace(fault["find"], fault["replace"]))
+    return original, None
+
+
+def shader_faults(export, log):
+    """Runs tests/webgpu/mutants.mjs; returns (name, killed) pairs."""
+    if not (export / "catalogue.json").is_file():
+        sys.exit(f"mutation: no WebGPU export in {export}; the webgpu CI step writes it")
+    env = dict(os.environ, EGL_PLATFORM=os.environ.get("EGL_PLATFORM", "surfaceless"))
+    proc = subprocess.run(["node", "tests/webgpu/mutants.mjs", str(export)], cwd=ROOT, env=env,
+                          capture_output=True, text=True)
+    with open(log, "a") as out:
+        out.write(proc.stdout + proc.stderr)
+    fates = []
+    for line in proc.stdout.splitlines():
+        if line.startswith("ok   caught: "):
+            fates.append(("shader " + line[len("ok   caught: "):].split(" (")[0], True))
+        elif line.startswith("FAIL missed: "):
+            fates.append(("shader " + line[len("FAIL missed: "):], False))
+    if not fates:
+        sys.exit(f"mutation: tests/webgpu/mutants.mjs ran no fault; see {log}")
+    return fates
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--only", help="plant only the faults whose name contains this text")
+    parser.add_argument("--no-shaders", action="store_true", help="leave out the shader faults")
+    parser.add_argument("--shader-export", default=str(ROOT / "build" / "webgpu" / "export"),
+                        help="the orvik_wgsl_export directory to run the shader faults on")
+    args = parser.parse_args()
+
+    faults = [f for f in FAULTS if not args.only or args.only in f["name"]]
+    SCRATCH.mkdir(parents=True, exist_ok=True)
+    log = SCRATCH.parent / "mutation.log"
+    log.write_text("")
+    print(f"mutation: {sync_scratch()} files copied to {SCRATCH.relative_to(ROOT)}; build and test output in "
+          f"{log.relative_to(ROOT)}", flush=True)
+
+    presets = sorted({f.get("preset", "gcc") for f in faults}, key=lambda p: p != "gcc")
+    for preset in presets:
+        start = time.monotonic()
+        if prepare(preset, log) != 0:
+            sys.exit(f"mutation: the unmutated {preset} build fails; see {log}")
+        # Without a fault, every test the catalogue names must pass.
+        regex = "|".join(sorted({f["tests"] for f in faults if f.get("preset", "gcc") == preset}))
+        if ctest(preset, regex, log) is not None:
+            sys.exit(f"mutation: the {preset} tests fail without any fault; see {log}")
+        print(f"mutation: {preset} built and passing ({time.monotonic() - start:.0f} s)", flush=True)
+
+    counts = {"killed": 0, "survived": 0, "equivalent": 0, "within tolerance": 0}
+    errors = 0
+    for fault in faults:
+        preset = fault.get("preset", "gcc")
+        start = time.monotonic()
+        original, problem = plant(fault)
+        if problem is None:
+            try:
+                if build(preset, log) != 0:
+                    problem = "the mutated code does not build"
+                else:
+                    failed = ctest(preset, fault["tests"], log)
+            finally:
+                (SCRATCH / fault["file"]).write_text(original)
+        if problem is not None:
+            errors += 1
+            print(f"ERROR     {fault['name']}: {problem}", flush=True)
+            continue
+        if failed:
+            more = f" and {len(failed) - 1} more" if len(failed) > 1 else ""
+            fate, why = "killed", f": by {failed[0]}{more}"
+        elif "equivalent" in fault:
+            fate, why = "equivalent", f": {fault['equivalent']}"
+        elif "tolerance" in fault:
+            fate, why = "within tolerance", f": {fault['tolerance']}"
+        else:
+            fate, why = "survived", ""
+        counts[fate] += 1
+        print(f"{fate.upper():9} {fault['name']} [{preset}, {time.monotonic() - start:.0f} s]{why}", flush=True)
+    # The last planted file is back as it was; rebuild so that the scratch
+    # build matches the sources for the next run.
+    for preset in presets:
+        build(preset, log)
+
+    if not args.no_shaders and not args.only:
+        for name, killed in shader_faults(pathlib.Path(args.shader_export), log):
+            counts["killed" if killed else "survived"] += 1
+            print(f"{'KILLED' if killed else 'SURVIVED':9} {name}", flush=True)
+
+    if errors:
+        print(f"mutation: {errors} faults could not be planted or built", flush=True)
+    print(f"mutation: {counts['killed']} killed, {counts['survived']} survived, {counts['equivalent']} equivalent, "
+          f"{counts['within tolerance']} within tolerance")
+    return 1 if counts["survived"] or errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
