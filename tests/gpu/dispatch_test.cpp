@@ -21,6 +21,7 @@
 #include "orvik_kernel/simd/vector4.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "support/support.hpp"
+#include "support/isa_name.hpp"
 
 namespace {
 
@@ -28,6 +29,7 @@ using orvik_gpu::GpuHomVec4;
 using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
 using orvik_kernel::simd::Isa;
+using orvik_test::isaName;
 using orvik_test::bitsOf;
 using orvik_test::exact;
 using orvik_test::sameMatrix;
@@ -70,15 +72,6 @@ std::vector<HomVec4> mixedPoints(std::size_t n, std::uint64_t seed) {
 }
 
 const GpuHomVec4 kSentinel{-1.5f, 2.5f, -3.5f, 4.5f};
-
-const char* isaName(Isa isa) {
-    switch (isa) {
-        case Isa::baseline: return "baseline";
-        case Isa::avx2: return "avx2";
-        case Isa::avx512: return "avx512";
-    }
-    return "?";
-}
 
 class BatchToGpuDispatch : public ::testing::TestWithParam<Isa> {
 protected:
@@ -134,7 +127,7 @@ TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
 
 // Every version this target compiles (orvik_kernel/simd/dispatch.hpp).
 INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
-                         [](const ::testing::TestParamInfo<Isa>& info) { return std::string(isaName(info.param)); });
+                         [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
 
 // The public batches, whichever version they pick on this CPU.
 TEST(GpuBatchesDispatch, PublicBatchesGivePlainBitsForEveryLength) {

@@ -17,21 +17,14 @@
 #include "orvik_kernel/simd/versions.hpp"
 #include "support/guarded_memory.hpp"
 #include "support/plain_reference.hpp"
+#include "support/isa_name.hpp"
 
 namespace {
 
 using orvik_kernel::HomVec4;
 using orvik_kernel::PGL4;
 using orvik_kernel::simd::Isa;
-
-std::string isaName(Isa isa) {
-    switch (isa) {
-        case Isa::baseline: return "baseline";
-        case Isa::avx2: return "avx2";
-        case Isa::avx512: return "avx512";
-    }
-    return "?";
-}
+using orvik_test::isaName;
 
 // Finite, distinct coordinates in every lane, one point of zero norm.
 std::vector<HomVec4> points() {

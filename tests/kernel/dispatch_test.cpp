@@ -25,11 +25,13 @@
 #include "orvik_kernel/simd/versions.hpp"
 #include "support/support.hpp"
 #include "support/plain_reference.hpp"
+#include "support/isa_name.hpp"
 
 namespace {
 
 using namespace orvik_kernel;
 using simd::Isa;
+using orvik_test::isaName;
 using orvik_test::bitsOf;
 using orvik_test::exact;
 using orvik_test::sameMatrix;
@@ -42,15 +44,6 @@ constexpr std::uint64_t kSeed = 0x0b1c2026;
 constexpr double kAwkward[] = {0.0,     -0.0,   5e-324, -5e-324, 2.2250738585072014e-308, -1e-310, 1e-160, 1.0,
                                -1.0,    0.5,    3.0,    -7.25,   1e154,                   -1.5e154, 1e300,  -1.7976931348623157e308,
                                kInf,    -kInf,  kNaN,   -kNaN};
-
-std::string isaName(Isa isa) {
-    switch (isa) {
-        case Isa::baseline: return "baseline";
-        case Isa::avx2: return "avx2";
-        case Isa::avx512: return "avx512";
-    }
-    return "?";
-}
 
 
 PGL4 mulBy(Isa isa, const PGL4& a, const PGL4& b) {
