@@ -105,6 +105,13 @@ def batches() -> None:
     gpu = orvik.batchToGpu(pts)
     assert gpu.dtype == np.float32 and np.array_equal(gpu[0], orvik.homVec4ToGpu(HomVec4(pts[0])))
     assert orvik.pgl4ToGpu(m).shape == (16,)
+    start = GeodesicState(HomVec4(0, 0, 0, 1), HomVec4(0.5, 0, 0, 0))
+    q, v = orvik.cpuGeodesicRk4Step(start, 0.01)
+    states = np.tile([*start.q, *start.v], (10, 1))
+    assert np.array_equal(orvik.cpuGeodesicRk4Batch(0.01, states, out=states)[3], [*q, *v])
+    projector = orvik.pglScale(1, 1, 0) @ orvik.pglScale(1, 1, 1)
+    assert orvik.cpuIdempotentNewtonStep(projector) == projector
+    assert np.array_equal(orvik.cpuIdempotentNewtonBatch(np.tile(projector.data, (4, 1)))[2], projector.data)
 
 
 def vector_primitives() -> None:

@@ -400,6 +400,34 @@ def cpuPGLActionBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
 def cpuFSDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
     """The CPU version of the fs_distance_batch shader: fsDistanceBatch under the shader's name."""
 
+def cpuGeodesicRk4Step(y: GeodesicState, dt: float) -> GeodesicState:
+    """Returns one classical Runge–Kutta step of length dt of the geodesic flow, in the geodesic_rk4_step shader's order.
+
+    In double precision and not renormalised, so that its error shows against
+    geodesicFlow, the exact solution. NaN spreads.
+    """
+
+def cpuGeodesicRk4Batch(dt: float, states: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = cpuGeodesicRk4Step(states[i], dt) and returns out.
+
+    states and out: C-contiguous float64 of shape (n, 8), each row the state's
+    q then v. Lengths as in applyBatch. out may be states itself (an update in
+    place); any other overlap with states is a ValueError.
+    """
+
+def cpuIdempotentNewtonStep(p: PGL4) -> PGL4:
+    """Returns 3·P² − 2·P³, the purification step of the idempotent_newton shader.
+
+    A projector (P² = P) is a fixed point; each eigenvalue λ moves to 3λ² − 2λ³.
+    """
+
+def cpuIdempotentNewtonBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = cpuIdempotentNewtonStep(matrices[i]) and returns out.
+
+    matrices and out: C-contiguous float64 of shape (n, 16), each row one
+    matrix in storage order. Lengths and overlap as in cpuGeodesicRk4Batch.
+    """
+
 def homVec4ToGpu(p: HomVec4) -> _F32:
     """Returns the point in the GPU layout: a float32 array of shape (4,), each coordinate rounded to nearest."""
 
