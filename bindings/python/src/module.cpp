@@ -346,6 +346,8 @@ void bindFunctions(py::module_& m) {
     m.def("cordicInvSqrt", &ok::cordicInvSqrt, py::arg("x"));
 
     m.def("_portableMathSelected", &ok::internal::portableMathSelected);
+    // For the digest test only, which hashes the arc sine on its own.
+    m.def("_portableAsin", &ok::internal::portableAsin, py::arg("x"));
 }
 
 void bindShaders(py::module_& m) {
