@@ -8,7 +8,7 @@ import numpy as np
 import numpy.typing as npt
 
 import orvik
-from orvik import PGL4, AffineCard, ComputePipelineKind, HomVec4
+from orvik import PGL4, AffineCard, ComputePipelineKind, GeodesicState, HomVec4, QuaternionPair
 
 
 def points_and_charts() -> None:
@@ -63,6 +63,35 @@ def world_metric() -> None:
     assert abs(km - 2 * orvik.R_TOLMERA_KM * 0.01) < 1e-9
 
 
+def motions() -> None:
+    origin, east = HomVec4(0, 0, 0, 1), HomVec4(1, 0, 0, 0)
+    step = orvik.pglGeodesicTranslate(origin, east, 0.25)
+    there = step @ origin
+    assert abs(orvik.geodesicDistance(origin, there) - 0.25) < 1e-15
+    assert step.inverseResidualBelow(step.transpose(), 1e-15)
+    radius_m = orvik.R_TOLMERA_KM * 1000.0
+    assert orvik.pglGeodesicTranslateMeters(origin, east, 2.0 * radius_m, radius_m) == orvik.pglGeodesicTranslate(
+        origin, east, 1.0)
+    tangent = orvik.geodesicLog(origin, there)
+    assert orvik.geodesicDistance(orvik.geodesicExp(origin, tangent), there) < 1e-15
+    assert orvik.s3Distance(origin, HomVec4(0, 0, 0, -1)) == math.pi
+    half = orvik.geodesicInterpolate(origin, there, 0.5)
+    assert abs(orvik.geodesicDistance(origin, half) - 0.125) < 1e-15 and half.isFinite()
+    pair: QuaternionPair = orvik.quaternionsOf(orvik.pglRotateXY(0.5))
+    l, r = pair
+    assert orvik.pglFromQuaternions(pair.l, pair.r) == orvik.pglFromQuaternions(l, r)
+    assert repr(QuaternionPair(l, r)) == repr(pair)
+    spin = orvik.pglInterpolate(PGL4.identity(), orvik.pglRotateXY(0.5), 0.5)
+    assert abs(spin.get(0, 0) - math.cos(0.25)) < 1e-15
+    tilted = orvik.pglRotateXW(0.3)
+    assert orvik.pglOrthonormalize(PGL4([3.0 * e for e in tilted.data])).inverseResidual(tilted.transpose()) < 1e-15
+    view = orvik.pglLookAt(there, HomVec4(0, 1, 0, 0), HomVec4(0, 0, 1, 0))
+    assert view.inverseResidualBelow(view.transpose(), 1e-15) and abs((view @ there).w - 1.0) < 1e-15
+    flown: GeodesicState = orvik.geodesicFlow(GeodesicState(origin, HomVec4(0.5, 0, 0, 0)), 1.0)
+    q, v = flown
+    assert q == flown.q and v == flown.v and abs(orvik.geodesicDistance(origin, q) - 0.5) < 1e-15
+
+
 def batches() -> None:
     pts: npt.NDArray[np.float64] = np.random.default_rng(1).normal(size=(1000, 4))
     m = orvik.pglRotateXW(0.3)
@@ -76,6 +105,13 @@ def batches() -> None:
     gpu = orvik.batchToGpu(pts)
     assert gpu.dtype == np.float32 and np.array_equal(gpu[0], orvik.homVec4ToGpu(HomVec4(pts[0])))
     assert orvik.pgl4ToGpu(m).shape == (16,)
+    start = GeodesicState(HomVec4(0, 0, 0, 1), HomVec4(0.5, 0, 0, 0))
+    q, v = orvik.cpuGeodesicRk4Step(start, 0.01)
+    states = np.tile([*start.q, *start.v], (10, 1))
+    assert np.array_equal(orvik.cpuGeodesicRk4Batch(0.01, states, out=states)[3], [*q, *v])
+    projector = orvik.pglScale(1, 1, 0) @ orvik.pglScale(1, 1, 1)
+    assert orvik.cpuIdempotentNewtonStep(projector) == projector
+    assert np.array_equal(orvik.cpuIdempotentNewtonBatch(np.tile(projector.data, (4, 1)))[2], projector.data)
 
 
 def vector_primitives() -> None:
@@ -101,6 +137,6 @@ def shaders() -> None:
 
 
 if __name__ == "__main__":
-    for part in (points_and_charts, transformations, world_metric, batches, vector_primitives, shaders):
+    for part in (points_and_charts, transformations, world_metric, motions, batches, vector_primitives, shaders):
         part()
     print("tour: every name used")

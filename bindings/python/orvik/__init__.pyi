@@ -103,6 +103,8 @@ class HomVec4:
         """Returns isSamePoint(−b, tol), which equals isSamePoint(b, tol): the sign does not matter."""
     def pickBestCard(self) -> AffineCard:
         """Returns the chart of the largest coordinate magnitude; ties go to W, then X, Y, Z."""
+    def isFinite(self) -> bool:
+        """Returns whether all four coordinates are finite: False when any is NaN or ±∞."""
     def __getitem__(self, i: int) -> float:
         """Returns coordinate i (0..3 are x, y, z, w; −4..−1 count from the end); IndexError otherwise."""
     def __setitem__(self, i: int, v: SupportsFloat) -> None:
@@ -168,6 +170,10 @@ class PGL4:
         """Returns the Newton–Schulz approximation of (M + delta·I)⁻¹ after at most max_iter steps."""
     def inverseResidual(self, x: PGL4) -> float:
         """Returns max|M·x − I| over the 16 entries; NaN when an entry of M·x is NaN."""
+    def inverseResidualBelow(self, x: PGL4, tol: float) -> bool:
+        """Returns whether inverseResidual(x) < tol, strictly; False when the residual or tol is NaN."""
+    def isFinite(self) -> bool:
+        """Returns whether all 16 entries are finite: False when any is NaN or ±∞."""
     def affineInverse(self) -> PGL4:
         """Returns the exact-formula inverse of an affine matrix; 16 NaN for bad or singular input."""
     @overload
@@ -183,6 +189,42 @@ class PGL4:
     def __repr__(self) -> str:
         """Returns PGL4([...]) with the 16 entries in storage order, shortest round-trip digits."""
     __hash__: None  # type: ignore[assignment]
+
+class QuaternionPair:
+    """A pair (l, r) of quaternions naming the rotation x ↦ l·x·r of S³.
+
+    A quaternion is a HomVec4 (x, y, z, w) = w + x·i + y·j + z·k: the real
+    part is w, so (0, 0, 0, 1) is the quaternion 1. Unpacks as ``l, r = pair``.
+    """
+
+    l: HomVec4
+    """The left factor."""
+    r: HomVec4
+    """The right factor."""
+    def __init__(self, l: HomVec4, r: HomVec4) -> None:
+        """Makes the pair (l, r), stored unchanged."""
+    def __iter__(self) -> Iterator[HomVec4]:
+        """Iterates over l, r."""
+    def __repr__(self) -> str:
+        """Returns QuaternionPair(HomVec4(...), HomVec4(...))."""
+
+class GeodesicState:
+    """A state of the geodesic flow on S³: a position q and a velocity v tangent at q.
+
+    The norm of v is the angular speed, radians per unit time. Unpacks as
+    ``q, v = state``.
+    """
+
+    q: HomVec4
+    """The position."""
+    v: HomVec4
+    """The velocity."""
+    def __init__(self, q: HomVec4, v: HomVec4) -> None:
+        """Makes the state (q, v), stored unchanged."""
+    def __iter__(self) -> Iterator[HomVec4]:
+        """Iterates over q, v."""
+    def __repr__(self) -> str:
+        """Returns GeodesicState(HomVec4(...), HomVec4(...))."""
 
 def fsDistance(a: HomVec4, b: HomVec4) -> float:
     """Returns the Fubini–Study distance between the points named by a and b, in radians, in [0, π/2]."""
@@ -241,6 +283,94 @@ def simdNormalize3(v: _Numbers) -> tuple[float, float, float, float]:
 def cordicInvSqrt(x: float) -> float:
     """Returns 1/√x from a bit-pattern estimate and three Newton–Raphson steps; 0 for x ≤ 0."""
 
+def pglGeodesicTranslate(p: HomVec4, v: HomVec4, angle: float) -> PGL4:
+    """Returns the rotation of S³ that moves p by angle radians along its geodesic toward v.
+
+    It fixes the plane orthogonal to p and v pointwise and maps p/‖p‖ to
+    cos(angle)·p̂ + sin(angle)·û, û the unit part of v orthogonal to p̂. Its
+    inverse is its transpose. NaN in all 16 entries when p is degenerate
+    (norm below 1e-15 or not finite), v is parallel to p, or angle is not finite.
+    """
+
+def pglGeodesicTranslateMeters(p: HomVec4, v: HomVec4, s_meters: float, R_meters: float) -> PGL4:
+    """Returns pglGeodesicTranslate(p, v, s_meters / (2·R_meters)): a move by s_meters on a world of radius R_meters."""
+
+def geodesicExp(p: HomVec4, v: HomVec4) -> HomVec4:
+    """Returns the unit point reached from p/‖p‖ along v after the arc ‖v⊥‖, v⊥ the part of v orthogonal to p.
+
+    p/‖p‖ itself when that part is 0; NaN in every coordinate for a degenerate
+    p or a non-finite v.
+    """
+
+def geodesicLog(p: HomVec4, q: HomVec4) -> HomVec4:
+    """Returns the tangent at p/‖p‖ that points toward q, of norm geodesicDistance(p, q).
+
+    q is taken on p's side (negated when p·q < 0); the zero vector for the same
+    point, NaN in every coordinate when p or q is degenerate.
+    """
+
+def geodesicDistance(p: HomVec4, q: HomVec4) -> float:
+    """Returns the distance of RP³ between the points p and q in radians, in [0, π/2], accurate at every distance.
+
+    Unlike fsDistance it keeps its accuracy for the closest points, and it is
+    NaN (not 0) when either point is degenerate.
+    """
+
+def s3Distance(p: HomVec4, q: HomVec4) -> float:
+    """Returns the distance on S³ between p/‖p‖ and q/‖q‖ in radians, in [0, π]: an antipode is π away."""
+
+def geodesicInterpolate(p: HomVec4, q: HomVec4, t: float) -> HomVec4:
+    """Returns the unit point at fraction t of the shorter geodesic of RP³ from p to q, at constant speed.
+
+    t = 0 gives p/‖p‖ and t = 1 gives q/‖q‖ on p's side bit for bit; t outside
+    [0, 1] extrapolates. NaN in every coordinate for a degenerate point or NaN t.
+    """
+
+def pglFromQuaternions(l: HomVec4, r: HomVec4) -> PGL4:
+    """Returns the rotation x ↦ l̂·x·r̂ of S³ (l and r normalised first), determinant +1.
+
+    (l, r) and (−l, −r) give the same matrix. NaN in all 16 entries when l or
+    r is degenerate.
+    """
+
+def quaternionsOf(m: PGL4) -> QuaternionPair:
+    """Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) == m, for a rotation m.
+
+    Of (l, r) and (−l, −r) the one whose l has a positive largest coordinate
+    (ties go to w, then x, y, z): the identity gives l = r = (0, 0, 0, 1). A
+    reflection, a scaled or sheared matrix or NaN gives NaN in all eight coordinates.
+    """
+
+def pglInterpolate(a: PGL4, b: PGL4, t: float) -> PGL4:
+    """Returns the rotation at fraction t between the rotations a and b, at constant speed.
+
+    t = 0 gives a and t = 1 gives b or −b (the same isometry) bit for bit; t
+    outside [0, 1] extrapolates. NaN in all 16 entries when a or b is no
+    rotation (as quaternionsOf reads it) or t is NaN.
+    """
+
+def pglOrthonormalize(m: PGL4) -> PGL4:
+    """Returns the rotation nearest to m (its polar factor), any positive multiple of m giving the same.
+
+    NaN in all 16 entries when m has a non-finite entry, det m ≤ 0, or m is
+    far from any rotation.
+    """
+
+def pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4) -> PGL4:
+    """Returns the view rotation of a camera at eye looking along forward with up above.
+
+    It maps eye to (0, 0, 0, 1), forward to −z and up to +y, as pglPerspective
+    expects; its inverse is its transpose. NaN in all 16 entries when eye is
+    degenerate, forward is parallel to eye, or up is parallel to forward or eye.
+    """
+
+def geodesicFlow(y: GeodesicState, t: float) -> GeodesicState:
+    """Returns the state after time t of the geodesic flow dq/dt = v, dv/dt = −‖v‖²·q, in closed form.
+
+    Exact for ‖q‖ = 1 and q·v = 0; zero speed leaves (q + t·v, v). NaN wherever
+    the input or ‖v‖·t is not finite.
+    """
+
 def applyBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
     """Writes out[i] = m.apply(points[i]) and returns out.
 
@@ -269,6 +399,34 @@ def cpuPGLActionBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
 
 def cpuFSDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
     """The CPU version of the fs_distance_batch shader: fsDistanceBatch under the shader's name."""
+
+def cpuGeodesicRk4Step(y: GeodesicState, dt: float) -> GeodesicState:
+    """Returns one classical Runge–Kutta step of length dt of the geodesic flow, in the geodesic_rk4_step shader's order.
+
+    In double precision and not renormalised, so that its error shows against
+    geodesicFlow, the exact solution. NaN spreads.
+    """
+
+def cpuGeodesicRk4Batch(dt: float, states: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = cpuGeodesicRk4Step(states[i], dt) and returns out.
+
+    states and out: C-contiguous float64 of shape (n, 8), each row the state's
+    q then v. Lengths as in applyBatch. out may be states itself (an update in
+    place); any other overlap with states is a ValueError.
+    """
+
+def cpuIdempotentNewtonStep(p: PGL4) -> PGL4:
+    """Returns 3·P² − 2·P³, the purification step of the idempotent_newton shader.
+
+    A projector (P² = P) is a fixed point; each eigenvalue λ moves to 3λ² − 2λ³.
+    """
+
+def cpuIdempotentNewtonBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = cpuIdempotentNewtonStep(matrices[i]) and returns out.
+
+    matrices and out: C-contiguous float64 of shape (n, 16), each row one
+    matrix in storage order. Lengths and overlap as in cpuGeodesicRk4Batch.
+    """
 
 def homVec4ToGpu(p: HomVec4) -> _F32:
     """Returns the point in the GPU layout: a float32 array of shape (4,), each coordinate rounded to nearest."""

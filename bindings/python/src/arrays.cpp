@@ -172,6 +172,40 @@ py::array batchToGpu(py::handle points, py::handle given) {
     return dst.array;
 }
 
+// The two steps' batches may write into their own input, element for
+// element (each element is read whole before it is written), but into no
+// other overlapping memory: the library states no result for that.
+void refuseShiftedOverlap(const ArrayArg& src, const ArrayArg& dst, const char* fn, const char* arg) {
+    if (overlap(src.array, dst.array) && src.array.data() != dst.array.data()) {
+        throw py::value_error(std::string(fn) + ": out overlaps " + arg +
+                              " without starting where it does; pass the same array or separate ones");
+    }
+}
+
+static_assert(sizeof(ok::GeodesicState) == 8 * sizeof(double), "a state is the 8 doubles q, v");
+
+py::array cpuGeodesicRk4Batch(double dt, py::handle states, py::handle given) {
+    ArrayArg src = checked<double>(states, "cpuGeodesicRk4Batch", "states", 8, alignof(ok::GeodesicState), false);
+    ArrayArg dst = output<double>(given, "cpuGeodesicRk4Batch", src.rows, 8, alignof(ok::GeodesicState));
+    refuseShiftedOverlap(src, dst, "cpuGeodesicRk4Batch", "states");
+    {
+        py::gil_scoped_release nogil;
+        og::cpuGeodesicRk4Batch(dt, in<ok::GeodesicState>(src), out<ok::GeodesicState>(dst));
+    }
+    return dst.array;
+}
+
+py::array cpuIdempotentNewtonBatch(py::handle matrices, py::handle given) {
+    ArrayArg src = checked<double>(matrices, "cpuIdempotentNewtonBatch", "matrices", 16, alignof(ok::PGL4), false);
+    ArrayArg dst = output<double>(given, "cpuIdempotentNewtonBatch", src.rows, 16, alignof(ok::PGL4));
+    refuseShiftedOverlap(src, dst, "cpuIdempotentNewtonBatch", "matrices");
+    {
+        py::gil_scoped_release nogil;
+        og::cpuIdempotentNewtonBatch(in<ok::PGL4>(src), out<ok::PGL4>(dst));
+    }
+    return dst.array;
+}
+
 }  // namespace
 
 void bindBatches(py::module_& m) {
@@ -180,6 +214,10 @@ void bindBatches(py::module_& m) {
     m.def("detBatch", &detBatch, py::arg("matrices"), py::arg("out") = py::none());
     m.def("cpuPGLActionBatch", &cpuPGLActionBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none());
     m.def("cpuFSDistanceBatch", &cpuFSDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none());
+    m.def("cpuGeodesicRk4Step", &og::cpuGeodesicRk4Step, py::arg("y"), py::arg("dt"));
+    m.def("cpuGeodesicRk4Batch", &cpuGeodesicRk4Batch, py::arg("dt"), py::arg("states"), py::arg("out") = py::none());
+    m.def("cpuIdempotentNewtonStep", &og::cpuIdempotentNewtonStep, py::arg("p"));
+    m.def("cpuIdempotentNewtonBatch", &cpuIdempotentNewtonBatch, py::arg("matrices"), py::arg("out") = py::none());
     m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none());
     m.def("homVec4ToGpu", [](const ok::HomVec4& p) {
         py::array_t<float> r(4);

@@ -205,6 +205,7 @@ void bindTypes(py::module_& m) {
         .def("isSamePoint", &ok::HomVec4::isSamePoint, py::arg("b"), py::arg("tol"))
         .def("isAntipodalTo", &ok::HomVec4::isAntipodalTo, py::arg("b"), py::arg("tol"))
         .def("pickBestCard", &ok::HomVec4::pickBestCard)
+        .def("isFinite", &ok::HomVec4::isFinite)
         .def("__getitem__", [](const ok::HomVec4& p, py::ssize_t i) { return p[pointIndex(i)]; })
         .def("__setitem__", [](ok::HomVec4& p, py::ssize_t i, double v) { p[pointIndex(i)] = v; })
         .def("__len__", [](const ok::HomVec4&) { return 4; })
@@ -253,6 +254,8 @@ void bindTypes(py::module_& m) {
         .def("normalizeDet", &ok::PGL4::normalizeDet)
         .def("inverse", &ok::PGL4::inverse, py::arg("delta"), py::arg("max_iter"))
         .def("inverseResidual", &ok::PGL4::inverseResidual, py::arg("x"))
+        .def("inverseResidualBelow", &ok::PGL4::inverseResidualBelow, py::arg("x"), py::arg("tol"))
+        .def("isFinite", &ok::PGL4::isFinite)
         .def("affineInverse", &ok::PGL4::affineInverse)
         // One overload that looks at the operand's type: two overloads would
         // make every `m @ p` try, and fail, the product first, which costs
@@ -268,6 +271,45 @@ void bindTypes(py::module_& m) {
         .def(py::pickle([](const ok::PGL4& a) { return tupleOf(a.data.data(), 16); },
                         [](const py::tuple& t) { return matrixOf(t); }))
         .attr("__hash__") = py::none();
+
+    // The two pairs are small value types with named fields that also unpack
+    // as a tuple, (l, r) and (q, v), in the order of their C++ members.
+    py::class_<ok::QuaternionPair>(m, "QuaternionPair")
+        .def(py::init([](const ok::HomVec4& l, const ok::HomVec4& r) { return ok::QuaternionPair{l, r}; }),
+             py::arg("l"), py::arg("r"))
+        .def_readwrite("l", &ok::QuaternionPair::l)
+        .def_readwrite("r", &ok::QuaternionPair::r)
+        .def("__iter__", [](const ok::QuaternionPair& p) { return py::iter(py::make_tuple(p.l, p.r)); })
+        .def("__repr__", [](const ok::QuaternionPair& p) {
+            return "QuaternionPair(" + reprOf(p.l) + ", " + reprOf(p.r) + ")";
+        });
+
+    py::class_<ok::GeodesicState>(m, "GeodesicState")
+        .def(py::init([](const ok::HomVec4& q, const ok::HomVec4& v) { return ok::GeodesicState{q, v}; }),
+             py::arg("q"), py::arg("v"))
+        .def_readwrite("q", &ok::GeodesicState::q)
+        .def_readwrite("v", &ok::GeodesicState::v)
+        .def("__iter__", [](const ok::GeodesicState& y) { return py::iter(py::make_tuple(y.q, y.v)); })
+        .def("__repr__", [](const ok::GeodesicState& y) {
+            return "GeodesicState(" + reprOf(y.q) + ", " + reprOf(y.v) + ")";
+        });
+}
+
+void bindMotions(py::module_& m) {
+    m.def("pglGeodesicTranslate", &ok::pglGeodesicTranslate, py::arg("p"), py::arg("v"), py::arg("angle"));
+    m.def("pglGeodesicTranslateMeters", &ok::pglGeodesicTranslateMeters, py::arg("p"), py::arg("v"),
+          py::arg("s_meters"), py::arg("R_meters"));
+    m.def("geodesicExp", &ok::geodesicExp, py::arg("p"), py::arg("v"));
+    m.def("geodesicLog", &ok::geodesicLog, py::arg("p"), py::arg("q"));
+    m.def("geodesicDistance", &ok::geodesicDistance, py::arg("p"), py::arg("q"));
+    m.def("s3Distance", &ok::s3Distance, py::arg("p"), py::arg("q"));
+    m.def("geodesicInterpolate", &ok::geodesicInterpolate, py::arg("p"), py::arg("q"), py::arg("t"));
+    m.def("pglFromQuaternions", &ok::pglFromQuaternions, py::arg("l"), py::arg("r"));
+    m.def("quaternionsOf", &ok::quaternionsOf, py::arg("m"));
+    m.def("pglInterpolate", &ok::pglInterpolate, py::arg("a"), py::arg("b"), py::arg("t"));
+    m.def("pglOrthonormalize", &ok::pglOrthonormalize, py::arg("m"));
+    m.def("pglLookAt", &ok::pglLookAt, py::arg("eye"), py::arg("forward"), py::arg("up"));
+    m.def("geodesicFlow", &ok::geodesicFlow, py::arg("y"), py::arg("t"));
 }
 
 void bindFunctions(py::module_& m) {
@@ -304,6 +346,8 @@ void bindFunctions(py::module_& m) {
     m.def("cordicInvSqrt", &ok::cordicInvSqrt, py::arg("x"));
 
     m.def("_portableMathSelected", &ok::internal::portableMathSelected);
+    // For the digest test only, which hashes the arc sine on its own.
+    m.def("_portableAsin", &ok::internal::portableAsin, py::arg("x"));
 }
 
 void bindShaders(py::module_& m) {
@@ -357,6 +401,7 @@ PYBIND11_MODULE(_orvik, m) {
     m.attr("__version__") = ORVIK_PYTHON_VERSION;
     orvik_py::bindTypes(m);
     orvik_py::bindFunctions(m);
+    orvik_py::bindMotions(m);
     orvik_py::bindBatches(m);
     orvik_py::bindShaders(m);
 }

@@ -57,9 +57,19 @@ def bits32(v: float) -> int:
     return int(struct.unpack("<I", struct.pack("<f", v))[0])
 
 
-def portable_digest() -> int:
-    """The committed cross-platform digest, as the C++ test states it."""
+def committed_digest(name: str) -> int:
+    """A committed cross-platform digest (kPortableDigest, kMotionDigest), as the C++ test states it."""
     text = (ROOT / "tests" / "kernel" / "math_digest_test.cpp").read_text(encoding="utf-8")
-    found = re.search(r"kPortableDigest = (0x[0-9a-fA-F]+);", text)
-    assert found, "kPortableDigest not found in math_digest_test.cpp"
+    found = re.search(name + r" = (0x[0-9a-fA-F]+);", text)
+    assert found, f"{name} not found in math_digest_test.cpp"
     return int(found.group(1), 16)
+
+
+def portable_digest() -> int:
+    """The committed digest of all results but the motions'."""
+    return committed_digest("kPortableDigest")
+
+
+def motion_digest() -> int:
+    """The committed digest of the motions of S³."""
+    return committed_digest("kMotionDigest")

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import orvik
-from orvik import HomVec4, PGL4
+from orvik import GeodesicState, HomVec4, PGL4
 
 M = orvik.pglTranslate(1, 2, 3) @ orvik.pglRotateXW(0.7) @ orvik.pglScale(2, 0.5, 3)
 
@@ -233,6 +233,8 @@ RELEASING = [
     ("cpuPGLActionBatch", lambda a: orvik.cpuPGLActionBatch(M, a)),
     ("cpuFSDistanceBatch", lambda a: orvik.cpuFSDistanceBatch(a, HomVec4(0, 0, 0, 1))),
     ("batchToGpu", lambda a: orvik.batchToGpu(a)),
+    ("cpuGeodesicRk4Batch", lambda a: orvik.cpuGeodesicRk4Batch(0.01, a.reshape(-1, 8))),
+    ("cpuIdempotentNewtonBatch", lambda a: orvik.cpuIdempotentNewtonBatch(a.reshape(-1, 16))),
 ]
 
 
@@ -261,3 +263,74 @@ def test_each_batch_releases_the_gil(name, call) -> None:
     finally:
         sys.setswitchinterval(interval)
     assert seen < rounds and len(done) == rounds
+
+
+def state_of(row: np.ndarray) -> GeodesicState:
+    return GeodesicState(HomVec4(row[:4]), HomVec4(row[4:]))
+
+
+@pytest.mark.parametrize("n", [0, 1, 3, 67])
+def test_shader_step_batches_give_the_bits_of_one_step_per_element(n: int) -> None:
+    states = np.ascontiguousarray(points(2 * n, seed=3).reshape(n, 8))
+    stepped = orvik.cpuGeodesicRk4Batch(0.125, states)
+    assert stepped.shape == (n, 8)
+    expected = [[*y.q, *y.v] for y in (orvik.cpuGeodesicRk4Step(state_of(r), 0.125) for r in states)]
+    assert same_bits(stepped, np.array(expected).reshape(n, 8))
+    mats = np.ascontiguousarray(points(4 * n, seed=4).reshape(n, 16) / 10.0)
+    purified = orvik.cpuIdempotentNewtonBatch(mats)
+    expected = [orvik.cpuIdempotentNewtonStep(PGL4(r)).data for r in mats]
+    assert same_bits(purified, np.array(expected).reshape(n, 16))
+
+
+def test_shader_steps_do_what_the_shaders_do() -> None:
+    # One Runge–Kutta step against the exact flow: an error of order dt⁵,
+    # and a step with dt and the state mixed up would be far off.
+    y = GeodesicState(HomVec4(0, 0, 0.6, 0.8), HomVec4(0.3, 0, 0.8, -0.6))
+    for dt in (0.01, 0.1):
+        step, exact = orvik.cpuGeodesicRk4Step(y, dt), orvik.geodesicFlow(y, dt)
+        assert 0 < max(abs(a - b) for a, b in zip([*step.q, *step.v], [*exact.q, *exact.v])) < dt ** 5
+    # Each eigenvalue λ of a diagonal matrix goes to 3λ² − 2λ³; a projector stays.
+    p = orvik.pglScale(0.5, 0.25, 1) @ orvik.pglScale(1, 1, 1)
+    d = orvik.cpuIdempotentNewtonStep(p)
+    assert [d[k, k] for k in range(4)] == [3 * lam ** 2 - 2 * lam ** 3 for lam in (0.5, 0.25, 1.0, 1.0)]
+    projector = PGL4([1.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0])
+    assert orvik.cpuIdempotentNewtonStep(projector) == projector
+
+
+def test_shader_step_batches_update_in_place_and_refuse_other_overlaps() -> None:
+    states = np.ascontiguousarray(points(8, seed=6).reshape(4, 8))
+    expected = orvik.cpuGeodesicRk4Batch(0.5, states)
+    assert orvik.cpuGeodesicRk4Batch(0.5, states, out=states) is states
+    assert same_bits(states, expected)
+    mats = np.ascontiguousarray(points(8, seed=8).reshape(2, 16))
+    expected = orvik.cpuIdempotentNewtonBatch(mats)
+    orvik.cpuIdempotentNewtonBatch(mats, mats)
+    assert same_bits(mats, expected)
+    buf = np.zeros(5 * 16)
+    with pytest.raises(ValueError, match="cpuGeodesicRk4Batch: out overlaps states"):
+        orvik.cpuGeodesicRk4Batch(0.5, buf[:32].reshape(4, 8), buf[8:40].reshape(4, 8))
+    with pytest.raises(ValueError, match="cpuIdempotentNewtonBatch: out overlaps matrices"):
+        orvik.cpuIdempotentNewtonBatch(buf[:64].reshape(4, 16), buf[16:80].reshape(4, 16))
+    # Separate arrays of different lengths: the shorter one decides.
+    out = np.full((3, 8), 7.0)
+    orvik.cpuGeodesicRk4Batch(0.5, np.ascontiguousarray(points(4, seed=6).reshape(2, 8)), out)
+    assert np.all(out[2] == 7.0) and not np.any(out[:2] == 7.0)
+
+
+@pytest.mark.parametrize("call, error, words", [
+    (lambda: orvik.cpuGeodesicRk4Batch(0.1, np.zeros((3, 4))), ValueError,
+     "cpuGeodesicRk4Batch: states must be a C-contiguous float64 NumPy array of shape (n, 8)"),
+    (lambda: orvik.cpuGeodesicRk4Batch(0.1, np.zeros((3, 8), np.float32)), TypeError, "got a float32 array"),
+    (lambda: orvik.cpuGeodesicRk4Batch(0.1, np.zeros((3, 8)), read_only(np.zeros((3, 8)))), ValueError,
+     "cpuGeodesicRk4Batch: out is read-only"),
+    (lambda: orvik.cpuGeodesicRk4Batch(0.1, np.asfortranarray(np.zeros((3, 8)))), ValueError, "not C-contiguous"),
+    (lambda: orvik.cpuIdempotentNewtonBatch(np.zeros((3, 4, 4))), ValueError,
+     "cpuIdempotentNewtonBatch: matrices must be a C-contiguous float64 NumPy array of shape (n, 16)"),
+    (lambda: orvik.cpuIdempotentNewtonBatch(np.zeros((3, 16)), np.zeros((3, 16), np.float32)), TypeError,
+     "cpuIdempotentNewtonBatch: out must be"),
+    (lambda: orvik.cpuIdempotentNewtonBatch(misaligned((3, 16), np.float64, 4)), ValueError, "not aligned"),
+])
+def test_shader_step_batches_refuse_what_they_cannot_read(call, error, words) -> None:
+    with pytest.raises(error) as e:
+        call()
+    assert words in str(e.value)

@@ -11,7 +11,7 @@ import pytest
 
 import orvik
 from orvik import HomVec4, PGL4
-from refdata import bits32, bits64, f32, f64, load, portable_digest
+from refdata import bits32, bits64, f32, f64, load, motion_digest, portable_digest
 
 POINTS = load("points_metric_algebra_reference.inc")
 MATRICES = load("det_inverse_operators_reference.inc")
@@ -195,9 +195,14 @@ class Digest:
         for v in m.data:
             self.add(v)
 
+    def values(self, vs) -> None:
+        for v in vs:
+            self.add(v)
+
 
 def test_cross_platform_digest() -> None:
-    """The inputs and the order of the C++ digest, so the same committed value."""
+    """The inputs and the order of the C++ digest, so the same committed values:
+    the one of all groups but the motions, and the motions' own."""
     if not orvik._orvik._portableMathSelected():
         pytest.skip("built without the portable arc cosine, cosine, sine and power: the digest is not comparable")
     g = Bits(0x6F7276696B646967)
@@ -260,7 +265,44 @@ def test_cross_platform_digest() -> None:
             for v in orvik.fsDistanceBatch(array[:n], ref):
                 batch.add(float(v))
 
+    # The motions of S³, after the other groups, on the same generator.
+    motion = Digest()
+    fractions = [0.0, 0.25, 0.5, 0.75, 1.0, -0.5, 1.5, nan]
+    for i in range(len(points) - 2):
+        p, q, r = points[i], points[i + 1], points[i + 2]
+        angle = g.number(-30, 4, True)
+        walk = orvik.pglGeodesicTranslate(p, q, angle)
+        motion.matrix(walk)
+        motion.matrix(orvik.pglGeodesicTranslateMeters(p, q, 1234000.0, 5838400.0))
+        for v in (orvik.geodesicExp(p, q), orvik.geodesicLog(p, q), orvik.geodesicInterpolate(p, q, fractions[i % 8])):
+            motion.values(v)
+        motion.add(orvik.geodesicDistance(p, q))
+        motion.add(orvik.s3Distance(p, q))
+        turn = orvik.pglFromQuaternions(p, q)
+        motion.matrix(turn)
+        pair = orvik.quaternionsOf(walk)
+        motion.values([*pair.l, *pair.r])
+        motion.matrix(orvik.pglInterpolate(walk, turn, fractions[(i + 3) % 8]))
+        motion.matrix(orvik.pglOrthonormalize(walk @ turn))
+        motion.matrix(orvik.pglLookAt(p, q, r))
+        y = orvik.geodesicFlow(orvik.GeodesicState(p, q), angle)
+        motion.values([*y.q, *y.v])
+    for _ in range(500):
+        p = g.point(-2, 2)
+        k = g.number(-1000, -1, False)
+        near = HomVec4(p.x, p.y, p.z, p.w + k)
+        across = HomVec4(-p.y, p.x, -p.w, p.z + k)
+        for q in (near, across):
+            motion.add(orvik.geodesicDistance(p, q))
+            motion.add(orvik.s3Distance(p, q))
+            v = orvik.geodesicInterpolate(p, q, 0.5)
+            motion.add(v.x)
+            motion.add(v.w)
+    for a in specials:
+        motion.matrix(orvik.pglGeodesicTranslate(HomVec4(0, 0, 0, 1), HomVec4(1, 0, 0, 0), a))
+        motion.add(orvik._orvik._portableAsin(a))
+
     total = Digest()
     for group in (metric, world, rotations, perspective, normalize, batch):
         total.word(group.hash)
-    assert total.hash == portable_digest(), f"digest {total.hash:016x}, committed {portable_digest():016x}"
+    assert (f"{total.hash:016x}", f"{motion.hash:016x}") == (f"{portable_digest():016x}", f"{motion_digest():016x}")

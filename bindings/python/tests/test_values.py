@@ -171,3 +171,34 @@ def test_enumerations() -> None:
         ["fs_distance_batch", "idempotent_newton_step"]
     with pytest.raises(ValueError, match="no ComputePipelineKind"):
         orvik.entryPoint(orvik.ComputePipelineKind(9))
+
+
+@pytest.mark.parametrize("k", range(4))
+@pytest.mark.parametrize("bad", [NAN, INF, -INF])
+def test_point_is_finite_looks_at_every_coordinate(k: int, bad: float) -> None:
+    p = HomVec4(1e308, -2, 0, -0.0)
+    assert p.isFinite()
+    p[k] = bad
+    assert not p.isFinite()
+
+
+@pytest.mark.parametrize("k", [0, 7, 15])
+@pytest.mark.parametrize("bad", [NAN, INF, -INF])
+def test_matrix_is_finite_looks_at_every_entry(k: int, bad: float) -> None:
+    data = [1e308] * 16
+    assert PGL4(data).isFinite()
+    data[k] = bad
+    assert not PGL4(data).isFinite()
+
+
+@pytest.mark.parametrize("m, x, tol, below", [
+    (PGL4.identity(), PGL4.identity(), 1e-300, True),
+    (PGL4.identity(), PGL4.identity(), 0.0, False),  # strictly below
+    (orvik.pglScale(2, 2, 2), PGL4.identity(), 1.0, False),  # residual exactly 1
+    (orvik.pglScale(2, 2, 2), PGL4.identity(), 1.0000001, True),
+    (orvik.pglScale(2, 4, 8), orvik.pglScale(0.5, 0.25, 0.125), 1e-300, True),
+    (PGL4.identity(), PGL4.identity(), NAN, False),
+    (PGL4.identity(), PGL4([NAN] * 16), 1e300, False),
+])
+def test_inverse_residual_below(m: PGL4, x: PGL4, tol: float, below: bool) -> None:
+    assert m.inverseResidualBelow(x, tol) is below
