@@ -157,12 +157,29 @@ double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
     return angleOf(scaledNorm(wd.components, 6), wd.dot);
 }
 
-/// Unit representatives of two points and the tangent between them.
+/// Stores in t the tangent at a toward b of the wedge's points, b‖a‖² −
+/// (a·b)a, whose coordinate i is Σⱼ aⱼ·(aⱼbᵢ − bⱼaᵢ) (sums in index order):
+/// contracted from the accurate wedge rather than subtracted from unit
+/// vectors, so that its direction keeps its relative accuracy, and its
+/// orthogonality to a, when b is close to a. A difference of unit vectors
+/// there is rounding noise that need not be orthogonal to a, and a point
+/// carried along it by a large angle leaves the sphere.
+void tangentOf(const Wedge& wd, double (&t)[4]) noexcept {
+    for (std::size_t i = 0; i < 4; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (j != i) {
+                sum = sum + wd.a[j] * wd.w[j][i];
+            }
+        }
+        t[i] = sum;
+    }
+}
+
+/// Unit representatives of two points.
 struct Pair {
     HomVec4 p;  // p̂
     HomVec4 q;  // q̂, on p's side
-    HomVec4 w;  // q̂'s part orthogonal to p̂, of norm sin θ
-    double s;   // ‖w‖
 };
 
 /// Fills `pair` from p and q, q̂ folded onto p's side; false for a
@@ -177,23 +194,23 @@ bool pairOf(const HomVec4& p, const HomVec4& q, Pair& pair) noexcept {
     if (powerOfTwoScaled(p).dot(powerOfTwoScaled(q)) < 0.0) {
         pair.q = negated(pair.q);
     }
-    pair.w = orthogonalPart(pair.q, pair.p);
-    pair.s = pair.w.norm();
     return true;
 }
 
 /// Returns the point at fraction t from the unit point a toward the unit
 /// point b along their great circle, measured from a: cos(tθ)·a + sin(tθ)·û.
 HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
-    const HomVec4 w = orthogonalPart(b, a);
-    const double s = w.norm();
+    const Wedge wd = wedgeOf(a, b, false);
+    double w[4];
+    tangentOf(wd, w);
+    const double s = scaledNorm(w, 4);
     if (s == 0.0) {
         return a;
     }
     double ct;
     double st;
-    internal::mathCosSin(t * angleBetween(a, b, false), ct, st);
-    const HomVec4 u = divided(w, s);
+    internal::mathCosSin(t * angleOf(scaledNorm(wd.components, 6), wd.dot), ct, st);
+    const HomVec4 u{w[0] / s, w[1] / s, w[2] / s, w[3] / s};
     return HomVec4{ct * a.x + st * u.x, ct * a.y + st * u.y, ct * a.z + st * u.z, ct * a.w + st * u.w};
 }
 
@@ -372,21 +389,9 @@ HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
     if (!unitOf(p, unused) || !unitOf(q, unused)) {
         return nanPoint();
     }
-    // The tangent toward q is q‖p‖² − (p·q)p, whose coordinate i is
-    // Σⱼ pⱼ·(pⱼqᵢ − qⱼpᵢ): contracted from the accurate wedge rather than
-    // subtracted from unit vectors, so that its direction keeps its relative
-    // accuracy when q is close to p.
     const Wedge wd = wedgeOf(p, q, true);
     double t[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        double sum = 0.0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            if (j != i) {
-                sum = sum + wd.a[j] * wd.w[j][i];
-            }
-        }
-        t[i] = sum;
-    }
+    tangentOf(wd, t);
     const double nt = scaledNorm(t, 4);
     if (nt == 0.0) {
         return HomVec4{0.0, 0.0, 0.0, 0.0};

@@ -131,8 +131,11 @@ double s3Distance(const HomVec4& p, const HomVec4& q) noexcept;
 /// q̂ is taken on p's side as in geodesicLog; when p·q is exactly 0 (distance
 /// π/2, where both ways are equally short) the path runs toward q as passed.
 /// For t ≤ 1/2 the point is cos(tθ)·p̂ + sin(tθ)·û with û the unit tangent at
-/// p̂ toward q̂ and θ their angle as s3Distance forms it; for t > 1/2 it is measured back from q̂ in the same way with
-/// 1 − t. So t = 0 gives p̂ and t = 1 gives q̂ bit for bit, and no sine of θ is
+/// p̂ toward q̂, contracted from their accurate bivector as in geodesicLog (so
+/// that it is orthogonal to p̂ to rounding however close the points are, and
+/// an extrapolated point stays on the sphere), and θ their angle as
+/// s3Distance forms it; for t > 1/2 it is measured back from q̂ in the same
+/// way with 1 − t. So t = 0 gives p̂ and t = 1 gives q̂ bit for bit, and no sine of θ is
 /// divided by, which keeps it accurate near distance 0 (where the same point
 /// gives its start point). t outside [0, 1] extrapolates along the same
 /// geodesic. NaN in every coordinate for a degenerate point or a NaN t.
