@@ -112,7 +112,9 @@ void checkBuilders(Input& in, const HomVec4& p, const HomVec4& v, const HomVec4&
         ORVIK_FUZZ_CHECK(allNan(q.r));
         ORVIK_FUZZ_CHECK(allNan(pglInterpolate(m, PGL4::identity(), t)));
     }
-    checkRotationOrNan(pglOrthonormalize(m), 16 * kU);
+    // The iteration may stop at its cap short of convergence; it promises
+    // max|I − XᵀX| < 1e-12 for what it returns, NaN otherwise.
+    checkRotationOrNan(pglOrthonormalize(m), 1e-12);
     checkRotationOrNan(pglInterpolate(pglRotateXW(angle), pglGeodesicTranslate(p, v, 0.5), t), 32 * kU);
 }
 

@@ -200,6 +200,11 @@ bool pairOf(const HomVec4& p, const HomVec4& q, Pair& pair) noexcept {
 /// Returns the point at fraction t from the unit point a toward the unit
 /// point b along their great circle, measured from a: cos(tθ)·a + sin(tθ)·û.
 HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
+    // The sum below would give +0 for a coordinate −0 of a (−0 + 0·û is +0),
+    // and the ends are promised bit for bit.
+    if (t == 0.0) {
+        return a;
+    }
     const Wedge wd = wedgeOf(a, b, false);
     double w[4];
     tangentOf(wd, w);
@@ -372,7 +377,7 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
     if (!unitOf(p, ph)) {
         return nanPoint();
     }
-    const HomVec4 v_perp = minusMultiple(v, v.dot(ph), ph);
+    const HomVec4 v_perp = orthogonalPart(v, ph);
     const double theta = v_perp.norm();
     if (theta == 0.0) {
         return ph;

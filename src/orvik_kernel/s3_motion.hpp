@@ -79,9 +79,11 @@ PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noex
 PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_meters, double R_meters) noexcept;
 
 /// Returns the unit point reached from p along the direction v after the arc
-/// ‖v⊥‖ radians, v⊥ = v − (v·p̂)·p̂ being v's part orthogonal to p̂ = p/‖p‖:
-/// cos(θ)·p̂ᵢ + sin(θ)·(v⊥ᵢ/θ) with θ = ‖v⊥‖ (one pass of the removal, and
-/// no threshold: a v along p̂ moves by its rounding), and p̂ itself when θ is 0. Within a few times
+/// ‖v⊥‖ radians, v⊥ being v's part orthogonal to p̂ = p/‖p‖, removed twice as
+/// for every direction here (so that v⊥ stays orthogonal to p̂ when v lies
+/// nearly along it, and the result on the sphere): cos(θ)·p̂ᵢ + sin(θ)·(v⊥ᵢ/θ)
+/// with θ = ‖v⊥‖ (no threshold: a v along p̂ moves by its rounding), and p̂
+/// itself when θ is 0. Within a few times
 /// 2^-53·(1 + ‖v‖) of the exact point in every coordinate. NaN in every
 /// coordinate for a degenerate p or a non-finite v or arc.
 HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept;
