@@ -3,7 +3,15 @@
 // as a ratio to the fastest peer (below 1: orvik is faster). The peers
 // transform points one at a time, as their API does; orvik as a batch, with
 // and without the copies. Each figure is the best of several repeats.
+// For the single calls it also shows where the time goes: the library's
+// export alone on operands already in the module's memory (a second instance
+// of orvik.wasm, called directly), the export with the copies in and out
+// that the package makes, and the package's call with and without a
+// destination (the difference of the last two is the allocation; of the
+// package's call and the copies, its checks).
 // Usage: node bench/bench.mjs [--n POINTS] [--repeat R]
+
+import { readFile } from 'node:fs/promises';
 
 import * as orvik from 'orvik';
 import { mat4 as glMat4, vec4 as glVec4 } from 'gl-matrix';
@@ -78,8 +86,33 @@ const acc = new Float64Array(16);
 const many = (f) => best(() => {
     for (let l = 0; l < LOOPS; ++l) f();
 });
+// The export alone: an instance of its own, with the operands in its memory.
+const raw = (await WebAssembly.instantiate(await readFile(new URL(import.meta.resolve('orvik/orvik.wasm'))), {
+    env: { emscripten_notify_memory_growth() {} },
+    wasi_snapshot_preview1: { fd_write: () => 0, proc_exit() {}, fd_close: () => 0, fd_seek: () => 70 },
+})).instance.exports;
+raw._initialize();
+const RAW = raw.orvik_alloc(3 * 128);
+const rawF64 = new Float64Array(raw.memory.buffer);
+const R = RAW >> 3;
+/** The package's copies, as it makes them: element by element, written out. */
+function copyIn16(at, v) {
+    const m = rawF64;
+    m[at] = v[0]; m[at + 1] = v[1]; m[at + 2] = v[2]; m[at + 3] = v[3]; m[at + 4] = v[4]; m[at + 5] = v[5]; m[at + 6] = v[6]; m[at + 7] = v[7];
+    m[at + 8] = v[8]; m[at + 9] = v[9]; m[at + 10] = v[10]; m[at + 11] = v[11]; m[at + 12] = v[12]; m[at + 13] = v[13]; m[at + 14] = v[14]; m[at + 15] = v[15];
+}
+function copyOut16(v, at) {
+    const m = rawF64;
+    v[0] = m[at]; v[1] = m[at + 1]; v[2] = m[at + 2]; v[3] = m[at + 3]; v[4] = m[at + 4]; v[5] = m[at + 5]; v[6] = m[at + 6]; v[7] = m[at + 7];
+    v[8] = m[at + 8]; v[9] = m[at + 9]; v[10] = m[at + 10]; v[11] = m[at + 11]; v[12] = m[at + 12]; v[13] = m[at + 13]; v[14] = m[at + 14]; v[15] = m[at + 15];
+}
+MATS.forEach((x, i) => i < 2 && copyIn16(R + 16 * i, x));
+
 row(`64 matrix products ×${LOOPS}`, {
     'orvik mul': many(() => { orvik.identity(acc); for (const x of MATS) orvik.mul(acc, x, acc); }),
+    'orvik mul, no dst (allocates)': many(() => { let r = orvik.identity(); for (const x of MATS) r = orvik.mul(r, x); }),
+    'orvik export + copies': many(() => { orvik.identity(acc); for (const x of MATS) { copyIn16(R, acc); copyIn16(R + 16, x); raw.orvik_mul(RAW, RAW + 128, RAW + 256); copyOut16(acc, R + 32); } }),
+    'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) raw.orvik_mul(RAW, RAW + 128, RAW + 256); }),
     'gl-matrix mat4.multiply': many(() => { glMat4.identity(acc); for (const x of MATS) glMat4.multiply(acc, acc, x); }),
     'wgpu-matrix mat4d.multiply': many(() => { mat4d.identity(acc); for (const x of MATS) mat4d.multiply(acc, x, acc); }),
 });
@@ -89,12 +122,16 @@ const dets = new Float64Array(64);
 let sink = 0;
 row(`64 determinants ×${LOOPS}`, {
     'orvik det': many(() => { for (const x of MATS) sink += orvik.det(x); }),
+    'orvik export + copies': many(() => { for (const x of MATS) { copyIn16(R, x); sink += raw.orvik_det(RAW); } }),
+    'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) sink += raw.orvik_det(RAW); }),
     'orvik detBatch': many(() => orvik.detBatch(all, dets)),
     'gl-matrix mat4.determinant': many(() => { for (const x of MATS) sink += glMat4.determinant(x); }),
     'wgpu-matrix mat4d.determinant': many(() => { for (const x of MATS) sink += mat4d.determinant(x); }),
 });
 row(`64 inverses ×${LOOPS}`, {
     'orvik affineInverse': many(() => { for (const x of MATS) orvik.affineInverse(x, acc); }),
+    'orvik export + copies': many(() => { for (const x of MATS) { copyIn16(R, x); raw.orvik_affine_inverse(RAW, RAW + 256); copyOut16(acc, R + 32); } }),
+    'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) raw.orvik_affine_inverse(RAW, RAW + 256); }),
     'gl-matrix mat4.invert': many(() => { for (const x of MATS) glMat4.invert(acc, x); }),
     'wgpu-matrix mat4d.inverse': many(() => { for (const x of MATS) mat4d.inverse(x, acc); }),
 });

@@ -27,26 +27,19 @@ namespace og = orvik_gpu;
 
 namespace {
 
-// HomVec4 and PGL4 are read from and written to plain double arrays with
-// memcpy: both are four or sixteen doubles with no padding, which the
-// static_asserts below hold the library to.
+// HomVec4 and PGL4 are read and written in place, as the batches read their
+// spans: both are four or sixteen doubles with no padding (the static_asserts
+// below hold the library to it), and the JavaScript side writes the operands
+// there. A memcpy here would cost more than the arithmetic: without bulk
+// memory it is a call into the C library's byte-copying loop.
 static_assert(sizeof(ok::HomVec4) == 4 * sizeof(double));
 static_assert(sizeof(ok::PGL4) == 16 * sizeof(double));
 
-ok::HomVec4 point(const double* p) {
-    ok::HomVec4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+const ok::HomVec4& point(const double* p) { return *reinterpret_cast<const ok::HomVec4*>(p); }
+const ok::PGL4& matrix(const double* p) { return *reinterpret_cast<const ok::PGL4*>(p); }
 
-ok::PGL4 matrix(const double* p) {
-    ok::PGL4 m;
-    std::memcpy(m.data.data(), p, sizeof m.data);
-    return m;
-}
-
-void put(double* out, const ok::HomVec4& v) { std::memcpy(out, &v, sizeof v); }
-void put(double* out, const ok::PGL4& m) { std::memcpy(out, m.data.data(), sizeof m.data); }
+void put(double* out, const ok::HomVec4& v) { *reinterpret_cast<ok::HomVec4*>(out) = v; }
+void put(double* out, const ok::PGL4& m) { *reinterpret_cast<ok::PGL4*>(out) = m; }
 
 std::span<const ok::HomVec4> points(const double* p, std::size_t n) {
     return {reinterpret_cast<const ok::HomVec4*>(p), n};
@@ -134,9 +127,10 @@ ORVIK_EXPORT int orvik_is_antipodal_to(const double* a, const double* b, double 
 ORVIK_EXPORT int orvik_pick_best_card(const double* p) { return static_cast<int>(point(p).pickBestCard()); }
 
 // Transformations.
-ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) {
-    put(out, ok::PGL4::mul(matrix(a), matrix(b)));
-}
+// The library's product entry point, which PGL4::mul calls with a temporary:
+// the JavaScript side hands it a destination apart from both operands, so
+// the product goes there directly, without the temporary and its copy.
+ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) { ok::detail::pgl4MulInto(out, a, b); }
 ORVIK_EXPORT void orvik_transpose(const double* m, double* out) { put(out, matrix(m).transpose()); }
 ORVIK_EXPORT void orvik_apply(const double* m, const double* v, double* out) { put(out, matrix(m).apply(point(v))); }
 ORVIK_EXPORT double orvik_det(const double* m) { return matrix(m).det(); }
@@ -217,13 +211,9 @@ static_assert(sizeof(ok::QuaternionPair) == 8 * sizeof(double));
 static_assert(sizeof(ok::GeodesicState) == 8 * sizeof(double));
 
 namespace {
-ok::GeodesicState state(const double* p) {
-    ok::GeodesicState y;
-    std::memcpy(&y, p, sizeof y);
-    return y;
-}
-void put(double* out, const ok::GeodesicState& y) { std::memcpy(out, &y, sizeof y); }
-void put(double* out, const ok::QuaternionPair& q) { std::memcpy(out, &q, sizeof q); }
+const ok::GeodesicState& state(const double* p) { return *reinterpret_cast<const ok::GeodesicState*>(p); }
+void put(double* out, const ok::GeodesicState& y) { *reinterpret_cast<ok::GeodesicState*>(out) = y; }
+void put(double* out, const ok::QuaternionPair& q) { *reinterpret_cast<ok::QuaternionPair*>(out) = q; }
 }  // namespace
 
 ORVIK_EXPORT void orvik_pgl_geodesic_translate(const double* p, const double* v, double angle, double* out) {
