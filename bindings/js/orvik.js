@@ -782,10 +782,27 @@ function staged(input, output, nOut, outAlign, call) {
     const inBytes = inAt === null ? align16(input.byteLength) : 0;
     const base = stageFor(inBytes + (outAt === null ? outBytes : 0));
     const inAddr = inAt ?? base;
-    if (inAt === null) u8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), base);
+    // Every batch input is a Float64Array, and the stage is 16-byte aligned.
+    if (inAt === null) f64.set(input, base >> 3);
     const outAddr = outAt ?? base + inBytes;
     call(inAddr, outAddr);
-    if (outAt === null) new Uint8Array(output.buffer, output.byteOffset, outBytes).set(u8.subarray(outAddr, outAddr + outBytes));
+    if (outAt === null) copyOut(output, outAddr, nOut);
+}
+
+/**
+ * Copies `n` elements at `addr` in the module into `output`, a Float64Array
+ * or Float32Array: a short result element by element, as a subarray() is an
+ * allocation that costs more than a few dozen copies (a batch of 64
+ * determinants took three times its computation with it).
+ */
+function copyOut(output, addr, n) {
+    const from = output instanceof Float64Array ? f64 : f32;
+    const at = addr / output.BYTES_PER_ELEMENT;
+    if (n <= 64) {
+        for (let k = 0; k < n; ++k) output[k] = from[at + k];
+    } else {
+        output.set(from.subarray(at, at + n));
+    }
 }
 
 function pointBatch(fn, m, points, dst, entry) {
