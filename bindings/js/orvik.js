@@ -33,19 +33,37 @@ const allocations = new WeakMap();
 function address(v) {
     const a = allocations.get(v);
     if (a) return a.addr;
-    return v.buffer === memory.buffer ? v.byteOffset : null;
+    return bufferOf(v) === heap ? v.byteOffset : null;
+}
+
+// The buffer of each view a batch was given. A view's `buffer` is a getter
+// that V8 20 does not inline: 60 ns a read, against 25 for this lookup, and
+// a batch asks for it up to four times. A view keeps its buffer for life.
+const buffers = new WeakMap();
+
+function bufferOf(v) {
+    let b = buffers.get(v);
+    if (b === undefined) {
+        b = v.buffer;
+        buffers.set(v, b);
+    }
+    return b;
 }
 
 let memory;
+// The memory's buffer as last taken: WebAssembly.Memory's `buffer` is a
+// getter that costs a call into the engine, so it is read on growth only.
+let heap;
 let f64;
 let f32;
 let u8;
 
 /** Takes new views after the module's memory grew (which detaches the old). */
 function renewViews() {
-    f64 = new Float64Array(memory.buffer);
-    f32 = new Float32Array(memory.buffer);
-    u8 = new Uint8Array(memory.buffer);
+    heap = memory.buffer;
+    f64 = new Float64Array(heap);
+    f32 = new Float32Array(heap);
+    u8 = new Uint8Array(heap);
 }
 
 // What the module writes to stderr before a contract stop; the stop itself
@@ -108,12 +126,27 @@ function describe(v) {
 }
 
 function isDetached(view) {
-    return view.buffer.byteLength === 0 && view.byteOffset === 0 && view.length === 0;
+    return view.length === 0 && view.byteOffset === 0 && view.buffer.byteLength === 0;
 }
 
-/** Checks that `v` is a `Type` of exactly `n` elements. */
-function exact(v, Type, n, fn, name) {
-    if (v instanceof Type && v.length === n) return;
+// The checks of a single call: the test is a class named in the code, which
+// V8 compiles to a check of the object's map, and the report is made out of
+// line. With the class as a parameter the same test went through the
+// generic instanceof whenever the check was not inlined, and three checks
+// made a product take twice as long as its copies and its call together.
+
+/** Checks that `v` is a Float64Array of exactly `n` elements. */
+function doubles(v, n, fn, name) {
+    if (!(v instanceof Float64Array && v.length === n)) mismatch(v, Float64Array, n, fn, name);
+}
+
+/** Checks that `v` is a Float32Array of exactly `n` elements. */
+function floats(v, n, fn, name) {
+    if (!(v instanceof Float32Array && v.length === n)) mismatch(v, Float32Array, n, fn, name);
+}
+
+/** Throws the TypeError that says why `v` is not a `Type` of `n` elements. */
+function mismatch(v, Type, n, fn, name) {
     if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name}(${n}), not ${describe(v)}`);
     if (isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
     throw new TypeError(`${fn}: ${name} must have length ${n}, got ${v.length}`);
@@ -121,7 +154,8 @@ function exact(v, Type, n, fn, name) {
 
 /** Checks that `v` is a `Type` whose length is a multiple of `n`; returns the element count. */
 function rows(v, Type, n, fn, name) {
-    if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
+    // The class named in the code, as in doubles() and floats().
+    if (!(Type === Float64Array ? v instanceof Float64Array : v instanceof Float32Array)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
     const a = allocations.get(v);
     if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
     // An array from alloc() is found by its address even when the memory's
@@ -187,7 +221,7 @@ function take16(v) {
 /** Returns `dst` after checking it, or a new Float64Array(n) when it is undefined. */
 function result(dst, n, fn) {
     if (dst === undefined) return new Float64Array(n);
-    exact(dst, Float64Array, n, fn, 'dst');
+    doubles(dst, n, fn, 'dst');
     return dst;
 }
 
@@ -205,7 +239,7 @@ export const R_TOLMERA_KM = wasm.orvik_r_tolmera_km();
 
 /** Returns the point (x, y, z, w) as a new Float64Array(4), or in `dst`. */
 export function homVec4(x, y, z, w, dst) {
-    const r = dst === undefined ? new Float64Array(HOMVEC4) : (exact(dst, Float64Array, HOMVEC4, 'homVec4', 'dst'), dst);
+    const r = dst === undefined ? new Float64Array(HOMVEC4) : (doubles(dst, HOMVEC4, 'homVec4', 'dst'), dst);
     r[0] = x;
     r[1] = y;
     r[2] = z;
@@ -225,14 +259,14 @@ function indexError(i, fn) {
 
 /** Returns coordinate `i` of `p`; an index past 3 is a RangeError with the library's report. */
 export function homVec4Get(p, i) {
-    exact(p, Float64Array, HOMVEC4, 'homVec4Get', 'p');
+    doubles(p, HOMVEC4, 'homVec4Get', 'p');
     checkPointIndex(i, 'homVec4Get');
     return p[i];
 }
 
 /** Sets coordinate `i` of `p` to `value` and returns `p`; index checked as in homVec4Get. */
 export function homVec4Set(p, i, value) {
-    exact(p, Float64Array, HOMVEC4, 'homVec4Set', 'p');
+    doubles(p, HOMVEC4, 'homVec4Set', 'p');
     checkPointIndex(i, 'homVec4Set');
     number(value, 'homVec4Set', 'value');
     p[i] = value;
@@ -258,13 +292,13 @@ function checkEntryIndex(row, col, fn) {
 }
 
 function point1(fn, p, name = 'p') {
-    exact(p, Float64Array, HOMVEC4, fn, name);
+    doubles(p, HOMVEC4, fn, name);
     put4(A8, p);
 }
 
 function point2(fn, a, b, na = 'a', nb = 'b') {
-    exact(a, Float64Array, HOMVEC4, fn, na);
-    exact(b, Float64Array, HOMVEC4, fn, nb);
+    doubles(a, HOMVEC4, fn, na);
+    doubles(b, HOMVEC4, fn, nb);
     put4(A8, a);
     put4(B8, b);
 }
@@ -343,13 +377,13 @@ export function pickBestCard(p) {
 // ---------------------------------------------------------------- transformations
 
 function matrix1(fn, m, name = 'm') {
-    exact(m, Float64Array, PGL4, fn, name);
+    doubles(m, PGL4, fn, name);
     put16(A8, m);
 }
 
 function matrix2(fn, a, b, na = 'a', nb = 'b') {
-    exact(a, Float64Array, PGL4, fn, na);
-    exact(b, Float64Array, PGL4, fn, nb);
+    doubles(a, PGL4, fn, na);
+    doubles(b, PGL4, fn, nb);
     put16(A8, a);
     put16(B8, b);
 }
@@ -364,14 +398,14 @@ export function identity(dst) {
 
 /** Returns entry (row, col) of m, stored at index col·4 + row; an index past 3 is a RangeError with the library's report. */
 export function pgl4Get(m, row, col) {
-    exact(m, Float64Array, PGL4, 'pgl4Get', 'm');
+    doubles(m, PGL4, 'pgl4Get', 'm');
     checkEntryIndex(row, col, 'pgl4Get');
     return m[col * 4 + row];
 }
 
 /** Sets entry (row, col) of m to `value` and returns m; indices checked as in pgl4Get. */
 export function pgl4Set(m, row, col, value) {
-    exact(m, Float64Array, PGL4, 'pgl4Set', 'm');
+    doubles(m, PGL4, 'pgl4Set', 'm');
     checkEntryIndex(row, col, 'pgl4Set');
     number(value, 'pgl4Set', 'value');
     m[col * 4 + row] = value;
@@ -389,7 +423,7 @@ export function mul(a, b, dst) {
 /** Returns m·v, not dehomogenised. */
 export function apply(m, v, dst) {
     matrix1('apply', m);
-    exact(v, Float64Array, HOMVEC4, 'apply', 'v');
+    doubles(v, HOMVEC4, 'apply', 'v');
     const r = result(dst, HOMVEC4, 'apply');
     put4(B8, v);
     wasm.orvik_apply(A, B, OUT);
@@ -433,7 +467,7 @@ export function inverse(m, delta, maxIter, dst) {
 /** Returns the residual of x as an inverse of m, as `inverse` tests it; NaN when any entry of m·x is NaN. */
 export function inverseResidual(m, x) {
     matrix1('inverseResidual', m);
-    exact(x, Float64Array, PGL4, 'inverseResidual', 'x');
+    doubles(x, PGL4, 'inverseResidual', 'x');
     put16(B8, x);
     return wasm.orvik_inverse_residual(A, B);
 }
@@ -523,7 +557,7 @@ export function computeProjector(jc, delta, dst) {
 /** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
 export function deformedTensorProduct(x, y, epsilon, dst) {
     matrix1('deformedTensorProduct', x, 'x');
-    exact(y, Float64Array, PGL4, 'deformedTensorProduct', 'y');
+    doubles(y, PGL4, 'deformedTensorProduct', 'y');
     number(epsilon, 'deformedTensorProduct', 'epsilon');
     const r = result(dst, PGL4, 'deformedTensorProduct');
     put16(B8, y);
@@ -651,7 +685,7 @@ export function pglOrthonormalize(m, dst) {
 /** Returns the view rotation of a camera at eye looking along forward with up above. */
 export function pglLookAt(eye, forward, up, dst) {
     point2('pglLookAt', eye, forward, 'eye', 'forward');
-    exact(up, Float64Array, HOMVEC4, 'pglLookAt', 'up');
+    doubles(up, HOMVEC4, 'pglLookAt', 'up');
     put4(C8, up);
     const r = result(dst, PGL4, 'pglLookAt');
     wasm.orvik_pgl_look_at(A, B, C, OUT);
@@ -659,7 +693,7 @@ export function pglLookAt(eye, forward, up, dst) {
 }
 
 function state1(fn, y) {
-    exact(y, Float64Array, STATE, fn, 'y');
+    doubles(y, STATE, fn, 'y');
     put4(A8, y);
     f64[A8 + 4] = y[4]; f64[A8 + 5] = y[5]; f64[A8 + 6] = y[6]; f64[A8 + 7] = y[7];
 }
@@ -741,11 +775,17 @@ function stageFor(bytes) {
 const align16 = (n) => Math.ceil(n / 16) * 16;
 
 function overlaps(a, b) {
-    const [pa, pb] = [address(a), address(b)];
+    const pa = address(a);
+    const pb = address(b);
     if (pa !== null && pb !== null) {
         return pa < pb + b.BYTES_PER_ELEMENT * allocLength(b) && pb < pa + a.BYTES_PER_ELEMENT * allocLength(a);
     }
-    return a.buffer === b.buffer && a.byteOffset < b.byteOffset + b.byteLength && b.byteOffset < a.byteOffset + a.byteLength;
+    return overlapsOutside(a, b);
+}
+
+/** Whether two views, neither in the module's memory, share bytes. */
+function overlapsOutside(a, b) {
+    return bufferOf(a) === bufferOf(b) && a.byteOffset < b.byteOffset + b.byteLength && b.byteOffset < a.byteOffset + a.byteLength;
 }
 
 function allocLength(v) {
@@ -767,7 +807,9 @@ function staged(input, output, nOut, outAlign, call) {
         call(inAt, outAt);
         return;
     }
-    if (inAt === null && outAt === null && overlaps(input, output)) {
+    // Both outside the module: overlapping only if on one buffer, which
+    // overlaps() would look up again.
+    if (inAt === null && outAt === null && overlapsOutside(input, output)) {
         const lo = Math.min(input.byteOffset, output.byteOffset);
         const hi = Math.max(input.byteOffset + input.byteLength, output.byteOffset + output.byteLength);
         const base = stageFor(hi - lo);
@@ -796,17 +838,22 @@ function staged(input, output, nOut, outAlign, call) {
  * determinants took three times its computation with it).
  */
 function copyOut(output, addr, n) {
-    const from = output instanceof Float64Array ? f64 : f32;
-    const at = addr / output.BYTES_PER_ELEMENT;
-    if (n <= 64) {
-        for (let k = 0; k < n; ++k) output[k] = from[at + k];
+    // A loop of its own for each type, so that each sees one kind of array.
+    if (output instanceof Float64Array) {
+        const from = f64;
+        const at = addr >> 3;
+        if (n > 64) output.set(from.subarray(at, at + n));
+        else for (let k = 0; k < n; ++k) output[k] = from[at + k];
     } else {
-        output.set(from.subarray(at, at + n));
+        const from = f32;
+        const at = addr >> 2;
+        if (n > 64) output.set(from.subarray(at, at + n));
+        else for (let k = 0; k < n; ++k) output[k] = from[at + k];
     }
 }
 
 function pointBatch(fn, m, points, dst, entry) {
-    exact(m, Float64Array, PGL4, fn, 'm');
+    doubles(m, PGL4, fn, 'm');
     const n = rows(points, Float64Array, HOMVEC4, fn, 'points');
     const out = dst === undefined ? new Float64Array(HOMVEC4 * n) : dst;
     const k = rows(out, Float64Array, HOMVEC4, fn, 'dst');
@@ -818,7 +865,7 @@ function pointBatch(fn, m, points, dst, entry) {
 
 function distanceBatch(fn, positions, reference, dst, entry) {
     const n = rows(positions, Float64Array, HOMVEC4, fn, 'positions');
-    exact(reference, Float64Array, HOMVEC4, fn, 'reference');
+    doubles(reference, HOMVEC4, fn, 'reference');
     const out = dst === undefined ? new Float64Array(n) : dst;
     const k = rows(out, Float64Array, 1, fn, 'dst');
     put4(A8, reference);
@@ -875,7 +922,8 @@ export function cpuIdempotentNewtonStep(p, dst) {
 /** Throws unless `input` and `output` are the same elements or do not overlap: the rule of the step batches. */
 function sameOrApart(input, output, fn) {
     if (!overlaps(input, output)) return;
-    const [pi, po] = [address(input), address(output)];
+    const pi = address(input);
+    const po = address(output);
     const same = pi !== null && po !== null ? pi === po : input.buffer === output.buffer && input.byteOffset === output.byteOffset;
     if (!same) throw new TypeError(`${fn}: dst overlaps the input other than element for element; pass the same array or separate ones`);
 }
@@ -916,7 +964,7 @@ export function batchToGpu(points, dst) {
 /** Returns the point in the GPU's f32 layout. */
 export function homVec4ToGpu(p, dst) {
     point1('homVec4ToGpu', p);
-    const r = dst === undefined ? new Float32Array(HOMVEC4) : (exact(dst, Float32Array, HOMVEC4, 'homVec4ToGpu', 'dst'), dst);
+    const r = dst === undefined ? new Float32Array(HOMVEC4) : (floats(dst, HOMVEC4, 'homVec4ToGpu', 'dst'), dst);
     wasm.orvik_hom_vec4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + HOMVEC4));
     return r;
@@ -925,7 +973,7 @@ export function homVec4ToGpu(p, dst) {
 /** Returns the matrix in the GPU's f32 layout, element k to element k. */
 export function pgl4ToGpu(m, dst) {
     matrix1('pgl4ToGpu', m);
-    const r = dst === undefined ? new Float32Array(PGL4) : (exact(dst, Float32Array, PGL4, 'pgl4ToGpu', 'dst'), dst);
+    const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'pgl4ToGpu', 'dst'), dst);
     wasm.orvik_pgl4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
     return r;
