@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the npm package from a clone: the WebAssembly module with Debian's
 # Emscripten (CMake build kept in build/js-wasm, so a rerun only relinks), then
-# `npm pack` into build/js. Prints the tarball's path last.
+# the types from src/orvik.d.ts, then `npm pack` into build/js. Prints the
+# tarball's path last.
 # Usage: bindings/js/build.sh   (from anywhere in the repository)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +22,8 @@ cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/wasm32-package.cmake"
     -DCMAKE_BUILD_TYPE=Release -DORVIK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j2 --target orvik_wasm
 cp "$build/orvik.wasm" "$here/orvik.wasm"
+# The types, with the names of the texts and pipelines of the module just built.
+node "$here/src/types.mjs"
 cp "$root/LICENSE" "$here/LICENSE"
 mkdir -p "$out"
 tarball=$(cd "$here" && npm pack --silent --pack-destination "$out")

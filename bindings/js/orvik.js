@@ -33,19 +33,37 @@ const allocations = new WeakMap();
 function address(v) {
     const a = allocations.get(v);
     if (a) return a.addr;
-    return v.buffer === memory.buffer ? v.byteOffset : null;
+    return bufferOf(v) === heap ? v.byteOffset : null;
+}
+
+// The buffer of each view a batch was given. A view's `buffer` is a getter
+// that V8 20 does not inline: 60 ns a read, against 25 for this lookup, and
+// a batch asks for it up to four times. A view keeps its buffer for life.
+const buffers = new WeakMap();
+
+function bufferOf(v) {
+    let b = buffers.get(v);
+    if (b === undefined) {
+        b = v.buffer;
+        buffers.set(v, b);
+    }
+    return b;
 }
 
 let memory;
+// The memory's buffer as last taken: WebAssembly.Memory's `buffer` is a
+// getter that costs a call into the engine, so it is read on growth only.
+let heap;
 let f64;
 let f32;
 let u8;
 
 /** Takes new views after the module's memory grew (which detaches the old). */
 function renewViews() {
-    f64 = new Float64Array(memory.buffer);
-    f32 = new Float32Array(memory.buffer);
-    u8 = new Uint8Array(memory.buffer);
+    heap = memory.buffer;
+    f64 = new Float64Array(heap);
+    f32 = new Float32Array(heap);
+    u8 = new Uint8Array(heap);
 }
 
 // What the module writes to stderr before a contract stop; the stop itself
@@ -91,6 +109,11 @@ const B = A + PGL4 * 8;
 const C = B + PGL4 * 8;
 const OUT = C + PGL4 * 8;
 const MSG = OUT + PGL4 * 8;
+// The same addresses as indices of the Float64Array view.
+const A8 = A >> 3;
+const B8 = B >> 3;
+const C8 = C >> 3;
+const OUT8 = OUT >> 3;
 renewViews();
 
 // ---------------------------------------------------------------- checks
@@ -103,21 +126,36 @@ function describe(v) {
 }
 
 function isDetached(view) {
-    return view.buffer.byteLength === 0 && view.byteOffset === 0 && view.length === 0;
+    return view.length === 0 && view.byteOffset === 0 && view.buffer.byteLength === 0;
 }
 
-/** Checks that `v` is a `Type` of exactly `n` elements. */
-function exact(v, Type, n, fn, name) {
+// The checks of a single call: the test is a class named in the code, which
+// V8 compiles to a check of the object's map, and the report is made out of
+// line. With the class as a parameter the same test went through the
+// generic instanceof whenever the check was not inlined, and three checks
+// made a product take twice as long as its copies and its call together.
+
+/** Checks that `v` is a Float64Array of exactly `n` elements. */
+function doubles(v, n, fn, name) {
+    if (!(v instanceof Float64Array && v.length === n)) mismatch(v, Float64Array, n, fn, name);
+}
+
+/** Checks that `v` is a Float32Array of exactly `n` elements. */
+function floats(v, n, fn, name) {
+    if (!(v instanceof Float32Array && v.length === n)) mismatch(v, Float32Array, n, fn, name);
+}
+
+/** Throws the TypeError that says why `v` is not a `Type` of `n` elements. */
+function mismatch(v, Type, n, fn, name) {
     if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name}(${n}), not ${describe(v)}`);
-    if (v.length !== n) {
-        if (isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
-        throw new TypeError(`${fn}: ${name} must have length ${n}, got ${v.length}`);
-    }
+    if (isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
+    throw new TypeError(`${fn}: ${name} must have length ${n}, got ${v.length}`);
 }
 
 /** Checks that `v` is a `Type` whose length is a multiple of `n`; returns the element count. */
 function rows(v, Type, n, fn, name) {
-    if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
+    // The class named in the code, as in doubles() and floats().
+    if (!(Type === Float64Array ? v instanceof Float64Array : v instanceof Float32Array)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
     const a = allocations.get(v);
     if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
     // An array from alloc() is found by its address even when the memory's
@@ -132,22 +170,58 @@ function number(v, fn, name) {
     if (typeof v !== 'number') throw new TypeError(`${fn}: ${name} must be a number, not ${describe(v)}`);
 }
 
-// Element loops, not set() and subarray(): for 4 or 16 numbers a new view
-// per call costs more than the computation.
-function put(addr, v) {
-    const at = addr >> 3;
-    for (let k = 0; k < v.length; ++k) f64[at + k] = v[k];
+// The copies in and out of the scratch area, written out element by element:
+// in V8 a loop over the same 48 numbers of a product took four times as long
+// (81 against 18 ns) and set() on fixed views three times. `at` indexes
+// doubles; the view is read once per copy, as a call may have renewed it.
+function put4(at, v) {
+    const m = f64;
+    m[at] = v[0]; m[at + 1] = v[1]; m[at + 2] = v[2]; m[at + 3] = v[3];
 }
 
+function put16(at, v) {
+    const m = f64;
+    m[at] = v[0]; m[at + 1] = v[1]; m[at + 2] = v[2]; m[at + 3] = v[3];
+    m[at + 4] = v[4]; m[at + 5] = v[5]; m[at + 6] = v[6]; m[at + 7] = v[7];
+    m[at + 8] = v[8]; m[at + 9] = v[9]; m[at + 10] = v[10]; m[at + 11] = v[11];
+    m[at + 12] = v[12]; m[at + 13] = v[13]; m[at + 14] = v[14]; m[at + 15] = v[15];
+}
+
+function take3(v) {
+    const m = f64;
+    v[0] = m[OUT8]; v[1] = m[OUT8 + 1]; v[2] = m[OUT8 + 2];
+    return v;
+}
+
+function take4(v) {
+    const m = f64;
+    const at = OUT8;
+    v[0] = m[at]; v[1] = m[at + 1]; v[2] = m[at + 2]; v[3] = m[at + 3];
+    return v;
+}
+
+function take8(v) {
+    const m = f64;
+    const at = OUT8;
+    v[0] = m[at]; v[1] = m[at + 1]; v[2] = m[at + 2]; v[3] = m[at + 3];
+    v[4] = m[at + 4]; v[5] = m[at + 5]; v[6] = m[at + 6]; v[7] = m[at + 7];
+    return v;
+}
+
+function take16(v) {
+    const m = f64;
+    const at = OUT8;
+    v[0] = m[at]; v[1] = m[at + 1]; v[2] = m[at + 2]; v[3] = m[at + 3];
+    v[4] = m[at + 4]; v[5] = m[at + 5]; v[6] = m[at + 6]; v[7] = m[at + 7];
+    v[8] = m[at + 8]; v[9] = m[at + 9]; v[10] = m[at + 10]; v[11] = m[at + 11];
+    v[12] = m[at + 12]; v[13] = m[at + 13]; v[14] = m[at + 14]; v[15] = m[at + 15];
+    return v;
+}
+
+/** Returns `dst` after checking it, or a new Float64Array(n) when it is undefined. */
 function result(dst, n, fn) {
     if (dst === undefined) return new Float64Array(n);
-    exact(dst, Float64Array, n, fn, 'dst');
-    return dst;
-}
-
-function take(dst) {
-    const at = OUT >> 3;
-    for (let k = 0; k < dst.length; ++k) dst[k] = f64[at + k];
+    doubles(dst, n, fn, 'dst');
     return dst;
 }
 
@@ -165,7 +239,7 @@ export const R_TOLMERA_KM = wasm.orvik_r_tolmera_km();
 
 /** Returns the point (x, y, z, w) as a new Float64Array(4), or in `dst`. */
 export function homVec4(x, y, z, w, dst) {
-    const r = dst === undefined ? new Float64Array(HOMVEC4) : (exact(dst, Float64Array, HOMVEC4, 'homVec4', 'dst'), dst);
+    const r = dst === undefined ? new Float64Array(HOMVEC4) : (doubles(dst, HOMVEC4, 'homVec4', 'dst'), dst);
     r[0] = x;
     r[1] = y;
     r[2] = z;
@@ -185,14 +259,14 @@ function indexError(i, fn) {
 
 /** Returns coordinate `i` of `p`; an index past 3 is a RangeError with the library's report. */
 export function homVec4Get(p, i) {
-    exact(p, Float64Array, HOMVEC4, 'homVec4Get', 'p');
+    doubles(p, HOMVEC4, 'homVec4Get', 'p');
     checkPointIndex(i, 'homVec4Get');
     return p[i];
 }
 
 /** Sets coordinate `i` of `p` to `value` and returns `p`; index checked as in homVec4Get. */
 export function homVec4Set(p, i, value) {
-    exact(p, Float64Array, HOMVEC4, 'homVec4Set', 'p');
+    doubles(p, HOMVEC4, 'homVec4Set', 'p');
     checkPointIndex(i, 'homVec4Set');
     number(value, 'homVec4Set', 'value');
     p[i] = value;
@@ -217,16 +291,16 @@ function checkEntryIndex(row, col, fn) {
     }
 }
 
-function point1(fn, p) {
-    exact(p, Float64Array, HOMVEC4, fn, 'p');
-    put(A, p);
+function point1(fn, p, name = 'p') {
+    doubles(p, HOMVEC4, fn, name);
+    put4(A8, p);
 }
 
-function point2(fn, a, b) {
-    exact(a, Float64Array, HOMVEC4, fn, 'a');
-    exact(b, Float64Array, HOMVEC4, fn, 'b');
-    put(A, a);
-    put(B, b);
+function point2(fn, a, b, na = 'a', nb = 'b') {
+    doubles(a, HOMVEC4, fn, na);
+    doubles(b, HOMVEC4, fn, nb);
+    put4(A8, a);
+    put4(B8, b);
 }
 
 /** Returns the Fubini–Study distance between the points a and b, in radians, in [0, π/2]. */
@@ -260,7 +334,7 @@ export function normalize(p, dst) {
     point1('normalize', p);
     const r = result(dst, HOMVEC4, 'normalize');
     wasm.orvik_normalize(A, OUT);
-    return take(r);
+    return take4(r);
 }
 
 /** Returns the dot product in R⁴, summed left to right. */
@@ -274,7 +348,7 @@ export function cartesian3(p, dst) {
     point1('cartesian3', p);
     const r = result(dst, 3, 'cartesian3');
     wasm.orvik_cartesian3(A, OUT);
-    return take(r);
+    return take3(r);
 }
 
 /** Returns whether a and b name the same projective point, within `tol`. */
@@ -303,8 +377,15 @@ export function pickBestCard(p) {
 // ---------------------------------------------------------------- transformations
 
 function matrix1(fn, m, name = 'm') {
-    exact(m, Float64Array, PGL4, fn, name);
-    put(A, m);
+    doubles(m, PGL4, fn, name);
+    put16(A8, m);
+}
+
+function matrix2(fn, a, b, na = 'a', nb = 'b') {
+    doubles(a, PGL4, fn, na);
+    doubles(b, PGL4, fn, nb);
+    put16(A8, a);
+    put16(B8, b);
 }
 
 /** Returns the identity as a new Float64Array(16), or in `dst`. */
@@ -317,14 +398,14 @@ export function identity(dst) {
 
 /** Returns entry (row, col) of m, stored at index col·4 + row; an index past 3 is a RangeError with the library's report. */
 export function pgl4Get(m, row, col) {
-    exact(m, Float64Array, PGL4, 'pgl4Get', 'm');
+    doubles(m, PGL4, 'pgl4Get', 'm');
     checkEntryIndex(row, col, 'pgl4Get');
     return m[col * 4 + row];
 }
 
 /** Sets entry (row, col) of m to `value` and returns m; indices checked as in pgl4Get. */
 export function pgl4Set(m, row, col, value) {
-    exact(m, Float64Array, PGL4, 'pgl4Set', 'm');
+    doubles(m, PGL4, 'pgl4Set', 'm');
     checkEntryIndex(row, col, 'pgl4Set');
     number(value, 'pgl4Set', 'value');
     m[col * 4 + row] = value;
@@ -333,23 +414,20 @@ export function pgl4Set(m, row, col, value) {
 
 /** Returns the product a·b (b applied first). */
 export function mul(a, b, dst) {
-    exact(a, Float64Array, PGL4, 'mul', 'a');
-    exact(b, Float64Array, PGL4, 'mul', 'b');
+    matrix2('mul', a, b);
     const r = result(dst, PGL4, 'mul');
-    put(A, a);
-    put(B, b);
     wasm.orvik_mul(A, B, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns m·v, not dehomogenised. */
 export function apply(m, v, dst) {
     matrix1('apply', m);
-    exact(v, Float64Array, HOMVEC4, 'apply', 'v');
+    doubles(v, HOMVEC4, 'apply', 'v');
     const r = result(dst, HOMVEC4, 'apply');
-    put(B, v);
+    put4(B8, v);
     wasm.orvik_apply(A, B, OUT);
-    return take(r);
+    return take4(r);
 }
 
 /** Returns the transpose of m. */
@@ -357,7 +435,7 @@ export function transpose(m, dst) {
     matrix1('transpose', m);
     const r = result(dst, PGL4, 'transpose');
     wasm.orvik_transpose(A, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns the determinant of m. */
@@ -371,7 +449,7 @@ export function normalizeDet(m, dst) {
     matrix1('normalizeDet', m);
     const r = result(dst, PGL4, 'normalizeDet');
     wasm.orvik_normalize_det(A, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns the inverse of m by Newton–Schulz iteration to residual `delta`, at most `maxIter` steps. */
@@ -383,14 +461,14 @@ export function inverse(m, delta, maxIter, dst) {
     }
     const r = result(dst, PGL4, 'inverse');
     wasm.orvik_inverse(A, delta, maxIter, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns the residual of x as an inverse of m, as `inverse` tests it; NaN when any entry of m·x is NaN. */
 export function inverseResidual(m, x) {
     matrix1('inverseResidual', m);
-    exact(x, Float64Array, PGL4, 'inverseResidual', 'x');
-    put(B, x);
+    doubles(x, PGL4, 'inverseResidual', 'x');
+    put16(B8, x);
     return wasm.orvik_inverse_residual(A, B);
 }
 
@@ -399,7 +477,7 @@ export function affineInverse(m, dst) {
     matrix1('affineInverse', m);
     const r = result(dst, PGL4, 'affineInverse');
     wasm.orvik_affine_inverse(A, OUT);
-    return take(r);
+    return take16(r);
 }
 
 function three(fn, x, y, z) {
@@ -413,7 +491,7 @@ export function pglTranslate(tx, ty, tz, dst) {
     three('pglTranslate', tx, ty, tz);
     const r = result(dst, PGL4, 'pglTranslate');
     wasm.orvik_translate(tx, ty, tz, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns the scaling by (sx, sy, sz). */
@@ -421,7 +499,7 @@ export function pglScale(sx, sy, sz, dst) {
     three('pglScale', sx, sy, sz);
     const r = result(dst, PGL4, 'pglScale');
     wasm.orvik_scale(sx, sy, sz, OUT);
-    return take(r);
+    return take16(r);
 }
 
 function rotation(plane, fn) {
@@ -429,7 +507,7 @@ function rotation(plane, fn) {
         number(angle, fn, 'angle');
         const r = result(dst, PGL4, fn);
         wasm.orvik_rotate(plane, angle, OUT);
-        return take(r);
+        return take16(r);
     };
 }
 
@@ -456,7 +534,7 @@ export function pglPerspective(fovy, aspect, zNear, zFar, dst) {
     }
     const r = result(dst, PGL4, 'pglPerspective');
     wasm.orvik_perspective(fovy, aspect, zNear, zFar, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns the resonance J = a − aᵀ (no factor ½). */
@@ -464,7 +542,7 @@ export function computeResonance(a, dst) {
     matrix1('computeResonance', a, 'a');
     const r = result(dst, PGL4, 'computeResonance');
     wasm.orvik_compute_resonance(A, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns the regularised projector onto the null space of jc: I − jcᵀ·inverse(jc·jcᵀ + delta·I)·jc. */
@@ -473,18 +551,166 @@ export function computeProjector(jc, delta, dst) {
     number(delta, 'computeProjector', 'delta');
     const r = result(dst, PGL4, 'computeProjector');
     wasm.orvik_compute_projector(A, delta, OUT);
-    return take(r);
+    return take16(r);
 }
 
 /** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
 export function deformedTensorProduct(x, y, epsilon, dst) {
     matrix1('deformedTensorProduct', x, 'x');
-    exact(y, Float64Array, PGL4, 'deformedTensorProduct', 'y');
+    doubles(y, PGL4, 'deformedTensorProduct', 'y');
     number(epsilon, 'deformedTensorProduct', 'epsilon');
     const r = result(dst, PGL4, 'deformedTensorProduct');
-    put(B, y);
+    put16(B8, y);
     wasm.orvik_deformed_tensor_product(A, B, epsilon, OUT);
-    return take(r);
+    return take16(r);
+}
+
+
+// ---------------------------------------------------------------- predicates
+
+/** Returns whether every coordinate of a point (4 numbers) or entry of a matrix (16) is finite. */
+export function isFinite(x) {
+    if (x instanceof Float64Array && x.length === HOMVEC4) {
+        put4(A8, x);
+        return wasm.orvik_hom_vec4_is_finite(A) !== 0;
+    }
+    if (x instanceof Float64Array && x.length === PGL4) {
+        put16(A8, x);
+        return wasm.orvik_pgl4_is_finite(A) !== 0;
+    }
+    if (x instanceof Float64Array && isDetached(x)) throw new TypeError('isFinite: x is detached');
+    throw new TypeError(`isFinite: x must be a Float64Array(4) or Float64Array(16), not ${x instanceof Float64Array ? `one of length ${x.length}` : describe(x)}`);
+}
+
+/** Returns whether inverseResidual(m, x) < tol, strictly; false when the residual or tol is NaN. */
+export function inverseResidualBelow(m, x, tol) {
+    matrix2('inverseResidualBelow', m, x, 'm', 'x');
+    number(tol, 'inverseResidualBelow', 'tol');
+    return wasm.orvik_inverse_residual_below(A, B, tol) !== 0;
+}
+
+// ---------------------------------------------------------------- motions of S³
+
+const STATE = 8;
+
+/** Returns the rotation of S³ that moves p by `angle` radians along its geodesic toward v. */
+export function pglGeodesicTranslate(p, v, angle, dst) {
+    point2('pglGeodesicTranslate', p, v, 'p', 'v');
+    number(angle, 'pglGeodesicTranslate', 'angle');
+    const r = result(dst, PGL4, 'pglGeodesicTranslate');
+    wasm.orvik_pgl_geodesic_translate(A, B, angle, OUT);
+    return take16(r);
+}
+
+/** Returns pglGeodesicTranslate(p, v, sMeters / (2·RMeters)). */
+export function pglGeodesicTranslateMeters(p, v, sMeters, RMeters, dst) {
+    point2('pglGeodesicTranslateMeters', p, v, 'p', 'v');
+    number(sMeters, 'pglGeodesicTranslateMeters', 'sMeters');
+    number(RMeters, 'pglGeodesicTranslateMeters', 'RMeters');
+    const r = result(dst, PGL4, 'pglGeodesicTranslateMeters');
+    wasm.orvik_pgl_geodesic_translate_meters(A, B, sMeters, RMeters, OUT);
+    return take16(r);
+}
+
+/** Returns the unit point reached from p along v's part orthogonal to p after the arc of its norm. */
+export function geodesicExp(p, v, dst) {
+    point2('geodesicExp', p, v, 'p', 'v');
+    const r = result(dst, HOMVEC4, 'geodesicExp');
+    wasm.orvik_geodesic_exp(A, B, OUT);
+    return take4(r);
+}
+
+/** Returns the tangent at p toward q whose norm is geodesicDistance(p, q). */
+export function geodesicLog(p, q, dst) {
+    point2('geodesicLog', p, q, 'p', 'q');
+    const r = result(dst, HOMVEC4, 'geodesicLog');
+    wasm.orvik_geodesic_log(A, B, OUT);
+    return take4(r);
+}
+
+/** Returns the Fubini–Study distance of p and q from the sine and cosine of their angle: accurate at every distance. */
+export function geodesicDistance(p, q) {
+    point2('geodesicDistance', p, q, 'p', 'q');
+    return wasm.orvik_geodesic_distance(A, B);
+}
+
+/** Returns the distance on S³ of p/‖p‖ and q/‖q‖, in [0, π]. */
+export function s3Distance(p, q) {
+    point2('s3Distance', p, q, 'p', 'q');
+    return wasm.orvik_s3_distance(A, B);
+}
+
+/** Returns the point at fraction t of the shorter geodesic of RP³ from p to q, as a unit vector. */
+export function geodesicInterpolate(p, q, t, dst) {
+    point2('geodesicInterpolate', p, q, 'p', 'q');
+    number(t, 'geodesicInterpolate', 't');
+    const r = result(dst, HOMVEC4, 'geodesicInterpolate');
+    wasm.orvik_geodesic_interpolate(A, B, t, OUT);
+    return take4(r);
+}
+
+/** Returns the rotation x ↦ l̂·x·r̂ of S³. */
+export function pglFromQuaternions(l, r, dst) {
+    point2('pglFromQuaternions', l, r, 'l', 'r');
+    const out = result(dst, PGL4, 'pglFromQuaternions');
+    wasm.orvik_pgl_from_quaternions(A, B, OUT);
+    return take16(out);
+}
+
+/** Returns the quaternion pair (l, r) of the rotation m as a Float64Array(8), l then r. */
+export function quaternionsOf(m, dst) {
+    matrix1('quaternionsOf', m);
+    const r = result(dst, STATE, 'quaternionsOf');
+    wasm.orvik_quaternions_of(A, OUT);
+    return take8(r);
+}
+
+/** Returns the rotation at fraction t between the rotations a and b. */
+export function pglInterpolate(a, b, t, dst) {
+    matrix2('pglInterpolate', a, b);
+    number(t, 'pglInterpolate', 't');
+    const r = result(dst, PGL4, 'pglInterpolate');
+    wasm.orvik_pgl_interpolate(A, B, t, OUT);
+    return take16(r);
+}
+
+/** Returns the rotation nearest to m. */
+export function pglOrthonormalize(m, dst) {
+    matrix1('pglOrthonormalize', m);
+    const r = result(dst, PGL4, 'pglOrthonormalize');
+    wasm.orvik_pgl_orthonormalize(A, OUT);
+    return take16(r);
+}
+
+/** Returns the view rotation of a camera at eye looking along forward with up above. */
+export function pglLookAt(eye, forward, up, dst) {
+    point2('pglLookAt', eye, forward, 'eye', 'forward');
+    doubles(up, HOMVEC4, 'pglLookAt', 'up');
+    put4(C8, up);
+    const r = result(dst, PGL4, 'pglLookAt');
+    wasm.orvik_pgl_look_at(A, B, C, OUT);
+    return take16(r);
+}
+
+function state1(fn, y) {
+    doubles(y, STATE, fn, 'y');
+    put4(A8, y);
+    f64[A8 + 4] = y[4]; f64[A8 + 5] = y[5]; f64[A8 + 6] = y[6]; f64[A8 + 7] = y[7];
+}
+
+/** Returns the state (q, v) after time t of the geodesic flow, in closed form. */
+export function geodesicFlow(y, t, dst) {
+    state1('geodesicFlow', y);
+    number(t, 'geodesicFlow', 't');
+    const r = result(dst, STATE, 'geodesicFlow');
+    wasm.orvik_geodesic_flow(A, t, OUT);
+    return take8(r);
+}
+
+/** Returns the library's own arc sine, the one its motions use: the same bits on every platform. */
+export function portableAsin(x) {
+    number(x, 'portableAsin', 'x');
+    return wasm.orvik_portable_asin(x);
 }
 
 // ---------------------------------------------------------------- the module's memory
@@ -549,11 +775,17 @@ function stageFor(bytes) {
 const align16 = (n) => Math.ceil(n / 16) * 16;
 
 function overlaps(a, b) {
-    const [pa, pb] = [address(a), address(b)];
+    const pa = address(a);
+    const pb = address(b);
     if (pa !== null && pb !== null) {
         return pa < pb + b.BYTES_PER_ELEMENT * allocLength(b) && pb < pa + a.BYTES_PER_ELEMENT * allocLength(a);
     }
-    return a.buffer === b.buffer && a.byteOffset < b.byteOffset + b.byteLength && b.byteOffset < a.byteOffset + a.byteLength;
+    return overlapsOutside(a, b);
+}
+
+/** Whether two views, neither in the module's memory, share bytes. */
+function overlapsOutside(a, b) {
+    return bufferOf(a) === bufferOf(b) && a.byteOffset < b.byteOffset + b.byteLength && b.byteOffset < a.byteOffset + a.byteLength;
 }
 
 function allocLength(v) {
@@ -575,7 +807,9 @@ function staged(input, output, nOut, outAlign, call) {
         call(inAt, outAt);
         return;
     }
-    if (inAt === null && outAt === null && overlaps(input, output)) {
+    // Both outside the module: overlapping only if on one buffer, which
+    // overlaps() would look up again.
+    if (inAt === null && outAt === null && overlapsOutside(input, output)) {
         const lo = Math.min(input.byteOffset, output.byteOffset);
         const hi = Math.max(input.byteOffset + input.byteLength, output.byteOffset + output.byteLength);
         const base = stageFor(hi - lo);
@@ -590,18 +824,40 @@ function staged(input, output, nOut, outAlign, call) {
     const inBytes = inAt === null ? align16(input.byteLength) : 0;
     const base = stageFor(inBytes + (outAt === null ? outBytes : 0));
     const inAddr = inAt ?? base;
-    if (inAt === null) u8.set(new Uint8Array(input.buffer, input.byteOffset, input.byteLength), base);
+    // Every batch input is a Float64Array, and the stage is 16-byte aligned.
+    if (inAt === null) f64.set(input, base >> 3);
     const outAddr = outAt ?? base + inBytes;
     call(inAddr, outAddr);
-    if (outAt === null) new Uint8Array(output.buffer, output.byteOffset, outBytes).set(u8.subarray(outAddr, outAddr + outBytes));
+    if (outAt === null) copyOut(output, outAddr, nOut);
+}
+
+/**
+ * Copies `n` elements at `addr` in the module into `output`, a Float64Array
+ * or Float32Array: a short result element by element, as a subarray() is an
+ * allocation that costs more than a few dozen copies (a batch of 64
+ * determinants took three times its computation with it).
+ */
+function copyOut(output, addr, n) {
+    // A loop of its own for each type, so that each sees one kind of array.
+    if (output instanceof Float64Array) {
+        const from = f64;
+        const at = addr >> 3;
+        if (n > 64) output.set(from.subarray(at, at + n));
+        else for (let k = 0; k < n; ++k) output[k] = from[at + k];
+    } else {
+        const from = f32;
+        const at = addr >> 2;
+        if (n > 64) output.set(from.subarray(at, at + n));
+        else for (let k = 0; k < n; ++k) output[k] = from[at + k];
+    }
 }
 
 function pointBatch(fn, m, points, dst, entry) {
-    exact(m, Float64Array, PGL4, fn, 'm');
+    doubles(m, PGL4, fn, 'm');
     const n = rows(points, Float64Array, HOMVEC4, fn, 'points');
     const out = dst === undefined ? new Float64Array(HOMVEC4 * n) : dst;
     const k = rows(out, Float64Array, HOMVEC4, fn, 'dst');
-    put(A, m);
+    put16(A8, m);
     const len = Math.min(n, k);
     staged(points, out, len * HOMVEC4, 8, (i, o) => entry(A, i, n, o, k));
     return out;
@@ -609,10 +865,10 @@ function pointBatch(fn, m, points, dst, entry) {
 
 function distanceBatch(fn, positions, reference, dst, entry) {
     const n = rows(positions, Float64Array, HOMVEC4, fn, 'positions');
-    exact(reference, Float64Array, HOMVEC4, fn, 'reference');
+    doubles(reference, HOMVEC4, fn, 'reference');
     const out = dst === undefined ? new Float64Array(n) : dst;
     const k = rows(out, Float64Array, 1, fn, 'dst');
-    put(A, reference);
+    put4(A8, reference);
     staged(positions, out, Math.min(n, k), 8, (i, o) => entry(i, n, A, o, k));
     return out;
 }
@@ -646,6 +902,53 @@ export function detBatch(matrices, dst) {
     return out;
 }
 
+/** One classical Runge–Kutta step of length dt of the geodesic flow, in the order of the geodesic_rk4_step shader. */
+export function cpuGeodesicRk4Step(y, dt, dst) {
+    state1('cpuGeodesicRk4Step', y);
+    number(dt, 'cpuGeodesicRk4Step', 'dt');
+    const r = result(dst, STATE, 'cpuGeodesicRk4Step');
+    wasm.orvik_cpu_geodesic_rk4_step(A, dt, OUT);
+    return take8(r);
+}
+
+/** One purification step 3·P² − 2·P³, in the order of the idempotent_newton_step shader. */
+export function cpuIdempotentNewtonStep(p, dst) {
+    matrix1('cpuIdempotentNewtonStep', p, 'p');
+    const r = result(dst, PGL4, 'cpuIdempotentNewtonStep');
+    wasm.orvik_cpu_idempotent_newton_step(A, OUT);
+    return take16(r);
+}
+
+/** Throws unless `input` and `output` are the same elements or do not overlap: the rule of the step batches. */
+function sameOrApart(input, output, fn) {
+    if (!overlaps(input, output)) return;
+    const pi = address(input);
+    const po = address(output);
+    const same = pi !== null && po !== null ? pi === po : input.buffer === output.buffer && input.byteOffset === output.byteOffset;
+    if (!same) throw new TypeError(`${fn}: dst overlaps the input other than element for element; pass the same array or separate ones`);
+}
+
+/** Writes dst[i] = cpuGeodesicRk4Step(states[i], dt) for every state; 8 numbers per state (q, v). */
+export function cpuGeodesicRk4Batch(dt, states, dst) {
+    number(dt, 'cpuGeodesicRk4Batch', 'dt');
+    const n = rows(states, Float64Array, STATE, 'cpuGeodesicRk4Batch', 'states');
+    const out = dst === undefined ? new Float64Array(STATE * n) : dst;
+    const k = rows(out, Float64Array, STATE, 'cpuGeodesicRk4Batch', 'dst');
+    sameOrApart(states, out, 'cpuGeodesicRk4Batch');
+    staged(states, out, Math.min(n, k) * STATE, 8, (i, o) => wasm.orvik_cpu_geodesic_rk4_batch(dt, i, n, o, k));
+    return out;
+}
+
+/** Writes dst[i] = cpuIdempotentNewtonStep(matrices[i]) for every matrix; 16 numbers per matrix. */
+export function cpuIdempotentNewtonBatch(matrices, dst) {
+    const n = rows(matrices, Float64Array, PGL4, 'cpuIdempotentNewtonBatch', 'matrices');
+    const out = dst === undefined ? new Float64Array(PGL4 * n) : dst;
+    const k = rows(out, Float64Array, PGL4, 'cpuIdempotentNewtonBatch', 'dst');
+    sameOrApart(matrices, out, 'cpuIdempotentNewtonBatch');
+    staged(matrices, out, Math.min(n, k) * PGL4, 8, (i, o) => wasm.orvik_cpu_idempotent_newton_batch(i, n, o, k));
+    return out;
+}
+
 /** Converts points to the GPU's f32 layout (4 floats per point, rounded to nearest), into a Float32Array. */
 export function batchToGpu(points, dst) {
     const n = rows(points, Float64Array, HOMVEC4, 'batchToGpu', 'points');
@@ -661,7 +964,7 @@ export function batchToGpu(points, dst) {
 /** Returns the point in the GPU's f32 layout. */
 export function homVec4ToGpu(p, dst) {
     point1('homVec4ToGpu', p);
-    const r = dst === undefined ? new Float32Array(HOMVEC4) : (exact(dst, Float32Array, HOMVEC4, 'homVec4ToGpu', 'dst'), dst);
+    const r = dst === undefined ? new Float32Array(HOMVEC4) : (floats(dst, HOMVEC4, 'homVec4ToGpu', 'dst'), dst);
     wasm.orvik_hom_vec4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + HOMVEC4));
     return r;
@@ -670,7 +973,7 @@ export function homVec4ToGpu(p, dst) {
 /** Returns the matrix in the GPU's f32 layout, element k to element k. */
 export function pgl4ToGpu(m, dst) {
     matrix1('pgl4ToGpu', m);
-    const r = dst === undefined ? new Float32Array(PGL4) : (exact(dst, Float32Array, PGL4, 'pgl4ToGpu', 'dst'), dst);
+    const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'pgl4ToGpu', 'dst'), dst);
     wasm.orvik_pgl4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
     return r;
@@ -695,6 +998,9 @@ const COMPUTE_MODULE = text(2);
 const VERTEX_MODULE = text(3);
 const ENTRY_POINTS = texts(5);
 const CATALOGUE = text(4);
+const PIPELINE_MODULES = texts(9);
+// The catalogue as parsed once, for the functions below; callers get copies.
+const CAT = JSON.parse(CATALOGUE);
 
 /** Returns the compute module: the compute texts joined in module order. */
 export function buildWgslModule() {
@@ -718,11 +1024,34 @@ export function wgslVertexModuleParts() {
 
 /** The compute pipelines, as the library numbers them (read from the catalogue). */
 export const ComputePipelineKind = Object.freeze(Object.fromEntries(
-    JSON.parse(CATALOGUE).compute.map((p) => [p.kind, p.value])));
+    CAT.compute.map((p) => [p.kind, p.value])));
 
 /** Returns the entry point of pipeline `kind`; a kind that names no pipeline is a RangeError. */
 export function entryPoint(kind) {
     return ENTRY_POINTS[checkKind(kind, 'entryPoint')];
+}
+
+/** Returns the names of the texts that make up the module of pipeline `kind`, in module order: its text's preludes, then its text. */
+export function pipelineModuleParts(kind) {
+    return [...CAT.compute[checkKind(kind, 'pipelineModuleParts')].module.parts];
+}
+
+/**
+ * Returns what a host needs to build pipeline `kind`, as the library's
+ * ComputePipelineDesc and its module(), entryPoint() and bindings() give it:
+ * the kind's own text, its workgroup size, the module that compiles by
+ * itself, the entry point and the buffer bindings.
+ */
+export function computePipelineDesc(kind) {
+    const p = CAT.compute[checkKind(kind, 'computePipelineDesc')];
+    return {
+        kind: p.value,
+        shader: WGSL_TEXTS[p.text],
+        workgroup_size: p.workgroup_size,
+        module: PIPELINE_MODULES[kind],
+        entryPoint: p.entry_point,
+        bindings: p.bindings.map((b) => ({ ...b })),
+    };
 }
 
 function checkKind(kind, fn = 'computeBindGroupLayoutEntries') {
@@ -746,17 +1075,17 @@ function layoutEntries(bindings, group, visibility) {
 
 /** Returns the entries of bind group `group` (0 unless given) of compute pipeline `kind`, shaped as WebGPU's GPUBindGroupLayoutEntry. */
 export function computeBindGroupLayoutEntries(kind, group = 0) {
-    return layoutEntries(JSON.parse(CATALOGUE).compute[checkKind(kind)].bindings, group, SHADER_STAGE_COMPUTE);
+    return layoutEntries(CAT.compute[checkKind(kind)].bindings, group, SHADER_STAGE_COMPUTE);
 }
 
 /** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, shaped as WebGPU's GPUBindGroupLayoutEntry. */
 export function vertexBindGroupLayoutEntries(group = 0) {
-    return layoutEntries(JSON.parse(CATALOGUE).vertex.bindings, group, SHADER_STAGE_VERTEX);
+    return layoutEntries(CAT.vertex.bindings, group, SHADER_STAGE_VERTEX);
 }
 
 /** Returns one GPUVertexBufferLayout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own. */
 export function vertexBufferLayouts() {
-    return JSON.parse(CATALOGUE).vertex.attributes.map((a) => ({
+    return CAT.vertex.attributes.map((a) => ({
         arrayStride: a.bytes,
         stepMode: 'vertex',
         attributes: [{ shaderLocation: a.location, format: a.format, offset: 0 }],

@@ -1,10 +1,11 @@
 // Imports the installed package in headless Chromium (Debian's) from a plain
 // <script type="module"> page, and again from an esbuild bundle, as browser
-// users do: each page computes the cross-platform digest and checks that a
-// wrong length is a TypeError after which the module still works. Then the
-// WebGPU example (examples/webgpu.html) on the browser's WebGPU, SwiftShader
-// here. Fails unless both digests are the committed one and the example's
-// GPU results are within f32 rounding of the package's CPU batch.
+// users do: each page computes the cross-platform digests (the motions'
+// apart) and checks that a wrong length is a TypeError after which the
+// module still works. Then the WebGPU example (examples/webgpu.html) on the
+// browser's WebGPU, SwiftShader here. Fails unless both pages give the
+// committed digests and the example's GPU results are within f32 rounding of
+// the package's CPU batch.
 // Usage: node run.mjs PROJECT_DIR   (a project with orvik in node_modules;
 // the reference tables come from the repository this file is in, or
 // ORVIK_ROOT)
@@ -15,7 +16,7 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 import { build } from 'esbuild';
 import { chromium } from 'playwright-core';
 
-import { load, portableDigest } from '../test/refdata.js';
+import { committedDigests, load } from '../test/refdata.js';
 
 const project = resolve(process.argv[2] ?? '.');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json', '.wasm': 'application/wasm' };
@@ -28,12 +29,12 @@ await writeFile(join(project, 'digest.js'), await readFile(new URL('../test/dige
 // script bundled by esbuild from the bare name 'orvik', with orvik.wasm copied
 // beside the bundle as a bundler user ships it.
 const script = (specifier) => `import * as orvik from '${specifier}';
-import { crossPlatformDigest } from '${specifier === 'orvik' ? '../digest.js' : './digest.js'}';
+import { crossPlatformDigests } from '${specifier === 'orvik' ? '../digest.js' : './digest.js'}';
 const text = await (await fetch(new URL('/tables.json', location.href))).text();
 const t = JSON.parse(text, (k, v) => (typeof v === 'string' && v.startsWith('#') ? BigInt('0x' + v.slice(1)) : v));
 let error = '';
 try { orvik.det(new Float64Array(15)); } catch (e) { error = e.constructor.name + ': ' + e.message; }
-window.result = { digest: crossPlatformDigest(orvik, t.POINTS, t.MATRICES), error, after: orvik.det(orvik.pglScale(2, 3, 4)) };
+window.result = { digests: crossPlatformDigests(orvik, t.POINTS, t.MATRICES), error, after: orvik.det(orvik.pglScale(2, 3, 4)) };
 `;
 await writeFile(join(project, 'page.js'), script('./node_modules/orvik/orvik.js'));
 await mkdir(join(project, 'bundle'), { recursive: true });
@@ -69,9 +70,11 @@ try {
         await page.waitForFunction(() => window.result !== undefined, null, { timeout: 60_000 }).catch(() => {});
         const result = await page.evaluate(() => window.result);
         if (!result) throw new Error(`${what}: no result: ${problems.join('; ')}`);
-        const committed = portableDigest().toString(16).padStart(16, '0');
-        console.log(`headless Chromium, ${what}: digest ${result.digest} (committed ${committed}); ${result.error}; det after it ${result.after}`);
-        if (result.digest !== committed) throw new Error(`${what}: the digest in Chromium is not the committed one`);
+        const committed = committedDigests();
+        const { portable, motion } = result.digests;
+        console.log(`headless Chromium, ${what}: digests ${portable} / motions ${motion} (committed ${committed.portable} / ${committed.motion}); ${result.error}; det after it ${result.after}`);
+        if (portable !== committed.portable) throw new Error(`${what}: the digest in Chromium is not the committed one`);
+        if (motion !== committed.motion) throw new Error(`${what}: the motions' digest in Chromium is not the committed one`);
         if (!/^TypeError: det: m must have length 16, got 15$/.test(result.error)) throw new Error(`${what}: unexpected error: ${result.error}`);
         if (result.after !== 24) throw new Error(`${what}: the module did not work after the error`);
         if (problems.length) throw new Error(`${what}: the page reported: ${problems.join('; ')}`);

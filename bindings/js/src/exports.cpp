@@ -27,26 +27,19 @@ namespace og = orvik_gpu;
 
 namespace {
 
-// HomVec4 and PGL4 are read from and written to plain double arrays with
-// memcpy: both are four or sixteen doubles with no padding, which the
-// static_asserts below hold the library to.
+// HomVec4 and PGL4 are read and written in place, as the batches read their
+// spans: both are four or sixteen doubles with no padding (the static_asserts
+// below hold the library to it), and the JavaScript side writes the operands
+// there. A memcpy here would cost more than the arithmetic: without bulk
+// memory it is a call into the C library's byte-copying loop.
 static_assert(sizeof(ok::HomVec4) == 4 * sizeof(double));
 static_assert(sizeof(ok::PGL4) == 16 * sizeof(double));
 
-ok::HomVec4 point(const double* p) {
-    ok::HomVec4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+const ok::HomVec4& point(const double* p) { return *reinterpret_cast<const ok::HomVec4*>(p); }
+const ok::PGL4& matrix(const double* p) { return *reinterpret_cast<const ok::PGL4*>(p); }
 
-ok::PGL4 matrix(const double* p) {
-    ok::PGL4 m;
-    std::memcpy(m.data.data(), p, sizeof m.data);
-    return m;
-}
-
-void put(double* out, const ok::HomVec4& v) { std::memcpy(out, &v, sizeof v); }
-void put(double* out, const ok::PGL4& m) { std::memcpy(out, m.data.data(), sizeof m.data); }
+void put(double* out, const ok::HomVec4& v) { *reinterpret_cast<ok::HomVec4*>(out) = v; }
+void put(double* out, const ok::PGL4& m) { *reinterpret_cast<ok::PGL4*>(out) = m; }
 
 std::span<const ok::HomVec4> points(const double* p, std::size_t n) {
     return {reinterpret_cast<const ok::HomVec4*>(p), n};
@@ -65,6 +58,7 @@ enum Text : int {
     kModulePart = 6,       ///< wgslModuleParts()[i].name
     kVertexModulePart = 7, ///< wgslVertexModuleParts()[i].name
     kVertexEntryPoint = 8, ///< VERTEX_ENTRY_POINT
+    kPipelineModule = 9,   ///< allComputePipelines()[i].module()
 };
 
 std::string_view text(int which, std::size_t i) {
@@ -83,6 +77,7 @@ std::string_view text(int which, std::size_t i) {
         case kModulePart: return og::wgslModuleParts()[i].name;
         case kVertexModulePart: return og::wgslVertexModuleParts()[i].name;
         case kVertexEntryPoint: return og::VERTEX_ENTRY_POINT;
+        case kPipelineModule: return og::allComputePipelines()[i].module();
         default: return {};
     }
 }
@@ -93,7 +88,8 @@ ORVIK_EXPORT std::size_t orvik_text_count(int which) {
     switch (which) {
         case kTextName:
         case kTextBody: return og::WGSL_TEXTS.size();
-        case kEntryPoint: return og::allComputePipelines().size();
+        case kEntryPoint:
+        case kPipelineModule: return og::allComputePipelines().size();
         case kModulePart: return og::wgslModuleParts().size();
         case kVertexModulePart: return og::wgslVertexModuleParts().size();
         default: return 1;
@@ -131,9 +127,10 @@ ORVIK_EXPORT int orvik_is_antipodal_to(const double* a, const double* b, double 
 ORVIK_EXPORT int orvik_pick_best_card(const double* p) { return static_cast<int>(point(p).pickBestCard()); }
 
 // Transformations.
-ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) {
-    put(out, ok::PGL4::mul(matrix(a), matrix(b)));
-}
+// The library's product entry point, which PGL4::mul calls with a temporary:
+// the JavaScript side hands it a destination apart from both operands, so
+// the product goes there directly, without the temporary and its copy.
+ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) { ok::detail::pgl4MulInto(out, a, b); }
 ORVIK_EXPORT void orvik_transpose(const double* m, double* out) { put(out, matrix(m).transpose()); }
 ORVIK_EXPORT void orvik_apply(const double* m, const double* v, double* out) { put(out, matrix(m).apply(point(v))); }
 ORVIK_EXPORT double orvik_det(const double* m) { return matrix(m).det(); }
@@ -198,6 +195,81 @@ ORVIK_EXPORT void orvik_hom_vec4_to_gpu(const double* p, float* out) {
 ORVIK_EXPORT void orvik_pgl4_to_gpu(const double* m, float* out) {
     const og::GpuPGL4 g = og::pgl4ToGpu(matrix(m));
     std::memcpy(out, g.data.data(), sizeof g.data);
+}
+
+// The predicates a caller compiled with relaxed floating point cannot make
+// itself; here they are what the library's own units say.
+ORVIK_EXPORT int orvik_hom_vec4_is_finite(const double* p) { return point(p).isFinite() ? 1 : 0; }
+ORVIK_EXPORT int orvik_pgl4_is_finite(const double* m) { return matrix(m).isFinite() ? 1 : 0; }
+ORVIK_EXPORT int orvik_inverse_residual_below(const double* m, const double* x, double tol) {
+    return matrix(m).inverseResidualBelow(matrix(x), tol) ? 1 : 0;
+}
+
+// The motions of S³. A QuaternionPair and a GeodesicState are two points, eight
+// doubles with no padding, l then r and q then v.
+static_assert(sizeof(ok::QuaternionPair) == 8 * sizeof(double));
+static_assert(sizeof(ok::GeodesicState) == 8 * sizeof(double));
+
+namespace {
+const ok::GeodesicState& state(const double* p) { return *reinterpret_cast<const ok::GeodesicState*>(p); }
+void put(double* out, const ok::GeodesicState& y) { *reinterpret_cast<ok::GeodesicState*>(out) = y; }
+void put(double* out, const ok::QuaternionPair& q) { *reinterpret_cast<ok::QuaternionPair*>(out) = q; }
+}  // namespace
+
+ORVIK_EXPORT void orvik_pgl_geodesic_translate(const double* p, const double* v, double angle, double* out) {
+    put(out, ok::pglGeodesicTranslate(point(p), point(v), angle));
+}
+ORVIK_EXPORT void orvik_pgl_geodesic_translate_meters(const double* p, const double* v, double s, double r,
+                                                       double* out) {
+    put(out, ok::pglGeodesicTranslateMeters(point(p), point(v), s, r));
+}
+ORVIK_EXPORT void orvik_geodesic_exp(const double* p, const double* v, double* out) {
+    put(out, ok::geodesicExp(point(p), point(v)));
+}
+ORVIK_EXPORT void orvik_geodesic_log(const double* p, const double* q, double* out) {
+    put(out, ok::geodesicLog(point(p), point(q)));
+}
+ORVIK_EXPORT double orvik_geodesic_distance(const double* p, const double* q) {
+    return ok::geodesicDistance(point(p), point(q));
+}
+ORVIK_EXPORT double orvik_s3_distance(const double* p, const double* q) { return ok::s3Distance(point(p), point(q)); }
+ORVIK_EXPORT void orvik_geodesic_interpolate(const double* p, const double* q, double t, double* out) {
+    put(out, ok::geodesicInterpolate(point(p), point(q), t));
+}
+ORVIK_EXPORT void orvik_pgl_from_quaternions(const double* l, const double* r, double* out) {
+    put(out, ok::pglFromQuaternions(point(l), point(r)));
+}
+ORVIK_EXPORT void orvik_quaternions_of(const double* m, double* out) { put(out, ok::quaternionsOf(matrix(m))); }
+ORVIK_EXPORT void orvik_pgl_interpolate(const double* a, const double* b, double t, double* out) {
+    put(out, ok::pglInterpolate(matrix(a), matrix(b), t));
+}
+ORVIK_EXPORT void orvik_pgl_orthonormalize(const double* m, double* out) { put(out, ok::pglOrthonormalize(matrix(m))); }
+ORVIK_EXPORT void orvik_pgl_look_at(const double* eye, const double* forward, const double* up, double* out) {
+    put(out, ok::pglLookAt(point(eye), point(forward), point(up)));
+}
+ORVIK_EXPORT void orvik_geodesic_flow(const double* y, double t, double* out) {
+    put(out, ok::geodesicFlow(state(y), t));
+}
+/// The library's own arc sine, which the motions use: the digest of the
+/// motions hashes it directly.
+ORVIK_EXPORT double orvik_portable_asin(double x) { return ok::internal::portableAsin(x); }
+
+// The host steps of the geodesic and the idempotent shaders.
+ORVIK_EXPORT void orvik_cpu_geodesic_rk4_step(const double* y, double dt, double* out) {
+    put(out, og::cpuGeodesicRk4Step(state(y), dt));
+}
+ORVIK_EXPORT void orvik_cpu_geodesic_rk4_batch(double dt, const double* in, std::size_t n_in, double* out,
+                                               std::size_t n_out) {
+    og::cpuGeodesicRk4Batch(dt, {reinterpret_cast<const ok::GeodesicState*>(in), n_in},
+                            {reinterpret_cast<ok::GeodesicState*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_cpu_idempotent_newton_step(const double* m, double* out) {
+    put(out, og::cpuIdempotentNewtonStep(matrix(m)));
+}
+ORVIK_EXPORT void orvik_cpu_idempotent_newton_batch(const double* in, std::size_t n_in, double* out,
+                                                    std::size_t n_out) {
+    og::cpuIdempotentNewtonBatch({reinterpret_cast<const ok::PGL4*>(in), n_in},
+                                 {reinterpret_cast<ok::PGL4*>(out), n_out});
 }
 
 // Buffers for the JavaScript side: its scratch area and the arrays of the

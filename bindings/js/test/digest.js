@@ -1,6 +1,7 @@
-// The cross-platform digest of the C++ test (tests/kernel/math_digest_test.cpp)
+// The cross-platform digests of the C++ test (tests/kernel/math_digest_test.cpp)
 // through the package's API: the same inputs in the same order, so the same
-// committed value. Free of Node's modules, so that a browser page runs it too.
+// committed values, the motions' apart. Free of Node's modules, so that a
+// browser page runs it too.
 
 const scratch = new DataView(new ArrayBuffer(8));
 
@@ -58,13 +59,16 @@ class Digest {
     }
 }
 
+const hex = (hash) => hash.toString(16).padStart(16, '0');
+
 /**
- * Returns the digest, as 16 hex digits, of every result through acos, cos,
- * sin or pow: `orvik` is the package's module, `POINTS` and `MATRICES` the
- * tables of points_metric_algebra_reference.inc and
+ * Returns the two digests, each as 16 hex digits: `portable` of every result
+ * through acos, cos, sin or pow but the motions', and `motion` of the motions
+ * of S³. `orvik` is the package's module, `POINTS` and `MATRICES` the tables
+ * of points_metric_algebra_reference.inc and
  * det_inverse_operators_reference.inc (bit patterns as BigInts).
  */
-export function crossPlatformDigest(orvik, POINTS, MATRICES) {
+export function crossPlatformDigests(orvik, POINTS, MATRICES) {
     const point = (bits) => Float64Array.from(bits, f64);
     const matrix = point;
     const g = new Bits(0x6f7276696b646967n, orvik);
@@ -132,7 +136,51 @@ export function crossPlatformDigest(orvik, POINTS, MATRICES) {
         for (const n of [1, 7, 67, points.length]) batch.all(orvik.fsDistanceBatch(array.subarray(0, 4 * n), ref));
     }
 
+    // The motions on consecutive points of the same set, the generator going
+    // on where the groups above left it.
+    const motion = new Digest();
+    const fractions = [0, 0.25, 0.5, 0.75, 1, -0.5, 1.5, nan];
+    const state = new Float64Array(8);
+    for (let i = 0; i + 2 < points.length; ++i) {
+        const [p, q, r] = [points[i], points[i + 1], points[i + 2]];
+        const angle = g.number(-30, 4, true);
+        const walk = orvik.pglGeodesicTranslate(p, q, angle);
+        motion.all(walk);
+        motion.all(orvik.pglGeodesicTranslateMeters(p, q, 1234000, 5838400));
+        motion.all(orvik.geodesicExp(p, q));
+        motion.all(orvik.geodesicLog(p, q));
+        motion.all(orvik.geodesicInterpolate(p, q, fractions[i % 8]));
+        motion.add(orvik.geodesicDistance(p, q));
+        motion.add(orvik.s3Distance(p, q));
+        const turn = orvik.pglFromQuaternions(p, q);
+        motion.all(turn);
+        motion.all(orvik.quaternionsOf(walk));
+        motion.all(orvik.pglInterpolate(walk, turn, fractions[(i + 3) % 8]));
+        motion.all(orvik.pglOrthonormalize(orvik.mul(walk, turn)));
+        motion.all(orvik.pglLookAt(p, q, r));
+        state.set(p);
+        state.set(q, 4);
+        motion.all(orvik.geodesicFlow(state, angle));
+    }
+    for (let i = 0; i < 500; ++i) {
+        const p = g.point(-2, 2);
+        const k = g.number(-1000, -1, false);
+        const near = orvik.homVec4(p[0], p[1], p[2], p[3] + k);
+        const across = orvik.homVec4(-p[1], p[0], -p[3], p[2] + k);
+        for (const q of [near, across]) {
+            motion.add(orvik.geodesicDistance(p, q));
+            motion.add(orvik.s3Distance(p, q));
+            const v = orvik.geodesicInterpolate(p, q, 0.5);
+            motion.add(v[0]);
+            motion.add(v[3]);
+        }
+    }
+    for (const a of specials) {
+        motion.all(orvik.pglGeodesicTranslate(orvik.homVec4(0, 0, 0, 1), orvik.homVec4(1, 0, 0, 0), a));
+        motion.add(orvik.portableAsin(a));
+    }
+
     const total = new Digest();
     for (const group of [metric, world, rotations, perspective, normalize, batch]) total.word(group.hash);
-    return total.hash.toString(16).padStart(16, '0');
+    return { portable: hex(total.hash), motion: hex(motion.hash) };
 }

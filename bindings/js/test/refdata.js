@@ -53,10 +53,15 @@ export function bits32(v) {
     return scratch.getUint32(0, true);
 }
 
-/** The committed cross-platform digest, as the C++ test states it. */
-export function portableDigest() {
+/** A committed cross-platform digest (kPortableDigest, kMotionDigest) as 16 hex digits, read from the C++ test that states it. */
+export function committedDigest(name) {
     const text = readFileSync(new URL('tests/kernel/math_digest_test.cpp', root), 'utf8');
-    const found = /kPortableDigest = (0x[0-9a-fA-F]+);/.exec(text);
-    if (!found) throw new Error('kPortableDigest not found in math_digest_test.cpp');
-    return BigInt(found[1]);
+    const found = new RegExp(`${name} = 0x([0-9a-fA-F]+);`).exec(text);
+    if (!found) throw new Error(`${name} not found in math_digest_test.cpp`);
+    return found[1].toLowerCase().padStart(16, '0');
+}
+
+/** The committed digests as crossPlatformDigests() returns them. */
+export function committedDigests() {
+    return { portable: committedDigest('kPortableDigest'), motion: committedDigest('kMotionDigest') };
 }

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import * as orvik from 'orvik';
-import { crossPlatformDigest } from './digest.js';
-import { bits32, bits64, f32, f64, load, portableDigest } from './refdata.js';
+import { crossPlatformDigests } from './digest.js';
+import { bits32, bits64, committedDigests, f32, f64, load } from './refdata.js';
 
 const POINTS = load('points_metric_algebra_reference.inc');
 const MATRICES = load('det_inverse_operators_reference.inc');
@@ -152,7 +152,7 @@ test('conversions to the GPU layouts round each coordinate to f32', () => {
     assert.equal(f32(bits32(1 / 3)), Math.fround(1 / 3));
 });
 
-test('the cross-platform digest: the inputs and the order of the C++ test, so the committed value', () => {
+test('the cross-platform digests, the motions\' apart: the inputs and the order of the C++ test, so the committed values', () => {
     assert.ok(orvik.portableMath, 'the package is built with the portable functions');
-    assert.equal(crossPlatformDigest(orvik, POINTS, MATRICES), portableDigest().toString(16).padStart(16, '0'));
+    assert.deepEqual(crossPlatformDigests(orvik, POINTS, MATRICES), committedDigests());
 });

@@ -1,7 +1,9 @@
 // A strict TypeScript consumer that uses every export of the package; it must
 // type-check with tsc --strict --noEmit against the installed package.
 import * as orvik from 'orvik';
-import type { Catalogue, CatalogueBinding, CatalogueComputePipeline, HomVec4, PGL4, WgslTextName } from 'orvik';
+import type {
+    Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, HomVec4, PGL4, QuaternionPair, WgslTextName,
+} from 'orvik';
 
 const p: HomVec4 = orvik.homVec4(1, 2, 3, 4);
 const q: HomVec4 = orvik.fromCartesian(0.5, 0, 1, new Float64Array(4));
@@ -11,7 +13,23 @@ const numbers: number[] = [
     orvik.sFromW(0.5, 1), orvik.norm(p), orvik.dot(p, q), orvik.det(m), orvik.inverseResidual(m, orvik.affineInverse(m)),
     orvik.homVec4Get(orvik.homVec4Set(p, 0, 1), 0), orvik.pgl4Get(orvik.pgl4Set(m, 0, 3, 1), 0, 3), orvik.WORKGROUP_SIZE,
 ];
-const flags: boolean[] = [orvik.isSamePoint(p, q, 1e-9), orvik.isAntipodalTo(p, q, 1e-9), orvik.portableMath];
+const flags: boolean[] = [orvik.isSamePoint(p, q, 1e-9), orvik.isAntipodalTo(p, q, 1e-9), orvik.portableMath,
+    orvik.isFinite(p), orvik.isFinite(m), orvik.inverseResidualBelow(m, orvik.affineInverse(m), 1e-12)];
+
+// The motions of S³, the host steps of the shaders and the descriptors.
+const walk: PGL4 = orvik.pglGeodesicTranslate(p, q, 0.1);
+const pair: QuaternionPair = orvik.quaternionsOf(walk);
+const state: GeodesicState = orvik.geodesicFlow(new Float64Array(8), 0.5);
+const motions: Float64Array[] = [
+    orvik.pglGeodesicTranslateMeters(p, q, 1000, 2e6, new Float64Array(16)), orvik.geodesicExp(p, q), orvik.geodesicLog(p, q),
+    orvik.geodesicInterpolate(p, q, 0.5), orvik.pglFromQuaternions(pair.subarray(0, 4), pair.subarray(4)),
+    orvik.pglInterpolate(walk, orvik.identity(), 0.5), orvik.pglOrthonormalize(walk), orvik.pglLookAt(p, q, orvik.homVec4(0, 1, 0, 0)),
+    orvik.cpuGeodesicRk4Step(state, 0.01), orvik.cpuGeodesicRk4Batch(0.01, state, state), orvik.cpuIdempotentNewtonStep(m),
+    orvik.cpuIdempotentNewtonBatch(new Float64Array(32)),
+];
+const distances: number[] = [orvik.geodesicDistance(p, q), orvik.s3Distance(p, q), orvik.portableAsin(0.5)];
+const desc: ComputePipelineDesc = orvik.computePipelineDesc(orvik.ComputePipelineKind.geodesic_rk4_step);
+const descTexts: string[] = [desc.module, desc.entryPoint, desc.shader, desc.bindings[0].name, ...orvik.pipelineModuleParts(desc.kind)];
 const card: orvik.AffineCard = orvik.pickBestCard(p);
 const cards: number = orvik.AffineCard.UZ + card;
 const arrays: Float64Array[] = [
@@ -44,4 +62,4 @@ const computeEntries: GPUBindGroupLayoutEntry[] = orvik.computeBindGroupLayoutEn
 const vertexEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntries();
 const buffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts();
 
-export const used = [computeEntries, vertexEntries, buffers, numbers, flags, cards, arrays, batches, texts, layout];
+export const used = [computeEntries, vertexEntries, buffers, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];

@@ -1,3 +1,7 @@
+//! build.sh writes orvik.d.ts from this file (without these //! lines), with
+//! the names of the WGSL texts and pipelines read from the built module's
+//! catalogue in place of the @…@ marks, so that a new text or pipeline of
+//! the library appears in the types without an edit here.
 // Types of the orvik package. The module is ready when its import resolves
 // (it loads its WebAssembly with top-level await); nothing needs awaiting.
 //
@@ -70,6 +74,12 @@ export function mul(a: PGL4, b: PGL4, dst?: PGL4): PGL4;
 export function apply(m: PGL4, v: HomVec4, dst?: HomVec4): HomVec4;
 /** Returns the transpose of m. */
 export function transpose(m: PGL4, dst?: PGL4): PGL4;
+/** Returns whether inverseResidual(m, x) < tol, strictly; false when the residual or tol is NaN: the check to make on what inverse and affineInverse return. */
+export function inverseResidualBelow(m: PGL4, x: PGL4, tol: number): boolean;
+/** Returns whether all four coordinates of a point are finite (false for any NaN or ±∞). */
+export function isFinite(p: HomVec4): boolean;
+/** Returns whether all 16 entries of a matrix are finite, as a check on affineInverse, pglPerspective and the motions, which give NaN for input they cannot serve. */
+export function isFinite(m: PGL4): boolean;
 /** Returns the determinant of m. */
 export function det(m: PGL4): number;
 /** Returns m scaled to determinant ±1 (the same projective map). */
@@ -107,6 +117,50 @@ export function computeProjector(jc: PGL4, delta: number, dst?: PGL4): PGL4;
 /** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
 export function deformedTensorProduct(x: PGL4, y: PGL4, epsilon: number, dst?: PGL4): PGL4;
 
+// ---------------------------------------------------------------- motions of S³
+//
+// Points are projective (p and −p are one point, any nonzero length); each
+// operation normalises its points first. Angles are radians on the unit
+// sphere; a world distance s on a world of radius R is the angle s / (2·R).
+// Degenerate input (a norm below 1e-15 or not finite, a direction parallel to
+// the point, a non-finite angle) gives NaN in every coordinate or entry,
+// which isFinite() tells. The inverse of every rotation returned here is its
+// transpose, exactly.
+
+/** A unit quaternion pair (l, r) naming the rotation x ↦ l·x·r of S³: Float64Array(8), l at 0–3, r at 4–7, each (x, y, z, w) = w + x·i + y·j + z·k. */
+export type QuaternionPair = Float64Array;
+/** A state of the geodesic flow on S³: Float64Array(8), the position q at 0–3 and the velocity v at 4–7 (its norm the angular speed). */
+export type GeodesicState = Float64Array;
+
+/** Returns the rotation of S³ that moves p by `angle` radians along its geodesic toward v (its part orthogonal to p) and fixes the orthogonal plane; a camera moves forward by composing with it. */
+export function pglGeodesicTranslate(p: HomVec4, v: HomVec4, angle: number, dst?: PGL4): PGL4;
+/** Returns pglGeodesicTranslate(p, v, sMeters / (2·RMeters)): the move by sMeters along a world of radius RMeters. */
+export function pglGeodesicTranslateMeters(p: HomVec4, v: HomVec4, sMeters: number, RMeters: number, dst?: PGL4): PGL4;
+/** Returns the unit point reached from p along v's part orthogonal to p after the arc of that part's norm; p normalised when that part is zero. */
+export function geodesicExp(p: HomVec4, v: HomVec4, dst?: HomVec4): HomVec4;
+/** Returns the tangent at p/‖p‖ toward q (taken on p's side) whose norm is geodesicDistance(p, q); the zero vector for the same point. */
+export function geodesicLog(p: HomVec4, q: HomVec4, dst?: HomVec4): HomVec4;
+/** Returns the Fubini–Study distance in [0, π/2] from the sine and cosine of the angle: a few ulp at every distance, 0 only for the same point, NaN (not 0, unlike fsDistance) for a degenerate point. Use it at short range. */
+export function geodesicDistance(p: HomVec4, q: HomVec4): number;
+/** Returns the distance on S³ between p/‖p‖ and q/‖q‖ in [0, π], without identifying a vector with its antipode. */
+export function s3Distance(p: HomVec4, q: HomVec4): number;
+/** Returns the point at fraction t of the shorter geodesic of RP³ from p to q as a unit vector; t = 0 and t = 1 give p/‖p‖ and q/‖q‖ (on p's side) bit for bit, t outside [0, 1] extrapolates. */
+export function geodesicInterpolate(p: HomVec4, q: HomVec4, t: number, dst?: HomVec4): HomVec4;
+/** Returns the rotation x ↦ l̂·x·r̂ of S³ (determinant +1), l and r normalised first. */
+export function pglFromQuaternions(l: HomVec4, r: HomVec4, dst?: PGL4): PGL4;
+/** Returns the unit quaternions (l, r) of a rotation m (l's largest coordinate positive), or NaN in all eight for anything else. */
+export function quaternionsOf(m: PGL4, dst?: QuaternionPair): QuaternionPair;
+/** Returns the rotation at fraction t between the rotations a and b at constant speed; t = 0 gives a and t = 1 gives ±b bit for bit. */
+export function pglInterpolate(a: PGL4, b: PGL4, t: number, dst?: PGL4): PGL4;
+/** Returns the rotation nearest to m (its polar factor, determinant +1) by at most 8 Newton–Schulz steps; NaN for a reflection or a matrix far from any rotation. */
+export function pglOrthonormalize(m: PGL4, dst?: PGL4): PGL4;
+/** Returns the view rotation that maps eye to (0, 0, 0, 1), forward to −z and up to +y, in the convention of pglPerspective; its inverse is its transpose. */
+export function pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
+/** Returns the state after time t of the geodesic flow dq/dt = v, dv/dt = −‖v‖²·q, in closed form: the exact solution against which cpuGeodesicRk4Step shows its error. */
+export function geodesicFlow(y: GeodesicState, t: number, dst?: GeodesicState): GeodesicState;
+/** Returns the library's own arc sine, the one the motions use, with the same bits on every platform. */
+export function portableAsin(x: number): number;
+
 // ---------------------------------------------------------------- batches
 
 /**
@@ -139,6 +193,14 @@ export function fsDistanceBatch(positions: Float64Array, reference: HomVec4, dst
 export function cpuFSDistanceBatch(positions: Float64Array, reference: HomVec4, dst?: Float64Array): Float64Array;
 /** Writes dst[i] = det(matrices[i]) for i from 0 to n − 1, n the smaller count; matrices hold 16 numbers per matrix. */
 export function detBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
+/** Returns one classical Runge–Kutta step of length dt of the geodesic flow in the operation order of the geodesic_rk4_step shader, in double precision; nothing renormalised. */
+export function cpuGeodesicRk4Step(y: GeodesicState, dt: number, dst?: GeodesicState): GeodesicState;
+/** Writes dst[i] = cpuGeodesicRk4Step(states[i], dt) for i from 0 to n − 1, n the smaller count; 8 numbers per state. dst may be states itself but must not overlap it otherwise (TypeError). */
+export function cpuGeodesicRk4Batch(dt: number, states: Float64Array, dst?: Float64Array): Float64Array;
+/** Returns one purification step 3·P² − 2·P³ in the operation order of the idempotent_newton_step shader, in double precision. */
+export function cpuIdempotentNewtonStep(p: PGL4, dst?: PGL4): PGL4;
+/** Writes dst[i] = cpuIdempotentNewtonStep(matrices[i]) for i from 0 to n − 1, n the smaller count; 16 numbers per matrix. dst may be matrices itself but must not overlap it otherwise (TypeError). */
+export function cpuIdempotentNewtonBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
 /** Converts points to the GPU buffer layout, 4 f32 per point rounded to nearest (ties to even); dst must not overlap points (TypeError). */
 export function batchToGpu(points: Float64Array, dst?: Float32Array): Float32Array;
 /** Returns the point in the GPU buffer layout, each coordinate rounded to f32. */
@@ -149,9 +211,7 @@ export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
 // ---------------------------------------------------------------- WGSL and the catalogue
 
 /** The names of the bridge's WGSL texts. */
-export type WgslTextName =
-    | 'wgsl_hom_vec4' | 'wgsl_pgl4' | 'wgsl_geodesic_state' | 'wgsl_fs_distance_batch'
-    | 'wgsl_pgl_action_batch' | 'wgsl_geodesic_rk4_step' | 'wgsl_idempotent_newton' | 'wgsl_dehomogenize_vertex';
+export type WgslTextName = @WGSL_TEXT_NAMES@;
 
 /** Every WGSL text of the bridge under its constant's name, in the library's order. */
 export const WGSL_TEXTS: Readonly<Record<WgslTextName, string>>;
@@ -169,13 +229,33 @@ export function wgslModuleParts(): WgslTextName[];
 export function wgslVertexModuleParts(): WgslTextName[];
 
 /** The compute pipelines, numbered as in the library. */
-export const ComputePipelineKind: Readonly<{
-    fs_distance_batch: 0; pgl_action_batch: 1; geodesic_rk4_step: 2; idempotent_newton: 3;
-}>;
+export const ComputePipelineKind: Readonly<@COMPUTE_PIPELINE_KINDS@>;
 /** One of the values of ComputePipelineKind. */
-export type ComputePipelineKind = 0 | 1 | 2 | 3;
+export type ComputePipelineKind = @COMPUTE_PIPELINE_VALUES@;
 /** Returns the entry point of pipeline `kind`; a number that names no pipeline is a RangeError. */
 export function entryPoint(kind: ComputePipelineKind): string;
+
+/** Returns the names of the texts that make up the module of pipeline `kind`, in module order: its text's preludes, then its text. */
+export function pipelineModuleParts(kind: ComputePipelineKind): WgslTextName[];
+
+/** What a host needs to build one compute pipeline: the library's ComputePipelineDesc with its module(), entryPoint() and bindings(). */
+export interface ComputePipelineDesc {
+    /** The pipeline. */
+    kind: ComputePipelineKind;
+    /** The kind's own WGSL text, which needs its preludes first. */
+    shader: string;
+    /** Invocations per workgroup, as in the text's @workgroup_size: dispatch ceil(n / workgroup_size) workgroups. */
+    workgroup_size: number;
+    /** The kind's module, a text that compiles by itself: its preludes and its text, joined by line feeds. */
+    module: string;
+    /** The name of the entry point in `module`. */
+    entryPoint: string;
+    /** The buffer bindings, in binding order, all in group 0. */
+    bindings: CatalogueBinding[];
+}
+
+/** Returns the descriptor of pipeline `kind`: pass `module` to device.createShaderModule and `entryPoint` to the pipeline; a number that names no pipeline is a RangeError. */
+export function computePipelineDesc(kind: ComputePipelineKind): ComputePipelineDesc;
 
 /** One buffer binding of a pipeline, as its shader declares it. */
 export interface CatalogueBinding {
@@ -211,6 +291,8 @@ export interface CatalogueComputePipeline {
     text: WgslTextName;
     /** Where the exporter writes that text. */
     shader_file: string;
+    /** Its own module: file, size in bytes and parts in order. */
+    module: { file: string; bytes: number; parts: WgslTextName[] };
     /** Its buffer bindings. */
     bindings: CatalogueBinding[];
 }
