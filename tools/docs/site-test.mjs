@@ -47,12 +47,16 @@ try {
     }
   });
   page.on('pageerror', (e) => faults.push(`${current}: uncaught ${e.message}`));
-  page.on('requestfailed', (r) => faults.push(`${current}: request failed: ${r.url()}`));
+  // A request that leaving a page cancels is ERR_ABORTED, not a fault of the
+  // site; a missing file shows as its 404 below.
+  page.on('requestfailed', (r) => {
+    if (r.failure()?.errorText !== 'net::ERR_ABORTED') faults.push(`${current}: request failed: ${r.url()} (${r.failure()?.errorText})`);
+  });
   page.on('response', (r) => { if (r.status() >= 400) faults.push(`${current}: ${r.status()} for ${r.url()}`); });
 
   for (const { file, title, text } of PAGES) {
     current = file;
-    await page.goto(url + file, { waitUntil: 'load' });
+    await page.goto(url + file, { waitUntil: 'networkidle' });
     const shown = await page.evaluate(() => ({
       title: document.querySelector('.headertitle .title')?.textContent ?? '',
       contents: document.querySelector('.contents')?.innerText ?? '',
@@ -71,7 +75,7 @@ try {
   // The search box: doxygen's client-side search shows its results in the
   // MSearchResults frame, the entries that do not match hidden.
   current = 'search';
-  await page.goto(url + 'md_docs_guide_metric_and_distances.html', { waitUntil: 'load' });
+  await page.goto(url + 'md_docs_guide_metric_and_distances.html', { waitUntil: 'networkidle' });
   await page.click('#MSearchField');
   await page.keyboard.type('fsDistance', { delay: 20 });
   const frame = await (await page.waitForSelector('#MSearchResults', { state: 'attached' })).contentFrame();
