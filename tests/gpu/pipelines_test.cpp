@@ -322,7 +322,7 @@ std::string bindingNames(std::span<const BindingDesc> bindings) {
     return out;
 }
 
-TEST(GpuReadmeTables, KindsMatchTheCatalogue) {
+TEST(GpuGuideTables, KindsMatchTheCatalogue) {
     // The CPU versions are functions of <orvik_gpu/cpu_batches.hpp>, which
     // no constant names; this column is the one written here.
     const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none"};
@@ -341,7 +341,7 @@ TEST(GpuReadmeTables, KindsMatchTheCatalogue) {
                 expected);
 }
 
-TEST(GpuReadmeTables, BindingsMatchTheConstants) {
+TEST(GpuGuideTables, BindingsMatchTheConstants) {
     Table expected;
     const auto add = [&](std::string_view entry, std::span<const BindingDesc> bindings) {
         for (const BindingDesc& b : bindings) {
@@ -359,7 +359,7 @@ TEST(GpuReadmeTables, BindingsMatchTheConstants) {
                 expected);
 }
 
-TEST(GpuReadmeTables, VertexInputsMatchTheConstants) {
+TEST(GpuGuideTables, VertexInputsMatchTheConstants) {
     Table expected;
     for (const orvik_gpu::VertexAttributeDesc& a : orvik_gpu::VERTEX_ATTRIBUTES) {
         expected.push_back({std::string(a.name), std::to_string(a.location), std::string(a.wgsl_type),
@@ -368,7 +368,7 @@ TEST(GpuReadmeTables, VertexInputsMatchTheConstants) {
     expectTable(guideTable("| Vertex input | Location | WGSL type | Vertex format | Bytes |"), expected);
 }
 
-TEST(GpuReadmeTables, HostLayoutSizesAndAlignments) {
+TEST(GpuGuideTables, HostLayoutSizesAndAlignments) {
     const auto sizeAlign = [](std::size_t size, std::size_t align) {
         return std::to_string(size) + " / " + std::to_string(align);
     };
