@@ -57,6 +57,10 @@ try {
   for (const { file, title, text } of PAGES) {
     current = file;
     await page.goto(url + file, { waitUntil: 'networkidle' });
+    // The menu and its search box are written by the page's scripts once the
+    // document is ready, which on a loaded machine may come after the network
+    // falls quiet.
+    await page.waitForSelector('#MSearchField', { timeout: 15000 }).catch(() => null);
     const shown = await page.evaluate(() => ({
       title: document.querySelector('.headertitle .title')?.textContent ?? '',
       contents: document.querySelector('.contents')?.innerText ?? '',
