@@ -15,6 +15,9 @@ const TYPES = {
   // Served as application/wasm so that the browser compiles it while it streams in.
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  // The documentation site (tools/docs/site-test.mjs serves it too).
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
 };
 
 export function serve(dir, port = 0) {

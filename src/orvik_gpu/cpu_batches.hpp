@@ -19,7 +19,8 @@ namespace orvik_gpu {
 /// Writes output[i] = fsDistance(positions[i], reference), in radians, for i
 /// from 0 to n − 1 in ascending order, n being the smaller of the two
 /// lengths. A position or reference with norm below 1e-15 gives 0. Elements of
-/// `output` from n on are left as they were.
+/// `output` from n on are left as they were. In metres: 2·R_meters·output[i]
+/// (R_meters = 1000 × R_TOLMERA_KM for that world).
 void cpuFSDistanceBatch(std::span<const orvik_kernel::HomVec4> positions, const orvik_kernel::HomVec4& reference,
                         std::span<double> output) noexcept;
 

@@ -19,7 +19,7 @@ namespace orvik_kernel {
 void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept;
 
 /// Writes output[i] = fsDistance(positions[i], reference), in radians, for i
-/// from 0 to n − 1 in ascending order.
+/// from 0 to n − 1 in ascending order. In metres: 2·R_meters·output[i].
 void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
                      std::span<double> output) noexcept;
 

@@ -75,7 +75,7 @@ PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noex
 
 /// Returns pglGeodesicTranslate(p, v, s_meters / (2·R_meters)): the move by
 /// s_meters along a world of radius R_meters, the product 2·R_meters formed
-/// first.
+/// first. Both in metres: R_meters = 1000 × R_TOLMERA_KM for that world.
 PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_meters, double R_meters) noexcept;
 
 /// Returns the unit point reached from p along the direction v after the arc
@@ -101,7 +101,8 @@ HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept;
 
 /// Returns the Fubini–Study distance of RP³ between the points named by p and
 /// q, in radians, in [0, π/2], from the sine and the cosine of the angle
-/// together.
+/// together. In metres: 2·R_meters·geodesicDistance(p, q), as for
+/// fsDistance.
 ///
 /// Both representatives are first scaled by powers of two (exact) to a
 /// largest coordinate in [1, 2). The sine part s is the norm of the bivector
@@ -121,7 +122,8 @@ HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept;
 double geodesicDistance(const HomVec4& p, const HomVec4& q) noexcept;
 
 /// Returns the distance on S³ between p/‖p‖ and q/‖q‖, in radians, in
-/// [0, π], without identifying a vector with its antipode: near π for
+/// [0, π] (in metres 2·R_meters times that, up to 2π·R_meters), without
+/// identifying a vector with its antipode: near π for
 /// nearly antipodal representatives. The formula of geodesicDistance with the
 /// signed cosine p·q, π − asin(s/h) when it is negative. NaN when either point
 /// is degenerate.

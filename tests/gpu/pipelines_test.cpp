@@ -1,6 +1,7 @@
 // The compute pipeline catalogue and the interface constants beside it: each
 // kind's text, workgroup size, entry point and bindings, the refusal of a
-// kind outside the enumeration, and the README's GPU tables checked against
+// kind outside the enumeration, and the GPU tables of the guide's page on the
+// bridge (docs/guide/gpu-bridge.md) checked against
 // the constants row by row.
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 
 #include "orvik_gpu/pipelines.hpp"
 
-#ifndef ORVIK_README_PATH
-#error "the tests' CMakeLists passes the path of README.md as ORVIK_README_PATH"
+#ifndef ORVIK_GPU_GUIDE_PATH
+#error "the tests' CMakeLists passes the path of docs/guide/gpu-bridge.md as ORVIK_GPU_GUIDE_PATH"
 #endif
 
 namespace {
@@ -233,7 +234,7 @@ TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
 }
 #endif
 
-// --- The README's GPU tables ----------------------------------------------
+// --- The guide's GPU tables -----------------------------------------------
 
 using Table = std::vector<std::vector<std::string>>;
 
@@ -260,11 +261,11 @@ std::vector<std::string> cellsOf(std::string_view line) {
     return cells;
 }
 
-// Returns the body rows of the README table whose header line is `header`;
+// Returns the body rows of the guide's table whose header line is `header`;
 // fails the test when the header is missing or not unique.
-Table readmeTable(const std::string& header) {
-    std::ifstream in(ORVIK_README_PATH);
-    EXPECT_TRUE(in) << "cannot read " << ORVIK_README_PATH;
+Table guideTable(const std::string& header) {
+    std::ifstream in(ORVIK_GPU_GUIDE_PATH);
+    EXPECT_TRUE(in) << "cannot read " << ORVIK_GPU_GUIDE_PATH;
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
@@ -282,12 +283,12 @@ Table readmeTable(const std::string& header) {
             rows.push_back(cellsOf(lines[r]));
         }
     }
-    EXPECT_EQ(found, 1u) << "README.md has " << found << " tables headed " << header;
+    EXPECT_EQ(found, 1u) << ORVIK_GPU_GUIDE_PATH << " has " << found << " tables headed " << header;
     return rows;
 }
 
 void expectTable(const Table& actual, const Table& expected) {
-    ASSERT_EQ(actual.size(), expected.size()) << "rows in README.md";
+    ASSERT_EQ(actual.size(), expected.size()) << "rows in " << ORVIK_GPU_GUIDE_PATH;
     for (std::size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(actual[k], expected[k]) << "row " << k + 1;
     }
@@ -321,7 +322,7 @@ std::string bindingNames(std::span<const BindingDesc> bindings) {
     return out;
 }
 
-TEST(GpuReadmeTables, KindsMatchTheCatalogue) {
+TEST(GpuGuideTables, KindsMatchTheCatalogue) {
     // The CPU versions are functions of <orvik_gpu/cpu_batches.hpp>, which
     // no constant names; this column is the one written here.
     const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none"};
@@ -336,11 +337,11 @@ TEST(GpuReadmeTables, KindsMatchTheCatalogue) {
     expected.push_back({"–", std::string(orvik_gpu::VERTEX_ENTRY_POINT), "vertex", "–",
                         nameOfText(orvik_gpu::wgsl_dehomogenize_vertex), joined(orvik_gpu::wgslVertexModuleParts()),
                         bindingNames(orvik_gpu::VERTEX_BINDINGS), "none"});
-    expectTable(readmeTable("| Kind | Entry point | Stage | Workgroup size | Text | Module | Bindings | CPU version |"),
+    expectTable(guideTable("| Kind | Entry point | Stage | Workgroup size | Text | Module | Bindings | CPU version |"),
                 expected);
 }
 
-TEST(GpuReadmeTables, BindingsMatchTheConstants) {
+TEST(GpuGuideTables, BindingsMatchTheConstants) {
     Table expected;
     const auto add = [&](std::string_view entry, std::span<const BindingDesc> bindings) {
         for (const BindingDesc& b : bindings) {
@@ -354,20 +355,20 @@ TEST(GpuReadmeTables, BindingsMatchTheConstants) {
         add(orvik_gpu::entryPoint(d.kind), orvik_gpu::bindingsOf(d.kind));
     }
     add(orvik_gpu::VERTEX_ENTRY_POINT, orvik_gpu::VERTEX_BINDINGS);
-    expectTable(readmeTable("| Entry point | Group | Binding | Name | Buffer | Access | WGSL type | Min. bytes |"),
+    expectTable(guideTable("| Entry point | Group | Binding | Name | Buffer | Access | WGSL type | Min. bytes |"),
                 expected);
 }
 
-TEST(GpuReadmeTables, VertexInputsMatchTheConstants) {
+TEST(GpuGuideTables, VertexInputsMatchTheConstants) {
     Table expected;
     for (const orvik_gpu::VertexAttributeDesc& a : orvik_gpu::VERTEX_ATTRIBUTES) {
         expected.push_back({std::string(a.name), std::to_string(a.location), std::string(a.wgsl_type),
                             std::string(a.format), std::to_string(a.byte_size)});
     }
-    expectTable(readmeTable("| Vertex input | Location | WGSL type | Vertex format | Bytes |"), expected);
+    expectTable(guideTable("| Vertex input | Location | WGSL type | Vertex format | Bytes |"), expected);
 }
 
-TEST(GpuReadmeTables, HostLayoutSizesAndAlignments) {
+TEST(GpuGuideTables, HostLayoutSizesAndAlignments) {
     const auto sizeAlign = [](std::size_t size, std::size_t align) {
         return std::to_string(size) + " / " + std::to_string(align);
     };
@@ -378,7 +379,7 @@ TEST(GpuReadmeTables, HostLayoutSizesAndAlignments) {
         {"RK4Params", sizeAlign(sizeof(orvik_gpu::RK4Params), alignof(orvik_gpu::RK4Params))},
         {"GpuMvpUniform", sizeAlign(sizeof(orvik_gpu::GpuMvpUniform), alignof(orvik_gpu::GpuMvpUniform))},
     };
-    const Table rows = readmeTable("| Host layout | Size / align | WGSL struct |");
+    const Table rows = guideTable("| Host layout | Size / align | WGSL struct |");
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         SCOPED_TRACE(expected[k].first);

@@ -251,7 +251,7 @@ TEST(Pgl4Inverse, MatchesReferenceVectors) {
     }
 }
 
-// The step counts that the header of `inverse` and the README quote, and the
+// The step counts that the header of `inverse` and the guide quote, and the
 // agreement of inverseResidual with the iteration's own stop test: the
 // residual of the iterate at the stop is below 1e-12 and one step earlier it
 // is not, and no larger cap changes a bit.

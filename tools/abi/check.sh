@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares shared libraries with the ABI of the last release, abi/<version>/
 # (the highest version there), and fails where the change breaks the rules
-# of the README's "Versions and the ABI":
+# of "Versions and the ABI" in docs/guide/platforms-and-packaging.md:
 #
 #   tools/abi/check.sh [--version V] LIB.so...
 #

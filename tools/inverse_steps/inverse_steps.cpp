@@ -2,7 +2,7 @@
 // PGL4::inverse(0, cap) runs before its residual drops below 1e-12, beside the
 // matrix's Frobenius norm, its 2-norm condition number κ₂ and
 // r = ‖M‖_F / σ_min, the quantity the step count follows. The table in the
-// README is this program's output.
+// guide (docs/guide/transformations.md) is this program's output.
 //
 // The step count is read from the results alone: the iteration stopped after
 // step n when every cap from n on gives the same bits and cap n − 1 does not.

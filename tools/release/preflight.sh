@@ -22,8 +22,9 @@ check_versions() {
     [[ -f VERSION ]] || refuse "VERSION is missing"
     version=$(<VERSION)
     [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || refuse "VERSION holds '$version', not MAJOR.MINOR.PATCH"
-    # The first section heading: "## 0.2.0 - 2026-12-16".
-    changelog=$(sed -n 's/^## \([^ ]*\).*/\1/p' CHANGELOG.md 2>/dev/null | head -n1)
+    # The first section heading: "## 0.2.0 - 2026-12-16". An "## Unreleased"
+    # section above it gathers changes for the next version and names none.
+    changelog=$(sed -n 's/^## \([^ ]*\).*/\1/p' CHANGELOG.md 2>/dev/null | grep -vx Unreleased | head -n1)
     [[ $changelog == "$version" ]] ||
         refuse "VERSION says $version but the newest section of CHANGELOG.md is '${changelog:-none}'"
     command -v dpkg-parsechangelog >/dev/null || refuse "missing tool: dpkg-parsechangelog (Debian package dpkg-dev)"

@@ -1,5 +1,5 @@
-"""The Python example of the README runs as it stands and does what its
-comments say."""
+"""The Python example of the guide (docs/guide/bindings.md) runs as it stands
+and does what its comments say."""
 
 import math
 import re
@@ -9,14 +9,14 @@ import pytest
 
 import orvik
 
-README = Path(__file__).resolve().parents[3] / "README.md"
+README = Path(__file__).resolve().parents[3] / "docs" / "guide" / "bindings.md"
 MARKER = "<!-- run by bindings/python/tests/test_readme.py -->"
 
 
 def test_readme_example() -> None:
     text = README.read_text(encoding="utf-8")
     found = re.search(re.escape(MARKER) + r"\n```python\n(.*?)```", text, re.S)
-    assert found, f"README.md has no ```python block after {MARKER}"
+    assert found, f"{README} has no ```python block after {MARKER}"
     scope: dict[str, object] = {}
     exec(compile(found.group(1), str(README), "exec"), scope)
     km = scope["km"]

@@ -6,8 +6,8 @@
 #  - tools/embed_wgsl.cmake --check must pass on the tree, and must fail on a
 #    copy with one shader changed, so the check has teeth;
 #  - the floating-point flags are those of cmake/OrvikStrictFp.cmake, which
-#    the library's results need (no contraction, no fast-math); the README's
-#    command line is this one.
+#    the library's results need (no contraction, no fast-math); the guide's
+#    command line (docs/guide/platforms-and-packaging.md) is this one.
 # The programs are kept in build/plain-sources and rebuilt only when a C++
 # source or this script changed.
 set -euo pipefail
@@ -37,15 +37,16 @@ fi
 echo "--- a program from the sources alone"
 # shellcheck disable=SC2206  # the flags are words
 fp=(-ffp-contract=off -fno-fast-math -fno-associative-math -fno-reciprocal-math -fsigned-zeros -ftrapping-math)
-# The list must stay the one the CMake build uses and the README shows.
+# The list must stay the one the CMake build uses and the guide shows.
 mapfile -t cmake_fp < <(grep -v '^ *#' cmake/OrvikStrictFp.cmake | grep -oE -- '-f[a-z0-9-]+(=[a-z]+)?' | sort -u)
 if [[ $(printf '%s\n' "${fp[@]}" | sort -u) != "$(printf '%s\n' "${cmake_fp[@]}")" ]]; then
     echo "FAIL: the flags here (${fp[*]}) are not those of cmake/OrvikStrictFp.cmake (${cmake_fp[*]});"
-    echo "      update this step and the README's command line together"
+    echo "      update this step and the guide's command line together"
     status=1
 fi
 for f in "${fp[@]}"; do
-    grep -q -- " $f" README.md || { echo "FAIL: the README's plain command line lacks $f"; status=1; }
+    grep -q -- " $f" docs/guide/platforms-and-packaging.md ||
+        { echo "FAIL: the plain command line of docs/guide/platforms-and-packaging.md lacks $f"; status=1; }
 done
 mapfile -t sources < <(ls src/orvik_kernel/*.cpp src/orvik_gpu/*.cpp)
 newest_input() {

@@ -16,7 +16,7 @@
 # Then the CMake consumer once more with the source tree vendored through
 # add_subdirectory (its install must leave orvik out), and plain configures
 # that must succeed without the benchmarks' peers and fail clearly without
-# GoogleTest; the README's install recipe must configure the libraries alone,
+# GoogleTest; the guide's install recipe must configure the libraries alone,
 # optimised, and a vendored build without a build type must say that orvik is
 # then built without optimisation.
 #
@@ -228,24 +228,25 @@ else
     echo "  without GoogleTest: refused, pointing to ORVIK_BUILD_TESTS=OFF"
 fi
 
-# The README's install recipe, configured as it stands (into a scratch
+# The guide's install recipe (docs/guide/platforms-and-packaging.md),
+# configured as it stands (into a scratch
 # directory): it must build the two libraries alone, optimised.
-echo "--- the README's install recipe"
+echo "--- the guide's install recipe"
 recipe=$(awk '/^```sh$/ { block = ""; inside = 1; next }
               /^```$/ { if (inside && block ~ /cmake --install build\/release/) print block; inside = 0; next }
-              inside { block = block $0 "\n" }' README.md | sed -n '/^cmake -S/,/[^\\]$/p' | tr -d '\\\n')
+              inside { block = block $0 "\n" }' docs/guide/platforms-and-packaging.md | sed -n '/^cmake -S/,/[^\\]$/p' | tr -d '\\\n')
 if [[ $recipe != "cmake -S . -B build/release "* ]]; then
-    fail "no configure command of the form 'cmake -S . -B build/release ...' in the README's install recipe"
+    fail "no configure command of the form 'cmake -S . -B build/release ...' in the guide's install recipe"
 else
     read -r -a recipe_args <<<"${recipe#cmake -S . -B build/release }"
     if cmake -S "$root" -B "$scratch/recipe" "${recipe_args[@]}" >"$scratch/recipe.log" 2>&1; then
         extra=$(cd "$scratch/recipe" && for d in tests bench examples tools fuzz; do [[ -e $d ]] && echo "$d"; done || true)
-        [[ -z $extra ]] || fail "the README's install recipe also configures: $(echo $extra)"
+        [[ -z $extra ]] || fail "the guide's install recipe also configures: $(echo $extra)"
         grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$scratch/recipe/CMakeCache.txt" ||
-            fail "the README's install recipe does not build optimised"
+            fail "the guide's install recipe does not build optimised"
         [[ -n $extra ]] || echo "  configures the two libraries alone, Release: ${recipe_args[*]}"
     else
-        cat "$scratch/recipe.log"; fail "the README's install recipe does not configure"
+        cat "$scratch/recipe.log"; fail "the guide's install recipe does not configure"
     fi
 fi
 

@@ -3,7 +3,7 @@
 # preset abi (the libraries with debug information), shows first that the
 # comparison catches a removed function and a changed struct
 # (tools/abi/selftest.sh), then fails on a change that the soname and VERSION
-# do not announce (tools/abi/check.sh, rules in the README's "Versions and the
+# do not announce (tools/abi/check.sh, rules in the guide's "Versions and the
 # ABI"), and on symbols files that do not list what the libraries export.
 set -euo pipefail
 tools/ci/deps.sh abigail-tools

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Builds the API reference from the public headers with doxygen and fails on
-# any warning: a public name without a comment, or a comment doxygen cannot
-# read. Doxygen 1.9 stays silent about undocumented enumerators, so those are
-# looked up in its XML output. The pages land in build/docs/html.
+# Builds the documentation site with doxygen (docs/Doxyfile: the README as
+# front page, the guide of docs/guide, the API reference of the public
+# headers) and fails on any warning: a public name without a comment, a
+# comment doxygen cannot read, a link to a page or name that does not exist,
+# a listed page that is missing. Doxygen 1.9 stays silent about undocumented
+# enumerators, so those are looked up in its XML output. Then
+# tools/docs/check_site.py follows every link and image of the generated
+# pages and checks that each guide page is in the site, and
+# tools/docs/site-test.mjs opens three pages in headless Chromium and
+# searches for fsDistance.
+#
+# The site is build/docs/html (index.html is the front page): CI keeps that
+# directory as the run's artifact.
 set -euo pipefail
+tools/ci/deps.sh doxygen chromium
 command -v doxygen >/dev/null || { echo "docs: doxygen is missing (tools/ci/deps.sh installs it)" >&2; exit 1; }
 
 out=build/docs
@@ -58,4 +68,10 @@ fi
 if [[ $status -eq 0 ]]; then
     echo "docs: every public name is documented; $(find "$out/html" -name '*.html' | wc -l) pages in $out/html"
 fi
+
+python3 tools/docs/check_site.py "$out/html" docs/Doxyfile docs/guide || status=1
+
+tools/ci/npm-install.sh examples/web
+node tools/docs/site-test.mjs "$out/html" || status=1
+[[ $status -ne 0 ]] || echo "docs: the site is $out/html (the artifact of this step)"
 exit $status
