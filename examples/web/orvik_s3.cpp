@@ -6,7 +6,8 @@
 // it animates great circles of S³: the GPU advances their points with
 // geodesic_rk4_step every frame, turns them with pgl_action_batch and draws
 // them through dehomogenize_vertex, each point in the chart of its largest
-// coordinate.
+// coordinate; a second canvas shows the same points as an eye in S³ sees them,
+// through s3_camera_vertex, moved by the keyboard along geodesics.
 //
 // WebGPU is driven through Emscripten's webgpu.h, the C API that native
 // engines use as well; the few places where Emscripten 3.1.6 still speaks an
