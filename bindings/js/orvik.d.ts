@@ -151,7 +151,8 @@ export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
 /** The names of the bridge's WGSL texts. */
 export type WgslTextName =
     | 'wgsl_hom_vec4' | 'wgsl_pgl4' | 'wgsl_geodesic_state' | 'wgsl_fs_distance_batch'
-    | 'wgsl_pgl_action_batch' | 'wgsl_geodesic_rk4_step' | 'wgsl_idempotent_newton' | 'wgsl_dehomogenize_vertex';
+    | 'wgsl_pgl_action_batch' | 'wgsl_geodesic_rk4_step' | 'wgsl_idempotent_newton' | 'wgsl_dehomogenize_vertex'
+    | 'wgsl_s3_camera_vertex';
 
 /** Every WGSL text of the bridge under its constant's name, in the library's order. */
 export const WGSL_TEXTS: Readonly<Record<WgslTextName, string>>;
