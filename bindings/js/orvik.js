@@ -1078,14 +1078,31 @@ export function computeBindGroupLayoutEntries(kind, group = 0) {
     return layoutEntries(CAT.compute[checkKind(kind)].bindings, group, SHADER_STAGE_COMPUTE);
 }
 
-/** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, shaped as WebGPU's GPUBindGroupLayoutEntry. */
-export function vertexBindGroupLayoutEntries(group = 0) {
-    return layoutEntries(CAT.vertex.bindings, group, SHADER_STAGE_VERTEX);
+/** The vertex pipelines, as the library numbers them (read from the catalogue). */
+export const VertexPipelineKind = Object.freeze(Object.fromEntries(
+    CAT.vertex_pipelines.map((p) => [p.kind, p.value])));
+
+function vertexPipeline(kind, fn) {
+    const all = CAT.vertex_pipelines;
+    if (!Number.isInteger(kind) || kind < 0 || kind >= all.length) {
+        throw new RangeError(`${fn}: ${kind} is no VertexPipelineKind`);
+    }
+    return all[kind];
 }
 
-/** Returns one GPUVertexBufferLayout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own. */
-export function vertexBufferLayouts() {
-    return CAT.vertex.attributes.map((a) => ({
+/** Returns the module of vertex pipeline `kind` (dehomogenize_vertex unless given), a text that compiles by itself. */
+export function vertexPipelineModule(kind = 0) {
+    return vertexPipeline(kind, 'vertexPipelineModule').module.parts.map((n) => WGSL_TEXTS[n]).join('\n');
+}
+
+/** Returns the entries of bind group `group` (0 unless given) of vertex pipeline `kind` (dehomogenize_vertex unless given), shaped as WebGPU's GPUBindGroupLayoutEntry. */
+export function vertexBindGroupLayoutEntries(group = 0, kind = 0) {
+    return layoutEntries(vertexPipeline(kind, 'vertexBindGroupLayoutEntries').bindings, group, SHADER_STAGE_VERTEX);
+}
+
+/** Returns one GPUVertexBufferLayout per vertex input of vertex pipeline `kind` (dehomogenize_vertex unless given), in location order: each a tightly packed buffer of its own. */
+export function vertexBufferLayouts(kind = 0) {
+    return vertexPipeline(kind, 'vertexBufferLayouts').attributes.map((a) => ({
         arrayStride: a.bytes,
         stepMode: 'vertex',
         attributes: [{ shaderLocation: a.location, format: a.format, offset: 0 }],

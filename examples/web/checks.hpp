@@ -1,13 +1,17 @@
 // The double-precision references of the page's GPU checks and the bounds
-// that compare a single-precision GPU result with them. The same derivations
-// as the Node and Deno checks in tests/webgpu/references.mjs, written again
-// in C++ so that the page compares on its own, in the wasm that drove the GPU.
+// that compare a single-precision GPU result with them. The shader steps'
+// references are the library's own CPU versions (cpu_batches.hpp); the
+// bounds are the derivations of the Node and Deno checks in
+// tests/webgpu/references.mjs, written again in C++ so that the page compares
+// on its own, in the wasm that drove the GPU.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+
+#include "orvik_gpu/cpu_batches.hpp"
 
 namespace orvik_web {
 
@@ -42,36 +46,30 @@ inline double distanceBound(double d) {
 
 using State = std::array<double, 8>;  // q0..q3, v0..v3
 
-/// Returns dq/dt = v, dv/dt = -|v|² q at s.
-inline State geodesicRhs(const State& s) {
-    const double speedSq = s[4] * s[4] + s[5] * s[5] + s[6] * s[6] + s[7] * s[7];
-    return {s[4], s[5], s[6], s[7], -speedSq * s[0], -speedSq * s[1], -speedSq * s[2], -speedSq * s[3]};
-}
-
-/// One classical RK4 step in double precision and the largest stage member
-/// seen (for the bound).
+/// The library's CPU step of geodesic_rk4_step (cpuGeodesicRk4Step, in the
+/// shader's order, in double) and the largest stage member it can have met,
+/// for the bound: each stage is rhs(y + c·h·k) with c <= 1, so with K1 the
+/// largest member of rhs(y) and L the Lipschitz constant below, no stage
+/// member exceeds K1·(1 + hL + (hL)² + (hL)³).
 struct Rk4Result {
     State out;
     double kMax;
 };
 
 inline Rk4Result geodesicRk4(const State& y, double h) {
-    const auto axpy = [](const State& a, const State& k, double c) {
-        State r{};
-        for (std::size_t i = 0; i < 8; ++i) {
-            r[i] = a[i] + c * k[i];
-        }
-        return r;
-    };
-    const State k1 = geodesicRhs(y);
-    const State k2 = geodesicRhs(axpy(y, k1, 0.5 * h));
-    const State k3 = geodesicRhs(axpy(y, k2, 0.5 * h));
-    const State k4 = geodesicRhs(axpy(y, k3, h));
-    Rk4Result r{};
-    for (std::size_t i = 0; i < 8; ++i) {
-        r.out[i] = y[i] + (h / 6) * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
-        r.kMax = std::max({r.kMax, std::abs(k1[i]), std::abs(k2[i]), std::abs(k3[i]), std::abs(k4[i])});
+    const orvik_kernel::GeodesicState in{orvik_kernel::HomVec4{y[0], y[1], y[2], y[3]},
+                                         orvik_kernel::HomVec4{y[4], y[5], y[6], y[7]}};
+    const orvik_kernel::GeodesicState step = orvik_gpu::cpuGeodesicRk4Step(in, h);
+    Rk4Result r{{step.q.x, step.q.y, step.q.z, step.q.w, step.v.x, step.v.y, step.v.z, step.v.w}, 0};
+    const double speedSq = y[4] * y[4] + y[5] * y[5] + y[6] * y[6] + y[7] * y[7];
+    double k1 = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        k1 = std::max({k1, std::abs(y[4 + i]), speedSq * std::abs(y[i])});
     }
+    const double q = std::hypot(std::hypot(y[0], y[1]), std::hypot(y[2], y[3]));
+    const double v = std::sqrt(speedSq);
+    const double hl = std::abs(h) * (1 + v * v + 2 * q * v);
+    r.kMax = k1 * (1 + hl * (1 + hl * (1 + hl)));
     return r;
 }
 
@@ -118,9 +116,10 @@ struct NewtonResult {
     Mat bound;
 };
 
+/// The step itself is the library's cpuIdempotentNewtonStep, the order of
+/// idempotent_newton_step in double; matMul serves only the bound.
 inline NewtonResult newtonStep(const Mat& p) {
-    const Mat p2 = matMul(p, p);
-    const Mat p3 = matMul(p2, p);
+    const orvik_kernel::PGL4 step = orvik_gpu::cpuIdempotentNewtonStep(orvik_kernel::PGL4{p});
     Mat a{};
     for (std::size_t k = 0; k < 16; ++k) {
         a[k] = std::abs(p[k]);
@@ -129,7 +128,7 @@ inline NewtonResult newtonStep(const Mat& p) {
     const Mat a3 = matMul(a2, a);
     NewtonResult r{};
     for (std::size_t k = 0; k < 16; ++k) {
-        r.out[k] = 3 * p2[k] - 2 * p3[k];
+        r.out[k] = step.data[k];
         r.bound[k] = 2 * U * (15 * a2[k] + 18 * a3[k] + std::abs(r.out[k]));
     }
     return r;

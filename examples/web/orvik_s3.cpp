@@ -6,7 +6,8 @@
 // it animates great circles of S³: the GPU advances their points with
 // geodesic_rk4_step every frame, turns them with pgl_action_batch and draws
 // them through dehomogenize_vertex, each point in the chart of its largest
-// coordinate.
+// coordinate; a second canvas shows the same points as an eye in S³ sees them,
+// through s3_camera_vertex, moved by the keyboard along geodesics.
 //
 // WebGPU is driven through Emscripten's webgpu.h, the C API that native
 // engines use as well; the few places where Emscripten 3.1.6 still speaks an
@@ -20,7 +21,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <span>
@@ -31,6 +34,7 @@
 #include <orvik_gpu/orvik_gpu.hpp>
 #include <orvik_kernel/hom_vec4.hpp>
 #include <orvik_kernel/pgl4.hpp>
+#include <orvik_kernel/s3_motion.hpp>
 #include <orvik_kernel/transforms.hpp>
 
 #include "checks.hpp"
@@ -643,6 +647,53 @@ fn shade(v: VertexOutput) -> @location(0) vec4<f32> {
     return vec4<f32>(colours[u32(round(v.uv.x))], 1.0);
 })";
 
+/// The fragment stage of the camera view: the colour of the chart that
+/// s3_camera_vertex reports for the point as the eye sees it.
+constexpr const char* CAMERA_FRAGMENT_SHADER = R"(
+@fragment
+fn shade_camera(v: CameraVertexOutput) -> @location(0) vec4<f32> {
+    let colours = array<vec3<f32>, 4>(
+        vec3<f32>(0.95, 0.95, 0.98), vec3<f32>(1.0, 0.55, 0.2), vec3<f32>(0.35, 0.9, 0.4), vec3<f32>(0.45, 0.65, 1.0));
+    return vec4<f32>(colours[u32(round(v.card_index))], 1.0);
+})";
+
+/// The camera view: an eye in S³ that W/S move forward and back and A/D
+/// sideways along geodesics (pglGeodesicTranslate), Q/E turn about its up
+/// direction, and pglLookAt makes the view; its picture is drawn through
+/// s3_camera_vertex on a canvas of its own.
+constexpr double CAMERA_STEP = 0.05;        // radians of S³ per key press
+constexpr double CAMERA_TURN = 0.1;         // radians of turn per key press
+constexpr int CAMERA_SIZE = 240;            // pixels of the camera canvas
+constexpr double CAMERA_FOVY = 1.2;
+constexpr double CAMERA_NEAR = 0.01;
+constexpr double CAMERA_FAR = 100.0;
+
+struct Camera {
+    HomVec4 eye = HomVec4::init(0, 0, 0.6, 0.8);
+    HomVec4 forward = HomVec4::init(0, 0, -1, 0);
+    HomVec4 up = HomVec4::init(0, 1, 0, 0);
+
+    PGL4 view() const { return orvik_kernel::pglLookAt(eye, forward, up); }
+
+    /// Moves eye, forward and up by the isometry m: the frame travels with
+    /// the eye.
+    void apply(const PGL4& m) {
+        eye = m.apply(eye);
+        forward = m.apply(forward);
+        up = m.apply(up);
+    }
+};
+
+/// The matrices as the GPU receives them, rounded to f32, so that the CPU
+/// projection works on the same numbers.
+PGL4 asUploaded(const PGL4& m) {
+    PGL4 r = m;
+    for (double& v : r.data) v = static_cast<double>(static_cast<float>(v));
+    return r;
+}
+
+PGL4 cameraProjection() { return orvik_kernel::pglPerspective(CAMERA_FOVY, 1.0, CAMERA_NEAR, CAMERA_FAR); }
+
 /// The page's bindings of chart_of, in the form the library describes its own.
 constexpr std::array<gpu::BindingDesc, 2> CHART_BINDINGS{{
     {0, 0, "turned", gpu::BufferType::storage, gpu::BufferAccess::read, "array<vec4<f32>>", 16},
@@ -661,7 +712,13 @@ struct Scene {
     std::array<WGPUBindGroup, 2> rk4Groups{};     // from states[k] to states[1 - k]
     std::array<WGPUBindGroup, 2> actionGroups{};  // states[k] turned into `turned`
     WGPUBindGroup chartGroup = nullptr, mvpGroup = nullptr;
-    WGPURenderPipeline render = nullptr, renderCube = nullptr;
+    WGPURenderPipeline render = nullptr, renderCube = nullptr, renderCamera = nullptr;
+    Camera camera;
+    Buf cameraView, cameraProjection;
+    WGPUBindGroup cameraGroup = nullptr;
+    bool cameraDirty = true;
+    WGPUSurface cameraSurface = nullptr;
+    WGPUSwapChain cameraSwapChain = nullptr;
     WGPUSurface surface = nullptr;
     WGPUSwapChain swapChain = nullptr;
     int width = 0, height = 0;  // of the configured swap chain
@@ -896,6 +953,21 @@ EM_BOOL frame(double now, void*) {
     wgpuRenderPassEncoderEnd(pass);
     wgpuRenderPassEncoderRelease(pass);
 
+    // The camera view of the same states, both images of every point.
+    if (s.cameraDirty) {
+        const gpu::GpuPGL4 v = gpu::pgl4ToGpu(s.camera.view());
+        wgpuQueueWriteBuffer(g.queue, s.cameraView, 0, &v, sizeof v);
+        s.cameraDirty = false;
+    }
+    WGPUTextureView cameraTarget = wgpuSwapChainGetCurrentTextureView(s.cameraSwapChain);
+    WGPURenderPassEncoder cameraPass = orvik_web::beginClearedPass(enc, cameraTarget, 0.04, 0.05, 0.08);
+    wgpuRenderPassEncoderSetPipeline(cameraPass, s.renderCamera);
+    wgpuRenderPassEncoderSetBindGroup(cameraPass, 0, s.cameraGroup, 0, nullptr);
+    wgpuRenderPassEncoderSetVertexBuffer(cameraPass, 0, s.states[s.current], 0, s.states[s.current].size);
+    wgpuRenderPassEncoderDraw(cameraPass, static_cast<std::uint32_t>(s.n), 2, 0, 0);
+    wgpuRenderPassEncoderEnd(cameraPass);
+    wgpuRenderPassEncoderRelease(cameraPass);
+
     // About once a second the step just taken is read back and checked.
     if (step && !s.checkPending && s.frames % 60 == 1) {
         s.checkPending = true;
@@ -929,6 +1001,7 @@ EM_BOOL frame(double now, void*) {
         submit(enc);
     }
     wgpuTextureViewRelease(view);
+    wgpuTextureViewRelease(cameraTarget);
 
     ++s.frames;
     if (s.firstFrameAt < 0) {
@@ -1022,6 +1095,111 @@ WGPURenderPipeline renderPipeline(WGPUShaderModule module, WGPUBindGroupLayout m
     return wgpuDeviceCreateRenderPipeline(g.device, &rp);
 }
 
+/// The render pipeline of s3_camera_vertex: positions are the q of the
+/// states (32 bytes apart), drawn as points.
+WGPURenderPipeline cameraPipeline(WGPUShaderModule module, WGPUBindGroupLayout layout, const gpu::VertexPipelineDesc& desc) {
+    WGPUPipelineLayoutDescriptor pl{};
+    pl.bindGroupLayoutCount = 1;
+    pl.bindGroupLayouts = &layout;
+    const gpu::VertexAttributeDesc& a = desc.attributes()[0];
+    WGPUVertexAttribute attribute{};
+    attribute.format = WGPUVertexFormat_Float32x4;
+    attribute.offset = 0;
+    attribute.shaderLocation = a.location;
+    WGPUVertexBufferLayout buffer{};
+    buffer.arrayStride = sizeof(gpu::GpuGeodesicState);
+    buffer.stepMode = WGPUVertexStepMode_Vertex;
+    buffer.attributeCount = 1;
+    buffer.attributes = &attribute;
+    WGPUColorTargetState target{};
+    target.format = canvasFormat();
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState fragment{};
+    fragment.module = module;
+    fragment.entryPoint = "shade_camera";
+    fragment.targetCount = 1;
+    fragment.targets = &target;
+    WGPURenderPipelineDescriptor rp{};
+    rp.layout = wgpuDeviceCreatePipelineLayout(g.device, &pl);
+    rp.vertex.module = module;
+    rp.vertex.entryPoint = desc.entryPoint().data();
+    rp.vertex.bufferCount = 1;
+    rp.vertex.buffers = &buffer;
+    rp.primitive.topology = WGPUPrimitiveTopology_PointList;
+    rp.multisample.count = 1;
+    rp.multisample.mask = 0xFFFFFFFFu;
+    rp.fragment = &fragment;
+    return wgpuDeviceCreateRenderPipeline(g.device, &rp);
+}
+
+/// W/S forward and back, A/D left and right along geodesics, Q/E turn left
+/// and right about the eye's up direction.
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(e->key[0])));
+    if (e->key[1] != '\0' || std::strchr("wasdqe", k) == nullptr) {
+        return EM_FALSE;
+    }
+    Camera& c = s.camera;
+    const PGL4 v = c.view();
+    // The inverse of the view is its transpose: the eye's right (+x) and
+    // forward (-z) in the world are rows 0 and 2 of the view.
+    const HomVec4 right = HomVec4::init(v.data[0], v.data[4], v.data[8], v.data[12]);
+    const HomVec4 ahead = HomVec4::init(-v.data[2], -v.data[6], -v.data[10], -v.data[14]);
+    switch (k) {
+        case 'w': c.apply(orvik_kernel::pglGeodesicTranslate(c.eye, ahead, CAMERA_STEP)); break;
+        case 's': c.apply(orvik_kernel::pglGeodesicTranslate(c.eye, ahead, -CAMERA_STEP)); break;
+        case 'd': c.apply(orvik_kernel::pglGeodesicTranslate(c.eye, right, CAMERA_STEP)); break;
+        case 'a': c.apply(orvik_kernel::pglGeodesicTranslate(c.eye, right, -CAMERA_STEP)); break;
+        case 'q':
+        case 'e': {
+            // A turn fixes the eye: forward turns toward right (E) or left (Q).
+            const double t = k == 'e' ? CAMERA_TURN : -CAMERA_TURN;
+            const double cs = std::cos(t), sn = std::sin(t);
+            c.forward = HomVec4::init(cs * ahead.x + sn * right.x, cs * ahead.y + sn * right.y,
+                                      cs * ahead.z + sn * right.z, cs * ahead.w + sn * right.w);
+            break;
+        }
+        default: break;
+    }
+    s.cameraDirty = true;
+    return EM_TRUE;
+}
+
+/// Where cpuS3CameraVertex puts the points of `states` on the camera canvas,
+/// both images of each (p and -p, the two instances drawn): "sure" the
+/// places safely inside the clip volume, "either" (each place twice) those
+/// a rounding may keep or clip.
+std::string projectCamera(const std::vector<gpu::GpuGeodesicState>& states) {
+    const PGL4 view = asUploaded(s.camera.view());
+    const PGL4 projection = asUploaded(cameraProjection());
+    std::string sure = "[", either = "[";
+    const double size = CAMERA_SIZE;
+    for (const gpu::GpuGeodesicState& st : states) {
+        for (const double sign : {1.0, -1.0}) {
+            const HomVec4 p = HomVec4::init(sign * st.qx, sign * st.qy, sign * st.qz, sign * st.qw);
+            const HomVec4 c = gpu::cpuS3CameraVertex(view, projection, p).clip_position;
+            if (!(c.w > 0)) continue;
+            const double nx = c.x / c.w, ny = c.y / c.w, nz = c.z / c.w;
+            // Within half a pixel of an edge, or 1e-4 of a depth bound, the
+            // GPU's rounding may keep or clip the point.
+            const double m = 1 / size;
+            const double mz = 1e-4;
+            if (std::abs(nx) > 1 + m || std::abs(ny) > 1 + m || nz < -mz || nz > 1 + mz) continue;
+            const bool inside = std::abs(nx) < 1 - m && std::abs(ny) < 1 - m && nz > mz && nz < 1 - mz;
+            const std::string place = format("%.3f,%.3f", (nx + 1) / 2 * size, (1 - ny) / 2 * size);
+            if (inside) {
+                sure += (sure.size() > 1 ? "," : "") + place;
+            } else {
+                either += (either.size() > 1 ? "," : "") + place + "," + place;
+            }
+        }
+    }
+    const Camera& c = s.camera;
+    return format("{\"width\":%d,\"height\":%d,\"eye\":[%.17g,%.17g,%.17g,%.17g],\"sure\":", CAMERA_SIZE, CAMERA_SIZE,
+                  c.eye.x, c.eye.y, c.eye.z, c.eye.w) +
+           sure + "],\"either\":" + either + "]}";
+}
+
 void startScene() {
     // The count comes from the address, so it is bounded: 2^20 states fill
     // 32 MiB, within every device's default storage-binding limit (128 MiB)
@@ -1037,7 +1215,8 @@ void startScene() {
 
     const std::size_t bytes = s.n * sizeof(gpu::GpuGeodesicState);
     for (Buf& b : s.states) {
-        b = upload(states.data(), bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc, "states");
+        b = upload(states.data(), bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc | WGPUBufferUsage_Vertex,
+                   "states");
     }
     s.turned = makeBuffer(bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_Vertex, "turned");
     s.chartUv = makeBuffer(s.n * 8, WGPUBufferUsage_Storage | WGPUBufferUsage_Vertex, "chart_uv");
@@ -1070,12 +1249,36 @@ void startScene() {
     s.render = renderPipeline(renderModule, mvpLayout, sizeof(gpu::GpuGeodesicState));
     s.renderCube = renderPipeline(renderModule, mvpLayout, sizeof(gpu::GpuHomVec4));
 
-    WGPUSurfaceDescriptorFromCanvasHTMLSelector canvas{};
-    canvas.chain.sType = WGPUSType_SurfaceDescriptorFromCanvasHTMLSelector;
-    canvas.selector = "#canvas";
-    WGPUSurfaceDescriptor sd{};
-    sd.nextInChain = &canvas.chain;
-    s.surface = wgpuInstanceCreateSurface(nullptr, &sd);
+    // The camera view: the library's s3_camera_vertex, whose module
+    // compiles by itself, with the page's fragment stage after it.
+    const auto cameraDesc = gpu::VertexPipelineDesc::forKind(gpu::VertexPipelineKind::s3_camera_vertex);
+    const std::string cameraCode = std::string(cameraDesc.module()) + "\n" + CAMERA_FRAGMENT_SHADER;
+    s.cameraView = makeBuffer(sizeof(gpu::GpuPGL4), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, "view");
+    s.cameraProjection = makeBuffer(sizeof(gpu::GpuPGL4), WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, "projection");
+    const gpu::GpuPGL4 projection = gpu::pgl4ToGpu(cameraProjection());
+    wgpuQueueWriteBuffer(g.queue, s.cameraProjection, 0, &projection, sizeof projection);
+    WGPUBindGroupLayout cameraLayout = layoutOf(cameraDesc.bindings(), WGPUShaderStage_Vertex);
+    s.cameraGroup = bindGroupOf(cameraLayout, cameraDesc.bindings(), {s.cameraView, s.cameraProjection});
+    s.renderCamera = cameraPipeline(shaderModule(cameraCode.c_str(), "camera module"), cameraLayout, cameraDesc);
+
+    const auto surfaceOf = [](const char* selector) {
+        WGPUSurfaceDescriptorFromCanvasHTMLSelector canvas{};
+        canvas.chain.sType = WGPUSType_SurfaceDescriptorFromCanvasHTMLSelector;
+        canvas.selector = selector;
+        WGPUSurfaceDescriptor sd{};
+        sd.nextInChain = &canvas.chain;
+        return wgpuInstanceCreateSurface(nullptr, &sd);
+    };
+    s.surface = surfaceOf("#canvas");
+    s.cameraSurface = surfaceOf("#camera");
+    WGPUSwapChainDescriptor d{};
+    d.usage = WGPUTextureUsage_RenderAttachment;
+    d.format = canvasFormat();
+    d.width = CAMERA_SIZE;
+    d.height = CAMERA_SIZE;
+    d.presentMode = WGPUPresentMode_Fifo;
+    s.cameraSwapChain = wgpuDeviceCreateSwapChain(g.device, s.cameraSurface, &d);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
 
     emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, onMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
@@ -1149,6 +1352,12 @@ EMSCRIPTEN_KEEPALIVE void orvik_predict(double dx, double dy) {
     orvik_web::pagePublish("prediction", projectFrame(s.frozenStates, s.xw + dx * RADIANS_PER_PIXEL,
                                                       s.yz + dy * RADIANS_PER_PIXEL, s.width, s.height)
                                              .c_str());
+}
+
+/// Publishes, as "camera", where cpuS3CameraVertex puts the points of the
+/// frozen frame on the camera canvas with the camera as it is now.
+EMSCRIPTEN_KEEPALIVE void orvik_camera_frame() {
+    orvik_web::pagePublish("camera", projectCamera(s.frozenStates).c_str());
 }
 
 /// Makes a validation error on purpose (a buffer that is mappable for

@@ -82,4 +82,18 @@ void cpuIdempotentNewtonBatch(std::span<const orvik_kernel::PGL4> input,
     }
 }
 
+CameraVertex cpuS3CameraVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
+                               const orvik_kernel::HomVec4& position) noexcept {
+    const HomVec4 eye = view.apply(position);
+    return CameraVertex{projection.apply(eye), eye, eye.pickBestCard()};
+}
+
+void cpuS3CameraVertexBatch(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
+                            std::span<const orvik_kernel::HomVec4> input, std::span<CameraVertex> output) noexcept {
+    const std::size_t n = std::min(input.size(), output.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = cpuS3CameraVertex(view, projection, input[i]);
+    }
+}
+
 }  // namespace orvik_gpu

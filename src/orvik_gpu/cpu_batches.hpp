@@ -67,4 +67,27 @@ orvik_kernel::PGL4 cpuIdempotentNewtonStep(const orvik_kernel::PGL4& p) noexcept
 void cpuIdempotentNewtonBatch(std::span<const orvik_kernel::PGL4> input,
                               std::span<orvik_kernel::PGL4> output) noexcept;
 
+/// The outputs of s3_camera_vertex for one vertex, in double precision.
+struct CameraVertex {
+    orvik_kernel::HomVec4 clip_position;  ///< projection · eye_position, homogeneous, not divided.
+    orvik_kernel::HomVec4 eye_position;   ///< view · p: the point as the eye sees it, the eye at (0, 0, 0, 1).
+    orvik_kernel::AffineCard card;        ///< eye_position.pickBestCard(); the shader's card_index as a number.
+};
+
+/// Returns what s3_camera_vertex computes for `position`, in double
+/// precision: eye = view.apply(position), clip = projection.apply(eye) (two
+/// products, in this order, not one with the product of the matrices), and
+/// the chart of eye's largest coordinate (ties to W, then X, then Y). The
+/// shader's odd instances are cpuS3CameraVertex(view, projection, −p). An
+/// all-zero position gives zero clip and eye positions and chart UW; the
+/// GPU draws nothing for it (clip w = 0).
+CameraVertex cpuS3CameraVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
+                               const orvik_kernel::HomVec4& position) noexcept;
+
+/// Writes output[i] = cpuS3CameraVertex(view, projection, input[i]) for i
+/// from 0 to n − 1 in ascending order, n being the smaller of the two
+/// lengths. Elements of `output` from n on are left as they were.
+void cpuS3CameraVertexBatch(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
+                            std::span<const orvik_kernel::HomVec4> input, std::span<CameraVertex> output) noexcept;
+
 }  // namespace orvik_gpu

@@ -14,4 +14,10 @@ void invalidPipelineKind(ComputePipelineKind kind) noexcept {
     std::abort();
 }
 
+void invalidVertexPipelineKind(VertexPipelineKind kind) noexcept {
+    std::fprintf(stderr, "orvik_gpu: VertexPipelineKind %u is not one of the two vertex pipeline kinds\n",
+                 static_cast<unsigned>(kind));
+    std::abort();
+}
+
 }  // namespace orvik_gpu::detail

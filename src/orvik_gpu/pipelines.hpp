@@ -298,6 +298,24 @@ constexpr std::string_view ComputePipelineDesc::entryPoint() const noexcept { re
 
 constexpr std::span<const BindingDesc> ComputePipelineDesc::bindings() const noexcept { return bindingsOf(kind); }
 
+// --- Vertex pipelines -------------------------------------------------------
+//
+// VERTEX_ENTRY_POINT, VERTEX_BINDINGS and VERTEX_ATTRIBUTES below describe
+// dehomogenize_vertex; VertexPipelineDesc::forKind lists every vertex shader
+// with the same facts, so a host can build either from one description.
+
+/// The vertex pipelines of the GPU bridge, one per vertex shader.
+enum class VertexPipelineKind : std::uint8_t {
+    dehomogenize_vertex = 0,  ///< Each vertex through the chart of its largest coordinate, `wgsl_dehomogenize_vertex`.
+    s3_camera_vertex = 1,     ///< A camera on S³, clip = projection · (view · p), `wgsl_s3_camera_vertex`.
+};
+
+namespace detail {
+/// Reports a VertexPipelineKind outside the two enumerators on stderr and
+/// aborts; reached only through a cast of an invalid value.
+[[noreturn, gnu::cold]] void invalidVertexPipelineKind(VertexPipelineKind kind) noexcept;
+}  // namespace detail
+
 /// The vertex entry point of `wgsl_dehomogenize_vertex`, in the vertex module
 /// (buildWgslVertexModule()); zero-terminated.
 inline constexpr std::string_view VERTEX_ENTRY_POINT = "dehomogenize_vertex";
@@ -327,5 +345,113 @@ inline constexpr std::array<VertexAttributeDesc, 3> VERTEX_ATTRIBUTES{{
     {1, "normal", "vec4<f32>", "float32x4", detail::sizeOf<GpuHomVec4>()},
     {2, "uv", "vec2<f32>", "float32x2", 2 * detail::sizeOf<float>()},
 }};
+
+/// The bindings of `s3_camera_vertex`: the view isometry, then the
+/// projection, each column-major with host layout GpuPGL4 (e.g.
+/// pgl4ToGpu(pglLookAt(...)) and pgl4ToGpu(pglPerspective(...))).
+inline constexpr std::array<BindingDesc, 2> S3_CAMERA_BINDINGS{{
+    {0, 0, "view", BufferType::uniform, BufferAccess::read, "array<vec4<f32>, 4>", detail::sizeOf<GpuPGL4>()},
+    {0, 1, "projection", BufferType::uniform, BufferAccess::read, "array<vec4<f32>, 4>", detail::sizeOf<GpuPGL4>()},
+}};
+
+/// The vertex inputs of `s3_camera_vertex`: the homogeneous position alone,
+/// an array of GpuHomVec4 (the instance index is a builtin, not a buffer).
+inline constexpr std::array<VertexAttributeDesc, 1> S3_CAMERA_ATTRIBUTES{{
+    {0, "position", "vec4<f32>", "float32x4", detail::sizeOf<GpuHomVec4>()},
+}};
+
+namespace detail {
+inline constexpr std::array<WgslText, 1> s3_camera_module_parts{WGSL_TEXTS[8]};
+static_assert(WGSL_TEXTS[8].text == wgsl_s3_camera_vertex && WGSL_TEXTS[8].preludes.empty(),
+              "the camera's module is its text alone");
+}  // namespace detail
+
+/// What a host needs to build one render pipeline's vertex stage: the kind's
+/// own WGSL text and the kind; module(), entryPoint(), bindings() and
+/// attributes() give the rest, as for ComputePipelineDesc. The library
+/// provides no fragment stage: a host appends its own to module() or compiles
+/// a second module for it.
+struct VertexPipelineDesc {
+    std::string_view shader;  ///< The kind's own WGSL text, zero-terminated.
+    VertexPipelineKind kind;  ///< The pipeline this entry describes.
+
+    /// Returns the catalogue entry for `kind`: its `wgsl_*` text and `kind`.
+    static constexpr VertexPipelineDesc forKind(VertexPipelineKind kind) noexcept {
+        switch (kind) {
+            case VertexPipelineKind::dehomogenize_vertex:
+                return VertexPipelineDesc{wgsl_dehomogenize_vertex, kind};
+            case VertexPipelineKind::s3_camera_vertex:
+                return VertexPipelineDesc{wgsl_s3_camera_vertex, kind};
+        }
+        detail::invalidVertexPipelineKind(kind);
+    }
+
+    /// Returns the texts of the kind's module, in module order: the preludes
+    /// of `shader`, then `shader`.
+    constexpr std::span<const WgslText> moduleParts() const noexcept {
+        switch (kind) {
+            case VertexPipelineKind::dehomogenize_vertex:
+                return wgslVertexModuleParts();
+            case VertexPipelineKind::s3_camera_vertex:
+                return detail::s3_camera_module_parts;
+        }
+        detail::invalidVertexPipelineKind(kind);
+    }
+
+    /// Returns the kind's module, a text that compiles by itself:
+    /// buildWgslVertexModule() for dehomogenize_vertex, `shader` itself for
+    /// s3_camera_vertex, which needs no prelude. Zero-terminated.
+    constexpr std::string_view module() const noexcept {
+        switch (kind) {
+            case VertexPipelineKind::dehomogenize_vertex:
+                return buildWgslVertexModule();
+            case VertexPipelineKind::s3_camera_vertex:
+                return wgsl_s3_camera_vertex;
+        }
+        detail::invalidVertexPipelineKind(kind);
+    }
+
+    /// Returns the name of the kind's vertex entry point, the enumerator's
+    /// name. Zero-terminated.
+    constexpr std::string_view entryPoint() const noexcept {
+        switch (kind) {
+            case VertexPipelineKind::dehomogenize_vertex:
+                return VERTEX_ENTRY_POINT;
+            case VertexPipelineKind::s3_camera_vertex:
+                return "s3_camera_vertex";
+        }
+        detail::invalidVertexPipelineKind(kind);
+    }
+
+    /// Returns the bindings of the entry point, in binding order, group 0.
+    constexpr std::span<const BindingDesc> bindings() const noexcept {
+        switch (kind) {
+            case VertexPipelineKind::dehomogenize_vertex:
+                return VERTEX_BINDINGS;
+            case VertexPipelineKind::s3_camera_vertex:
+                return S3_CAMERA_BINDINGS;
+        }
+        detail::invalidVertexPipelineKind(kind);
+    }
+
+    /// Returns the vertex inputs of the entry point, in location order, each
+    /// a tightly packed buffer of its own.
+    constexpr std::span<const VertexAttributeDesc> attributes() const noexcept {
+        switch (kind) {
+            case VertexPipelineKind::dehomogenize_vertex:
+                return VERTEX_ATTRIBUTES;
+            case VertexPipelineKind::s3_camera_vertex:
+                return S3_CAMERA_ATTRIBUTES;
+        }
+        detail::invalidVertexPipelineKind(kind);
+    }
+};
+
+/// Returns the descriptors of both vertex kinds; element k is
+/// VertexPipelineDesc::forKind(VertexPipelineKind(k)).
+constexpr std::array<VertexPipelineDesc, 2> allVertexPipelines() noexcept {
+    return {VertexPipelineDesc::forKind(VertexPipelineKind::dehomogenize_vertex),
+            VertexPipelineDesc::forKind(VertexPipelineKind::s3_camera_vertex)};
+}
 
 }  // namespace orvik_gpu

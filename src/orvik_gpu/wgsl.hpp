@@ -83,6 +83,20 @@ inline constexpr std::string_view wgsl_idempotent_newton{detail::wgsl_idempotent
 inline constexpr std::string_view wgsl_dehomogenize_vertex{detail::wgsl_dehomogenize_vertex_source,
                                                            sizeof(detail::wgsl_dehomogenize_vertex_source) - 1};
 
+/// Vertex entry point `s3_camera_vertex`, a camera on S³: takes
+/// `CameraVertexInput` (location 0 `position`, homogeneous, and the instance
+/// index) and returns `CameraVertexOutput` (builtin position `clip_position`
+/// = projection · (view · p); location 0 `eye_position` = view · p; location 1
+/// `card_index`, the chart of eye_position's largest coordinate, 0..3 for
+/// W, X, Y, Z). No division by a chart coordinate: the GPU's clipping keeps
+/// what lies in front of the eye. An odd instance index draws −p, the other
+/// image of the point: draw(n, 2) with pglPerspective draws every point's near
+/// image; the text's header says which projection draws the far images too and
+/// the depth each gets. Compiles by itself; cpuS3CameraVertex is its CPU
+/// version.
+inline constexpr std::string_view wgsl_s3_camera_vertex{detail::wgsl_s3_camera_vertex_source,
+                                                        sizeof(detail::wgsl_s3_camera_vertex_source) - 1};
+
 /// One WGSL text of the bridge: the name of its constant, the text, and the
 /// names of the texts that must come before it in a module (its preludes),
 /// in module order. A text with no preludes compiles by itself.
@@ -101,10 +115,11 @@ inline constexpr std::array<std::string_view, 1> preludes_geodesic_state{"wgsl_g
 }  // namespace detail
 
 /// Every WGSL text of the bridge, each under the name of its constant: the
-/// three preludes, the four compute texts, then `wgsl_dehomogenize_vertex`.
-/// The names are zero-terminated constants. The first seven entries, in this
-/// order, make up the compute module.
-inline constexpr std::array<WgslText, 8> WGSL_TEXTS{{
+/// three preludes, the four compute texts, then the vertex texts
+/// `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+/// zero-terminated constants. The first seven entries, in this order, make up
+/// the compute module.
+inline constexpr std::array<WgslText, 9> WGSL_TEXTS{{
     {"wgsl_hom_vec4", wgsl_hom_vec4, {}},
     {"wgsl_pgl4", wgsl_pgl4, {}},
     {"wgsl_geodesic_state", wgsl_geodesic_state, {}},
@@ -113,10 +128,11 @@ inline constexpr std::array<WgslText, 8> WGSL_TEXTS{{
     {"wgsl_geodesic_rk4_step", wgsl_geodesic_rk4_step, detail::preludes_geodesic_state},
     {"wgsl_idempotent_newton", wgsl_idempotent_newton, {}},
     {"wgsl_dehomogenize_vertex", wgsl_dehomogenize_vertex, detail::preludes_hom_vec4},
+    {"wgsl_s3_camera_vertex", wgsl_s3_camera_vertex, {}},
 }};
 
 /// Returns the texts of the compute module, in module order: the first seven
-/// entries of WGSL_TEXTS, everything but the vertex text.
+/// entries of WGSL_TEXTS, everything but the vertex texts.
 constexpr std::span<const WgslText> wgslModuleParts() noexcept { return std::span{WGSL_TEXTS}.first(7); }
 
 namespace detail {

@@ -246,4 +246,140 @@ TEST(GpuCpuShaderStepBatches, EachElementIsTheSingleStepAndTheShorterLengthIsWri
 
 }  // namespace shader_steps
 
+namespace camera {
+
+using orvik_gpu::CameraVertex;
+using orvik_kernel::AffineCard;
+
+// Rows are the matrix's rows as written on paper.
+PGL4 fromRows(const double (&rows)[4][4]) {
+    PGL4 m;
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) m.data[c * 4 + r] = rows[r][c];
+    }
+    return m;
+}
+
+TEST(GpuCpuS3Camera, ExactProductsTellViewFromProjectionAndFromItsTranspose) {
+    // The cyclic shift eye = (w, x, y, z): neither symmetric nor its own
+    // transpose, and a projection of distinct small integers, so that a
+    // swapped or transposed factor gives other integers.
+    const PGL4 view = fromRows({{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}});
+    const PGL4 projection = fromRows({{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}});
+    struct Row {
+        const char* name;
+        HomVec4 p;
+        HomVec4 eye, clip;
+        AffineCard card;
+    };
+    const Row rows[] = {
+        {"(1, 2, 3, 4)", {1, 2, 3, 4}, {4, 1, 2, 3}, {8, 3, 5, -2}, AffineCard::UX},
+        {"its antipode, every sign flipped", {-1, -2, -3, -4}, {-4, -1, -2, -3}, {-8, -3, -5, 2}, AffineCard::UX},
+        {"largest w after the view", {0, 0, 5, 1}, {1, 0, 0, 5}, {2, 0, 5, 0}, AffineCard::UW},
+        {"a tie of all four goes to W", {1, 1, 1, 1}, {1, 1, 1, 1}, {2, 3, 2, -1}, AffineCard::UW},
+        {"a tie of X and Y goes to X", {2, 0, 0, 2}, {2, 2, 0, 0}, {4, 6, 0, 0}, AffineCard::UX},
+        {"a tie of Y and Z goes to Y", {2, 2, 0, 0}, {0, 2, 2, 0}, {0, 6, 2, -2}, AffineCard::UY},
+        {"largest y", {5, 0, 0, 0}, {0, 5, 0, 0}, {0, 15, 0, 0}, AffineCard::UY},
+        {"largest z", {0, 3, 0, 0}, {0, 0, 3, 0}, {0, 0, 3, -3}, AffineCard::UZ},
+        {"all zero: zero outputs, chart W", {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, AffineCard::UW},
+    };
+    std::vector<HomVec4> input;
+    for (const Row& row : rows) input.push_back(row.p);
+    std::vector<CameraVertex> out(input.size());
+    orvik_gpu::cpuS3CameraVertexBatch(view, projection, input, out);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const CameraVertex one = orvik_gpu::cpuS3CameraVertex(view, projection, rows[i].p);
+        EXPECT_TRUE(orvik_test::samePoint(one.eye_position, rows[i].eye));
+        EXPECT_TRUE(orvik_test::samePoint(one.clip_position, rows[i].clip));
+        EXPECT_EQ(one.card, rows[i].card);
+        EXPECT_TRUE(orvik_test::samePoint(out[i].clip_position, one.clip_position));
+        EXPECT_TRUE(orvik_test::samePoint(out[i].eye_position, one.eye_position));
+        EXPECT_EQ(out[i].card, one.card);
+    }
+    // Shorter output: the rest of a longer output is left alone.
+    const CameraVertex canary{{-9, -9, -9, -9}, {-9, -9, -9, -9}, AffineCard::UZ};
+    std::vector<CameraVertex> longer(input.size() + 2, canary);
+    orvik_gpu::cpuS3CameraVertexBatch(view, projection, std::span(input).first(2), longer);
+    for (std::size_t i = 2; i < longer.size(); ++i) {
+        EXPECT_TRUE(orvik_test::samePoint(longer[i].clip_position, canary.clip_position)) << "element " << i;
+    }
+}
+
+TEST(GpuCpuS3Camera, PerspectiveKeepsTheNearImageAheadWhereTheGnomonicProjectionPutsIt) {
+    // An eye at the chart origin looking down -z; n = 0.01, f = 100.
+    const double n = 0.01;
+    const double f = 100;
+    const PGL4 projection = orvik_kernel::pglPerspective(1.2, 1, n, f);
+    const PGL4 identity = orvik_test::diag(1, 1, 1, 1);
+    const double cot = std::cos(0.6) / std::sin(0.6);
+    // Depth of a near image at chart distance zeta along the view axis.
+    const auto depth = [&](double zeta) { return f / (f - n) * (1 - n / zeta); };
+    struct Row {
+        const char* name;
+        HomVec4 p;
+        bool kept;           // clip w > 0, |x/w|, |y/w| <= 1 and 0 <= z/w <= 1
+        double ndc_x, ndc_y, ndc_z;  // checked when kept
+    };
+    const Row rows[] = {
+        {"60 degrees ahead and to the right", {0.1, 0, -0.85, 0.5}, true, cot * 0.1 / 0.85, 0, depth(1.7)},
+        {"its antipode, the far image, is behind", {-0.1, 0, 0.85, -0.5}, false, 0, 0, 0},
+        {"straight ahead, up", {0, 0.2, -0.4, 0.8}, true, 0, cot * 0.2 / 0.4, depth(0.5)},
+        {"behind the eye", {0, 0, 0.6, 0.8}, false, 0, 0, 0},
+        {"its far image lies ahead, past depth 1", {0, 0, -0.6, -0.8}, false, 0, 0, 0},
+        {"at distance pi/2 ahead, depth f/(f - n)", {0, 0, -1, 0}, false, 0, 0, 0},
+        {"just inside the left edge", {-0.99 / cot, 0, -1, 1}, true, -0.99, 0, depth(1)},
+        {"just outside the left edge", {-1.01 / cot, 0, -1, 1}, false, 0, 0, 0},
+        {"nearer than the near plane", {0, 0, -0.005, 1}, false, 0, 0, 0},
+        {"all zero", {0, 0, 0, 0}, false, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CameraVertex v = orvik_gpu::cpuS3CameraVertex(identity, projection, row.p);
+        const HomVec4& c = v.clip_position;
+        const bool kept = c.w > 0 && std::fabs(c.x) <= c.w && std::fabs(c.y) <= c.w && c.z >= 0 && c.z <= c.w;
+        EXPECT_EQ(kept, row.kept) << "clip (" << c.x << ", " << c.y << ", " << c.z << ", " << c.w << ")";
+        if (row.kept) {
+            EXPECT_NEAR(c.x / c.w, row.ndc_x, 1e-14);
+            EXPECT_NEAR(c.y / c.w, row.ndc_y, 1e-14);
+            EXPECT_NEAR(c.z / c.w, row.ndc_z, 1e-14);
+        }
+    }
+    // The documented point lands at +0.172, where dehomogenize_vertex put it at -0.292.
+    const HomVec4 c = orvik_gpu::cpuS3CameraVertex(identity, projection, {0.1, 0, -0.85, 0.5}).clip_position;
+    EXPECT_NEAR(c.x / c.w, 0.172, 5e-4);
+    // A point at pi/2 lands at depth f/(f - n), past the far plane.
+    const HomVec4 q = orvik_gpu::cpuS3CameraVertex(identity, projection, {0, 0, -1, 0}).clip_position;
+    EXPECT_NEAR(q.z / q.w, f / (f - n), 1e-14);
+}
+
+TEST(GpuCpuS3Camera, DepthRowOfBothImagesOrdersTheWholeGeodesic) {
+    // pglPerspective with its depth row replaced by (0, 0, -1/2, -n/2): along
+    // one ray from the eye the depth grows over the whole (0, pi) of S³
+    // distance, near images in [0, 1/2), far ones in (1/2, 1].
+    const double n = 0.01;
+    PGL4 projection = orvik_kernel::pglPerspective(1.2, 1, n, 100);
+    projection.data[2 * 4 + 2] = -0.5;
+    projection.data[3 * 4 + 2] = -n / 2;
+    const PGL4 identity = orvik_test::diag(1, 1, 1, 1);
+    double previous = -1;
+    for (int k = 1; k < 64; ++k) {
+        if (k == 32) continue;  // pi/2 itself, depth 1/2 to rounding
+        const double s = std::numbers::pi * k / 64;  // distance from the eye along the ray toward (0.3, 0, -1)
+        const double dn = std::sqrt(1.09);
+        const HomVec4 p{std::sin(s) * 0.3 / dn, 0, -std::sin(s) / dn, std::cos(s)};
+        const HomVec4 c = orvik_gpu::cpuS3CameraVertex(identity, projection, p).clip_position;
+        SCOPED_TRACE(::testing::Message() << "s = " << s);
+        ASSERT_GT(c.w, 0);
+        const double z = c.z / c.w;
+        if (z < 0 || z > 1) continue;  // within n of the eye or of its antipode
+        EXPECT_GT(z, previous);
+        EXPECT_EQ(z < 0.5, s < std::numbers::pi / 2);
+        previous = z;
+    }
+    EXPECT_GT(previous, 0.5);
+}
+
+}  // namespace camera
+
 }  // namespace

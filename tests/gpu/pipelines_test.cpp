@@ -173,7 +173,9 @@ TEST(GpuPipelines, BindingsAreOrderedUniqueAndConsistent) {
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
         entries.push_back({std::string(orvik_gpu::entryPoint(d.kind)), orvik_gpu::bindingsOf(d.kind)});
     }
-    entries.push_back({std::string(orvik_gpu::VERTEX_ENTRY_POINT), orvik_gpu::VERTEX_BINDINGS});
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        entries.push_back({std::string(d.entryPoint()), d.bindings()});
+    }
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
         ASSERT_FALSE(e.bindings.empty());
@@ -194,9 +196,28 @@ TEST(GpuPipelines, BindingsAreOrderedUniqueAndConsistent) {
         }
     }
     // The vertex inputs are numbered from 0 without gaps, each tightly packed.
-    for (std::size_t k = 0; k < orvik_gpu::VERTEX_ATTRIBUTES.size(); ++k) {
-        EXPECT_EQ(orvik_gpu::VERTEX_ATTRIBUTES[k].location, k);
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        for (std::size_t k = 0; k < d.attributes().size(); ++k) {
+            EXPECT_EQ(d.attributes()[k].location, k) << d.entryPoint();
+        }
     }
+}
+
+TEST(GpuPipelines, VertexKindsListedInEnumeratorOrderAndDehomogenizeIsTheVertexConstants) {
+    const auto all = orvik_gpu::allVertexPipelines();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        EXPECT_EQ(static_cast<std::size_t>(all[k].kind), k);
+        EXPECT_EQ(all[k].shader.data(), orvik_gpu::VertexPipelineDesc::forKind(all[k].kind).shader.data());
+    }
+    const auto dehomogenize = orvik_gpu::VertexPipelineDesc::forKind(orvik_gpu::VertexPipelineKind::dehomogenize_vertex);
+    EXPECT_EQ(dehomogenize.entryPoint(), orvik_gpu::VERTEX_ENTRY_POINT);
+    EXPECT_EQ(dehomogenize.bindings().data(), orvik_gpu::VERTEX_BINDINGS.data());
+    EXPECT_EQ(dehomogenize.attributes().data(), orvik_gpu::VERTEX_ATTRIBUTES.data());
+    EXPECT_EQ(dehomogenize.module().data(), orvik_gpu::buildWgslVertexModule().data());
+    const auto camera = orvik_gpu::VertexPipelineDesc::forKind(orvik_gpu::VertexPipelineKind::s3_camera_vertex);
+    EXPECT_EQ(camera.entryPoint(), "s3_camera_vertex");
+    EXPECT_EQ(camera.module().data(), orvik_gpu::wgsl_s3_camera_vertex.data());
+    EXPECT_EQ(camera.shader.data(), orvik_gpu::wgsl_s3_camera_vertex.data());
 }
 
 TEST(GpuPipelines, BufferBindingTypeIsTheWebGpuLayoutType) {
@@ -231,6 +252,10 @@ TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
     EXPECT_DEATH((void)ComputePipelineDesc::forKind(kind), "ComputePipelineKind 7 is not one of the four");
     EXPECT_DEATH((void)orvik_gpu::entryPoint(kind), "ComputePipelineKind 7 is not one of the four");
     EXPECT_DEATH((void)orvik_gpu::bindingsOf(kind), "ComputePipelineKind 7 is not one of the four");
+    const auto vertex_kind = static_cast<orvik_gpu::VertexPipelineKind>(raw);
+    EXPECT_DEATH((void)orvik_gpu::VertexPipelineDesc::forKind(vertex_kind), "VertexPipelineKind 7 is not one of the two");
+    const orvik_gpu::VertexPipelineDesc bad{orvik_gpu::wgsl_s3_camera_vertex, vertex_kind};
+    EXPECT_DEATH((void)bad.bindings(), "VertexPipelineKind 7 is not one of the two");
 }
 #endif
 
@@ -326,6 +351,7 @@ TEST(GpuGuideTables, KindsMatchTheCatalogue) {
     // The CPU versions are functions of <orvik_gpu/cpu_batches.hpp>, which
     // no constant names; this column is the one written here.
     const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none"};
+    const char* const vertex_cpu[] = {"none", "cpuS3CameraVertex"};
     const char* const kinds[] = {"fs_distance_batch", "pgl_action_batch", "geodesic_rk4_step", "idempotent_newton"};
     Table expected;
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
@@ -334,9 +360,11 @@ TEST(GpuGuideTables, KindsMatchTheCatalogue) {
                             nameOfText(d.shader), joined(orvik_gpu::pipelineModuleParts(d.kind)),
                             bindingNames(d.bindings()), cpu[k]});
     }
-    expected.push_back({"–", std::string(orvik_gpu::VERTEX_ENTRY_POINT), "vertex", "–",
-                        nameOfText(orvik_gpu::wgsl_dehomogenize_vertex), joined(orvik_gpu::wgslVertexModuleParts()),
-                        bindingNames(orvik_gpu::VERTEX_BINDINGS), "none"});
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        expected.push_back({"–", std::string(d.entryPoint()), "vertex", "–", nameOfText(d.shader),
+                            joined(d.moduleParts()), bindingNames(d.bindings()),
+                            vertex_cpu[static_cast<std::size_t>(d.kind)]});
+    }
     expectTable(guideTable("| Kind | Entry point | Stage | Workgroup size | Text | Module | Bindings | CPU version |"),
                 expected);
 }
@@ -354,18 +382,22 @@ TEST(GpuGuideTables, BindingsMatchTheConstants) {
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
         add(orvik_gpu::entryPoint(d.kind), orvik_gpu::bindingsOf(d.kind));
     }
-    add(orvik_gpu::VERTEX_ENTRY_POINT, orvik_gpu::VERTEX_BINDINGS);
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        add(d.entryPoint(), d.bindings());
+    }
     expectTable(guideTable("| Entry point | Group | Binding | Name | Buffer | Access | WGSL type | Min. bytes |"),
                 expected);
 }
 
 TEST(GpuGuideTables, VertexInputsMatchTheConstants) {
     Table expected;
-    for (const orvik_gpu::VertexAttributeDesc& a : orvik_gpu::VERTEX_ATTRIBUTES) {
-        expected.push_back({std::string(a.name), std::to_string(a.location), std::string(a.wgsl_type),
-                            std::string(a.format), std::to_string(a.byte_size)});
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        for (const orvik_gpu::VertexAttributeDesc& a : d.attributes()) {
+            expected.push_back({std::string(d.entryPoint()), std::string(a.name), std::to_string(a.location),
+                                std::string(a.wgsl_type), std::string(a.format), std::to_string(a.byte_size)});
+        }
     }
-    expectTable(guideTable("| Vertex input | Location | WGSL type | Vertex format | Bytes |"), expected);
+    expectTable(guideTable("| Entry point | Vertex input | Location | WGSL type | Vertex format | Bytes |"), expected);
 }
 
 TEST(GpuGuideTables, HostLayoutSizesAndAlignments) {

@@ -238,16 +238,18 @@ bool usesIdentifier(std::string_view text, std::string_view word) {
 }
 
 // Returns the bindings the constants give for the entry point of `text`:
-// bindingsOf for a compute text, VERTEX_BINDINGS for the vertex text, none
-// for a prelude.
+// bindingsOf for a compute text, the descriptor's bindings for a vertex
+// text, none for a prelude.
 std::span<const BindingDesc> bindingsOfText(std::string_view text) {
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
         if (sameView(d.shader, text)) {
             return orvik_gpu::bindingsOf(d.kind);
         }
     }
-    if (sameView(text, orvik_gpu::wgsl_dehomogenize_vertex)) {
-        return orvik_gpu::VERTEX_BINDINGS;
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        if (sameView(d.shader, text)) {
+            return d.bindings();
+        }
     }
     return {};
 }
@@ -274,7 +276,7 @@ std::string joined(std::span<const WgslText> parts) {
 // The modules are usable where a constant is required.
 static_assert(orvik_gpu::buildWgslVertexModule().size() ==
               orvik_gpu::wgsl_hom_vec4.size() + 1 + orvik_gpu::wgsl_dehomogenize_vertex.size());
-static_assert(orvik_gpu::wgslModuleParts().size() == 7 && orvik_gpu::WGSL_TEXTS.size() == 8);
+static_assert(orvik_gpu::wgslModuleParts().size() == 7 && orvik_gpu::WGSL_TEXTS.size() == 9);
 
 // --- Texts as C strings ---------------------------------------------------
 
@@ -313,6 +315,7 @@ TEST(GpuWgsl, TextListNamesEachConstantOnce) {
         {"wgsl_geodesic_rk4_step", orvik_gpu::wgsl_geodesic_rk4_step},
         {"wgsl_idempotent_newton", orvik_gpu::wgsl_idempotent_newton},
         {"wgsl_dehomogenize_vertex", orvik_gpu::wgsl_dehomogenize_vertex},
+        {"wgsl_s3_camera_vertex", orvik_gpu::wgsl_s3_camera_vertex},
     };
     ASSERT_EQ(orvik_gpu::WGSL_TEXTS.size(), std::size(constants));
     for (const auto& [name, text] : constants) {
@@ -384,11 +387,18 @@ TEST(GpuWgsl, PreludesAreStructsThatTheirTextsUseAndDoNotDeclare) {
 }
 
 TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
-    std::vector<std::string> vertexInput;
-    for (const orvik_gpu::VertexAttributeDesc& a : orvik_gpu::VERTEX_ATTRIBUTES) {
-        vertexInput.push_back("@location(" + std::to_string(a.location) + ") " + std::string(a.name) + ": " +
+    const auto inputsOf = [](std::span<const orvik_gpu::VertexAttributeDesc> attributes) {
+        std::vector<std::string> members;
+        for (const orvik_gpu::VertexAttributeDesc& a : attributes) {
+            members.push_back("@location(" + std::to_string(a.location) + ") " + std::string(a.name) + ": " +
                               std::string(a.wgsl_type));
-    }
+        }
+        return members;
+    };
+    const std::vector<std::string> vertexInput = inputsOf(orvik_gpu::VERTEX_ATTRIBUTES);
+    std::vector<std::string> cameraInput = inputsOf(orvik_gpu::S3_CAMERA_ATTRIBUTES);
+    // A builtin, not a buffer: the odd instances draw the antipode.
+    cameraInput.push_back("@builtin(instance_index) instance: u32");
     const std::map<std::string_view, std::vector<std::string>> expected{
         {"HomVec4", {"x: f32", "y: f32", "z: f32", "w: f32"}},
         {"PGL4", {"data: array<vec4<f32>, 4>"}},
@@ -398,6 +408,10 @@ TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
         {"VertexOutput",
          {"@builtin(position) clip_position: vec4<f32>", "@location(0) world_position: vec3<f32>",
           "@location(1) world_normal: vec3<f32>", "@location(2) uv: vec2<f32>", "@location(3) card_index: f32"}},
+        {"CameraVertexInput", cameraInput},
+        {"CameraVertexOutput",
+         {"@builtin(position) clip_position: vec4<f32>", "@location(0) eye_position: vec4<f32>",
+          "@location(1) card_index: f32"}},
     };
     std::size_t seen = 0;
     for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
@@ -437,7 +451,7 @@ TEST(GpuWgsl, EachTextDeclaresExactlyTheBindingsOfItsEntryPoint) {
         }
         EXPECT_EQ(declared, expected);
     }
-    EXPECT_EQ(described, 11u);
+    EXPECT_EQ(described, 13u);
 }
 
 TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
@@ -452,8 +466,11 @@ TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
         rows.push_back({d.shader, entry,
                         "@compute @workgroup_size(" + std::to_string(d.workgroup_size) + ") fn " + entry + "("});
     }
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        const std::string entry(d.entryPoint());
+        rows.push_back({d.shader, entry, "@vertex fn " + entry + "("});
+    }
     const std::string vertex(orvik_gpu::VERTEX_ENTRY_POINT);
-    rows.push_back({orvik_gpu::wgsl_dehomogenize_vertex, vertex, "@vertex fn " + vertex + "("});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.entry);
         const std::vector<Decl> decls = scanModuleScope(row.text);
@@ -475,6 +492,10 @@ TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
     const Decl* v = findDecl(vertex_decls, vertex);
     ASSERT_NE(v, nullptr);
     EXPECT_NE(v->head.find(": VertexInput) -> VertexOutput"), std::string::npos) << v->head;
+    const std::vector<Decl> camera_decls = scanModuleScope(orvik_gpu::wgsl_s3_camera_vertex);
+    const Decl* c = findDecl(camera_decls, "s3_camera_vertex");
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->head.find(": CameraVertexInput) -> CameraVertexOutput"), std::string::npos) << c->head;
 }
 
 // --- Modules --------------------------------------------------------------
@@ -504,10 +525,10 @@ TEST(GpuWgsl, ModulesAreTheirPartsJoinedByLineFeeds) {
     EXPECT_EQ(orvik_gpu::buildWgslModule().data(), orvik_gpu::buildWgslModule().data());
     EXPECT_EQ(orvik_gpu::buildWgslVertexModule().data(), orvik_gpu::buildWgslVertexModule().data());
 
-    // The compute module is every text but the vertex one, in list order.
+    // The compute module is every text but the vertex ones, in list order.
     std::vector<std::string_view> expectedCompute;
     for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
-        if (!sameView(t.text, orvik_gpu::wgsl_dehomogenize_vertex)) {
+        if (t.text.find("@vertex") == std::string_view::npos) {
             expectedCompute.push_back(t.name);
         }
     }
@@ -527,6 +548,23 @@ TEST(GpuWgsl, ModulesAreTheirPartsJoinedByLineFeeds) {
         vertexParts.push_back(t.name);
     }
     EXPECT_EQ(vertexParts, expectedVertex);
+
+    // Each vertex kind's module: its text after exactly its preludes.
+    for (const orvik_gpu::VertexPipelineDesc& d : orvik_gpu::allVertexPipelines()) {
+        SCOPED_TRACE(d.entryPoint());
+        std::vector<std::string_view> want;
+        for (const WgslText& t : orvik_gpu::WGSL_TEXTS) {
+            if (sameView(t.text, d.shader)) {
+                want.assign(t.preludes.begin(), t.preludes.end());
+                want.push_back(t.name);
+            }
+        }
+        std::vector<std::string_view> got;
+        for (const WgslText& t : d.moduleParts()) got.push_back(t.name);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(d.module(), joined(d.moduleParts()));
+        EXPECT_EQ(d.module().data()[d.module().size()], '\0');
+    }
 }
 
 TEST(GpuWgsl, ModulesHoldTheirEntryPointsAndEachPreludeOnce) {

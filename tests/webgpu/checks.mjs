@@ -586,6 +586,249 @@ fn capture_varyings(v: VertexOutput) -> CapturedVaryings {
     return `${documented.length} rows`;
   });
 
+  // ------------------------------------------------------- s3_camera_vertex
+
+  const cam = fixtures.s3_camera_vertex;
+  const camDesc = catalogue.vertex_pipelines.find((d) => d.kind === 's3_camera_vertex');
+  const cameraText = await env.readText(camDesc.module.file);
+  const cameraCapture = `
+// Test-only fragment stage: writes the outputs of s3_camera_vertex to two
+// rgba32float targets.
+struct CapturedCamera {
+    @location(0) eye: vec4<f32>,
+    @location(1) card_depth_inv_w: vec4<f32>,
+}
+
+@fragment
+fn capture_camera(v: CameraVertexOutput) -> CapturedCamera {
+    var out: CapturedCamera;
+    out.eye = v.eye_position;
+    out.card_depth_inv_w = vec4<f32>(v.card_index, v.clip_position.z, v.clip_position.w, 1.0);
+    return out;
+}`;
+  // Each vertex gets a TILE x TILE viewport of its own, so that the pixel it
+  // lights tells where its clip position landed.
+  const TILE = 16;
+  const TILES_PER_ROW = 16;
+  const camLabel = (k) => (k < cam.documented_rows ? cam.labels[k] : `random point ${k}`);
+
+  check('s3_camera_vertex: its module compiles with no error and no warning', async () => {
+    expectClean(`the camera module (${camDesc.module.parts.join(' + ')})`, await compile(cameraText));
+    return `${cameraText.length} bytes`;
+  });
+
+  let cameraPipeline = null;
+  const cameraSetup = async () => {
+    if (cameraPipeline) return cameraPipeline;
+    const r = await compile(`${cameraText}\n${cameraCapture}`);
+    assert(r.errors.length === 0, `camera + capture module does not compile: ${r.errors.join('; ')}`);
+    const { value, error } = await captureErrors(device, () => {
+      const layout = device.createBindGroupLayout({ entries: bindGroupLayoutEntries(camDesc.bindings, GPUShaderStage.VERTEX) });
+      const pipeline = device.createRenderPipeline({
+        layout: device.createPipelineLayout({ bindGroupLayouts: [layout] }),
+        vertex: {
+          module: r.module,
+          entryPoint: camDesc.entry_point,
+          buffers: camDesc.attributes.map((a) => ({
+            arrayStride: a.bytes,
+            attributes: [{ shaderLocation: a.location, offset: 0, format: a.format }],
+          })),
+        },
+        fragment: { module: r.module, entryPoint: 'capture_camera', targets: [0, 1].map(() => ({ format: 'rgba32float' })) },
+        primitive: { topology: 'point-list' },
+      });
+      return { pipeline, layout };
+    });
+    assert(!error, `camera pipeline refused: ${error}`);
+    cameraPipeline = value;
+    return value;
+  };
+
+  /// Draws vertex k with `instances` instances into tile k; returns the two
+  /// targets and their width in pixels.
+  const renderCamera = async (resources, instances) => {
+    const { pipeline, layout } = await cameraSetup();
+    const width = TILE * TILES_PER_ROW;
+    const height = TILE * Math.ceil(cam.count / TILES_PER_ROW);
+    const size = { width, height };
+    const targets = [0, 1].map(() => device.createTexture({
+      size, format: 'rgba32float', usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC,
+    }));
+    const vbuf = bufferWithData(device, resources.position, GPUBufferUsage.VERTEX);
+    const uniforms = Object.fromEntries(camDesc.bindings.map((b) => [b.name, bufferWithData(device, resources[b.name], GPUBufferUsage.UNIFORM)]));
+    const bytesPerRow = width * 16;
+    const readbacks = targets.map(() => device.createBuffer({ size: bytesPerRow * height, usage: GPUBufferUsage.COPY_DST | GPUBufferUsage.COPY_SRC }));
+    const { error } = await captureErrors(device, () => {
+      const bindGroup = device.createBindGroup({
+        layout, entries: camDesc.bindings.map((b) => ({ binding: b.binding, resource: { buffer: uniforms[b.name] } })),
+      });
+      const enc = device.createCommandEncoder();
+      const pass = enc.beginRenderPass({
+        colorAttachments: targets.map((t) => ({
+          view: t.createView(), loadOp: 'clear', storeOp: 'store',
+          clearValue: { r: SENTINEL, g: SENTINEL, b: SENTINEL, a: SENTINEL },
+        })),
+      });
+      pass.setPipeline(pipeline);
+      pass.setBindGroup(0, bindGroup);
+      pass.setVertexBuffer(0, vbuf);
+      for (let k = 0; k < cam.count; k++) {
+        pass.setViewport((k % TILES_PER_ROW) * TILE, Math.floor(k / TILES_PER_ROW) * TILE, TILE, TILE, 0, 1);
+        pass.draw(1, instances, k, 0);
+      }
+      pass.end();
+      targets.forEach((t, n) => enc.copyTextureToBuffer({ texture: t }, { buffer: readbacks[n], bytesPerRow }, size));
+      device.queue.submit([enc.finish()]);
+    });
+    assert(!error, `drawing failed: ${error}`);
+    const images = [];
+    for (const rb of readbacks) images.push(f32(await readBuffer(device, rb, rb.size)));
+    for (const x of [...targets, vbuf, ...Object.values(uniforms), ...readbacks]) x.destroy();
+    return { images, width };
+  };
+
+  /// 'kept' when the clip position lies safely inside the clip volume,
+  /// 'clipped' when safely outside, 'edge' when a rounding could decide.
+  /// Depth is asked to a finer margin than x and y: with a far plane at 100
+  /// most points lie within 1% of depth 1.
+  const clipStatus = ([x, y, z, w]) => {
+    const m = 0.02 * Math.abs(w) + 1e-6;
+    const mz = 1e-4 * Math.abs(w) + 1e-6;
+    if (w > 0 && Math.abs(x) < w - m && Math.abs(y) < w - m && z > mz && z < w - mz) return 'kept';
+    if (x > w + m || x < -w - m || y > w + m || y < -w - m || z < -mz || z > w + mz) return 'clipped';
+    return 'edge';
+  };
+
+  // What a single instance (the representative as given) must do under the
+  // three projections, in their order: a perspective keeps only near images
+  // in front of the eye; the depth row of both images keeps far images ahead
+  // and the points at pi/2 as well. A vertex of four zeros has clip w = 0 and
+  // must light nothing.
+  const documentedFate = {
+    '60 degrees ahead and right': ['kept', 'kept', 'kept'],
+    'its antipode (the far image, behind)': ['clipped', 'clipped', 'clipped'],
+    'ahead, up and left': ['kept', 'kept', 'kept'],
+    behind: ['clipped', 'clipped', 'clipped'],
+    'the far image of the point behind, ahead': ['clipped', 'clipped', 'kept'],
+    'at pi/2 ahead': ['edge', 'clipped', 'kept'],
+    'at pi/2 behind': ['clipped', 'clipped', 'clipped'],
+    'left edge, inside': ['kept', 'kept', 'kept'],
+    'right edge, outside': ['clipped', 'clipped', 'clipped'],
+    'top edge, inside': ['kept', 'kept', 'kept'],
+    'bottom edge, outside': ['clipped', 'clipped', 'clipped'],
+    'the eye itself': ['clipped', 'clipped', 'clipped'],
+    'all zero': ['edge', 'edge', 'edge'],
+  };
+
+  for (const view of cam.views) {
+    for (const [projIndex, proj] of view.projections.entries()) {
+      check(`s3_camera_vertex: ${view.name} view, ${proj.name}`, async () => {
+        const resources = {
+          position: await bytes(view.positions), view: await bytes(view.uniform), projection: await bytes(proj.uniform),
+        };
+        const V = f32(resources.view);
+        const P = f32(resources.projection);
+        const pos = f32(resources.position);
+        const clip = f64(await bytes(proj.clip));
+        const eye = f64(await bytes(proj.eye));
+        const card = f64(await bytes(proj.card));
+        const n = cam.count;
+        // Element n + k of the expectations is instance 1 of vertex k, -p.
+        const at = (arr, i) => Array.from(arr.subarray(4 * i, 4 * i + 4));
+        const status = (i) => clipStatus(at(clip, i));
+        const tolerances = (i) => {
+          const sign = i < n ? 1 : -1;
+          const p = at(pos, i % n).map((c) => sign * c);
+          const tolEye = [];
+          for (let r = 0; r < 4; r++) {
+            let mag = 0;
+            for (let j = 0; j < 4; j++) mag += Math.abs(V[j * 4 + r] * p[j]);
+            tolEye.push(matVecTolerance(mag));
+          }
+          const e = at(eye, i);
+          const tolClip = [];
+          for (let r = 0; r < 4; r++) {
+            let mag = 0;
+            let carried = 0;
+            for (let j = 0; j < 4; j++) {
+              mag += Math.abs(P[j * 4 + r] * e[j]);
+              carried += Math.abs(P[j * 4 + r]) * tolEye[j];
+            }
+            tolClip.push(matVecTolerance(mag) + carried);
+          }
+          return { tolEye, tolClip };
+        };
+        for (let k = 0; k < cam.documented_rows; k++) {
+          const want = documentedFate[cam.labels[k]]?.[projIndex];
+          assert(want === status(k), `${camLabel(k)}: the CPU version makes it ${status(k)}, the table says ${want}`);
+        }
+        const zero = cam.labels.indexOf('all zero');
+        let drawnCount = 0;
+        let worst = 0;
+        for (const instances of [1, 2]) {
+          const { images: [t0, t1], width } = await renderCamera(resources, instances);
+          for (let k = 0; k < n; k++) {
+            const who = `${camLabel(k)} (${instances} instance${instances > 1 ? 's' : ''})`;
+            const tx = (k % TILES_PER_ROW) * TILE;
+            const ty = Math.floor(k / TILES_PER_ROW) * TILE;
+            const lit = [];
+            for (let py = ty; py < ty + TILE; py++) {
+              for (let px = tx; px < tx + TILE; px++) {
+                if (t1[4 * (py * width + px) + 3] !== SENTINEL) lit.push([px, py]);
+              }
+            }
+            if (k === zero) assert(lit.length === 0, `${who}: lit ${lit.length} pixel(s)`);
+            const candidates = instances === 1 ? [k] : [k, n + k];
+            const kept = candidates.filter((i) => status(i) === 'kept');
+            const undecided = candidates.some((i) => status(i) === 'edge');
+            if (kept.length === 0) {
+              if (!undecided) assert(lit.length === 0, `${who}: lit ${lit.length} pixel(s), but every image it was drawn as lies outside the clip volume`);
+              continue;
+            }
+            assert(kept.length === 1, `${who}: both images inside the view, which a perspective never allows`);
+            const i = kept[0];
+            if (undecided) continue;
+            assert(lit.length === 1, `${who}: lit ${lit.length} pixels, expected exactly one (instance ${i < n ? 0 : 1})`);
+            drawnCount++;
+            const [px, py] = lit[0];
+            const [cx, cy, cz, cw] = at(clip, i);
+            // Where the CPU version says it lands, in the tile's pixels (y down).
+            const fx = ((cx / cw) + 1) / 2 * TILE;
+            const fy = (1 - (cy / cw)) / 2 * TILE;
+            const near = (f, got) => got === Math.floor(f) || Math.abs(f - Math.round(f)) < 1 / 16 && Math.abs(got - Math.round(f) + 0.5) <= 0.5;
+            assert(near(fx, px - tx) && near(fy, py - ty),
+              `${who}: lit pixel (${px - tx}, ${py - ty}) of its tile, the CPU version puts it at (${fx.toFixed(3)}, ${fy.toFixed(3)})`);
+            const { tolEye, tolClip } = tolerances(i);
+            const base = 4 * (py * width + px);
+            const e = at(eye, i);
+            for (let c = 0; c < 4; c++) {
+              const d = Math.abs(t0[base + c] - e[c]);
+              assert(d <= tolEye[c], `${who}: eye_position.${'xyzw'[c]} ${t0[base + c]}, expected ${e[c]} (tol ${tolEye[c].toExponential(2)})`);
+              if (tolEye[c] > 0) worst = Math.max(worst, d / tolEye[c]);
+            }
+            // The chart is asked only where no coordinate ties within
+            // rounding; the varying passes the perspective-correct
+            // interpolation, a few ulp even for a point.
+            const mags = e.map(Math.abs).sort((a, b) => b - a);
+            if (mags[0] - mags[1] > 4 * Math.max(...tolEye)) {
+              assert(Math.abs(t1[base] - card[i]) <= 1e-5, `${who}: card_index ${t1[base]}, expected ${card[i]}`);
+            }
+            const depth = cz / cw;
+            const tolDepth = (tolClip[2] + Math.abs(depth) * tolClip[3]) / Math.abs(cw) + 8 * U;
+            const tolInvW = tolClip[3] / (cw * cw) + 4 * U / Math.abs(cw);
+            const dz = Math.abs(t1[base + 1] - depth);
+            const dw = Math.abs(t1[base + 2] - 1 / cw);
+            assert(dz <= tolDepth, `${who}: depth ${t1[base + 1]}, expected z/w = ${depth} (tol ${tolDepth.toExponential(2)})`);
+            assert(dw <= tolInvW, `${who}: 1/w ${t1[base + 2]}, expected ${1 / cw} (tol ${tolInvW.toExponential(2)})`);
+            worst = Math.max(worst, dz / tolDepth, dw / tolInvW);
+          }
+        }
+        assert(drawnCount > 0, 'no vertex was drawn');
+        return `${drawnCount} images drawn where the CPU version puts them, within ${(100 * worst).toFixed(0)}% of tolerance`;
+      });
+    }
+  }
+
   // ------------------------------------------------------------------ run
 
   const results = [];

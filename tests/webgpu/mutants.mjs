@@ -41,6 +41,10 @@ const MUTANTS = [
   ['geodesic_rk4_step', 'velocity y and z swapped in the derivative', /s\.vx, s\.vy, s\.vz, s\.vw,/, 's.vx, s.vz, s.vy, s.vw,', 'geodesic_rk4_step: random'],
   ['dehomogenize_vertex', 'chart X divides x by y (operands swapped)', /p\.y \/ p\.x, p\.z/, 'p.x / p.y, p.z', 'dehomogenize_vertex: documented rows'],
   ['geodesic_rk4_step', 'h/6 taken as 6/h (operands swapped)', /h \/ 6\.0/, '6.0 / h', 'geodesic_rk4_step: random'],
+  ['s3_camera_vertex', 'view and projection swapped', /camera_apply\(view, (vertex_in\.position \* sign)\);([\s\S]*?)camera_apply\(projection, eye\)/,
+    'camera_apply(projection, $1);$2camera_apply(view, eye)', 's3_camera_vertex: look_at view, perspective_0.1_4'],
+  ['s3_camera_vertex', 'one entry of each matrix read transposed', /m\[1\]\[0\] \* p\.y/, 'm[0][1] * p.y', 's3_camera_vertex: look_at view, perspective_0.1_4'],
+  ['s3_camera_vertex', 'odd instances draw p again instead of -p', /select\(1\.0, -1\.0, /, 'select(1.0, 1.0, ', 's3_camera_vertex: identity view, both_images'],
 ];
 
 const readBytes = async (rel) => {
@@ -64,7 +68,8 @@ try {
       const text = await readFile(join(dir, rel), 'utf8');
       if (rel === fileOf(name)) return mutated;
       // The modules hold their parts verbatim; swap the text there too.
-      const modules = [...Object.values(catalogue.modules), ...catalogue.compute.map((c) => c.module)];
+      const modules = [...Object.values(catalogue.modules), ...catalogue.compute.map((c) => c.module),
+        ...catalogue.vertex_pipelines.map((v) => v.module)];
       const module = modules.find((m) => m.file === rel);
       if (module?.parts.includes(`wgsl_${name}`)) return text.replace(original, mutated);
       return text;

@@ -33,7 +33,22 @@ std::string_view kindName(gpu::ComputePipelineKind kind) {
     return "?";
 }
 
+std::string_view vertexKindName(gpu::VertexPipelineKind kind) {
+    switch (kind) {
+        case gpu::VertexPipelineKind::dehomogenize_vertex: return "dehomogenize_vertex";
+        case gpu::VertexPipelineKind::s3_camera_vertex: return "s3_camera_vertex";
+    }
+    return "?";
+}
+
 }  // namespace
+
+std::string vertexModuleFile(gpu::VertexPipelineKind kind) {
+    if (kind == gpu::VertexPipelineKind::dehomogenize_vertex) {
+        return std::string(VERTEX_MODULE_FILE);
+    }
+    return "shaders/" + std::string(vertexKindName(kind)) + "_module.wgsl";
+}
 
 std::string pipelineModuleFile(gpu::ComputePipelineKind kind) {
     return "shaders/" + std::string(kindName(kind)) + "_module.wgsl";
@@ -109,13 +124,31 @@ Json catalogue() {
             {"bindings", bindings(desc.bindings())},
         }));
     }
-    Json attributes{Json::Array{}};
-    for (const gpu::VertexAttributeDesc& a : gpu::VERTEX_ATTRIBUTES) {
-        attributes.push(Json::object({{"location", a.location},
-                                      {"name", a.name},
-                                      {"wgsl_type", a.wgsl_type},
-                                      {"format", a.format},
-                                      {"bytes", a.byte_size}}));
+    const auto attributesOf = [](std::span<const gpu::VertexAttributeDesc> list) {
+        Json out{Json::Array{}};
+        for (const gpu::VertexAttributeDesc& a : list) {
+            out.push(Json::object({{"location", a.location},
+                                   {"name", a.name},
+                                   {"wgsl_type", a.wgsl_type},
+                                   {"format", a.format},
+                                   {"bytes", a.byte_size}}));
+        }
+        return out;
+    };
+    const Json attributes = attributesOf(gpu::VERTEX_ATTRIBUTES);
+    Json vertexPipelines{Json::Array{}};
+    for (const gpu::VertexPipelineDesc& desc : gpu::allVertexPipelines()) {
+        const gpu::WgslText& text = textOf(desc.shader, "the descriptor of " + std::string(vertexKindName(desc.kind)));
+        vertexPipelines.push(Json::object({
+            {"kind", vertexKindName(desc.kind)},
+            {"value", static_cast<unsigned>(desc.kind)},
+            {"entry_point", desc.entryPoint()},
+            {"text", text.name},
+            {"shader_file", shaderFile(text.name)},
+            {"module", module(vertexModuleFile(desc.kind), desc.module(), desc.moduleParts())},
+            {"bindings", bindings(desc.bindings())},
+            {"attributes", attributesOf(desc.attributes())},
+        }));
     }
     const gpu::WgslText& vertexText = textOf(gpu::wgsl_dehomogenize_vertex, "the vertex shader");
     return Json::object({
@@ -135,6 +168,7 @@ Json catalogue() {
                        {"bindings", bindings(gpu::VERTEX_BINDINGS)},
                        {"attributes", attributes},
                    })},
+        {"vertex_pipelines", vertexPipelines},
         {"layouts", Json::object({
                         {"GpuHomVec4", layout(sizeof(gpu::GpuHomVec4), alignof(gpu::GpuHomVec4))},
                         {"GpuPGL4", layout(sizeof(gpu::GpuPGL4), alignof(gpu::GpuPGL4))},

@@ -23,10 +23,16 @@ std::string shaderFile(std::string_view textName);
 /// that the kind's pipeline compiles by itself.
 std::string pipelineModuleFile(orvik_gpu::ComputePipelineKind kind);
 
+/// Returns the file a vertex kind's module is written to: VERTEX_MODULE_FILE
+/// for dehomogenize_vertex, "shaders/<kind>_module.wgsl" for the others.
+std::string vertexModuleFile(orvik_gpu::VertexPipelineKind kind);
+
 /// Returns catalogue.json: the texts with their preludes, the two modules and
 /// their parts, the compute pipelines (kind, value, entry point, workgroup
-/// size, text, module, bindings), the vertex entry point (bindings, attributes) and
-/// the buffer layouts, all read from the library's constants. The exporter
+/// size, text, module, bindings), the vertex entry point of
+/// dehomogenize_vertex (bindings, attributes), every vertex pipeline (kind,
+/// value, entry point, text, module, bindings, attributes) and the buffer
+/// layouts, all read from the library's constants. The exporter
 /// writes it, and the Python package hands the same document to its users.
 Json catalogue();
 

@@ -13,6 +13,7 @@
 #include <orvik_gpu/orvik_gpu.hpp>
 #include <orvik_kernel/hom_vec4.hpp>
 #include <orvik_kernel/pgl4.hpp>
+#include <orvik_kernel/s3_motion.hpp>
 #include <orvik_kernel/transforms.hpp>
 
 namespace orvik_export {
@@ -475,6 +476,121 @@ Json vertexCase(FixtureFiles& files, Rng& rng) {
     });
 }
 
+// ------------------------------------------------------------------ camera
+
+/// Returns m with every entry rounded through f32: the matrix the shader
+/// receives, so that the CPU version computes on the same numbers.
+PGL4 roundedToF32(const PGL4& m) {
+    PGL4 r = m;
+    for (double& v : r.data) v = f32Exact(v);
+    return r;
+}
+
+Json cameraCase(FixtureFiles& files, Rng& rng) {
+    using orvik_kernel::pglPerspective;
+    // Points named in eye coordinates (the eye at (0, 0, 0, 1) looking down
+    // -z), taken back to the world by the transposed view, the inverse of
+    // the isometry. k is where a chart distance of 1 meets the edge of a
+    // fovy = 1.2 view, tan(0.6).
+    const double k = std::tan(0.6);
+    struct Named {
+        const char* label;
+        HomVec4 eye;
+    };
+    std::vector<Named> named{
+        {"60 degrees ahead and right", HomVec4::init(0.1, 0, -0.85, 0.5)},
+        {"its antipode (the far image, behind)", HomVec4::init(-0.1, 0, 0.85, -0.5)},
+        {"ahead, up and left", HomVec4::init(-0.2, 0.25, -0.6, 0.7)},
+        {"behind", HomVec4::init(0.1, -0.1, 0.6, 0.78)},
+        {"the far image of the point behind, ahead", HomVec4::init(-0.1, 0.1, -0.6, -0.78)},
+        {"at pi/2 ahead", HomVec4::init(0.05, 0.02, -1, 0)},
+        {"at pi/2 behind", HomVec4::init(0, 0, 1, 0)},
+        {"left edge, inside", HomVec4::init(-0.95 * k, 0, -1, 1)},
+        {"right edge, outside", HomVec4::init(1.05 * k, 0, -1, 1)},
+        {"top edge, inside", HomVec4::init(0, 0.95 * k, -1, 1)},
+        {"bottom edge, outside", HomVec4::init(0, -1.05 * k, -1, 1)},
+        {"the eye itself", HomVec4::init(0, 0, 0, 1)},
+        {"all zero", HomVec4::init(0, 0, 0, 0)},
+    };
+    const std::size_t documented = named.size();
+    while (named.size() < 96) {
+        named.push_back({"", randomPoint(rng, 1.0)});
+    }
+
+    // Neither view is symmetric, so a transposed read shows; the second
+    // looks from a point off every axis.
+    struct View {
+        std::string name;
+        PGL4 m;
+    };
+    const std::vector<View> views{
+        {"identity", PGL4::identity()},
+        {"look_at", roundedToF32(orvik_kernel::pglLookAt(HomVec4::init(0.3, -0.2, 0.1, 0.9),
+                                                         HomVec4::init(1, 0.5, -0.3, 0.2), HomVec4::init(0, 1, 0.2, 0)))},
+    };
+    PGL4 both = pglPerspective(1.2, 1, 0.1, 4);
+    both.data[2 * 4 + 2] = -0.5;
+    both.data[3 * 4 + 2] = -0.1 / 2;
+    const std::vector<View> projections{
+        {"perspective_0.01_100", roundedToF32(pglPerspective(1.2, 1, 0.01, 100))},
+        {"perspective_0.1_4", roundedToF32(pglPerspective(1.2, 1, 0.1, 4))},
+        {"both_images_0.1", roundedToF32(both)},
+    };
+
+    Json viewList{Json::Array{}};
+    for (const View& view : views) {
+        std::vector<HomVec4> positions;
+        for (const Named& n : named) {
+            const HomVec4 p = view.m.transpose().apply(n.eye);
+            positions.push_back(HomVec4::init(f32Exact(p.x), f32Exact(p.y), f32Exact(p.z), f32Exact(p.w)));
+        }
+        std::vector<HomVec4> negated;
+        for (const HomVec4& p : positions) negated.push_back(HomVec4::init(-p.x, -p.y, -p.z, -p.w));
+        Json projList{Json::Array{}};
+        for (const View& proj : projections) {
+            std::vector<gpu::CameraVertex> out(positions.size());
+            std::vector<gpu::CameraVertex> outNeg(positions.size());
+            gpu::cpuS3CameraVertexBatch(view.m, proj.m, positions, out);
+            gpu::cpuS3CameraVertexBatch(view.m, proj.m, negated, outNeg);
+            std::vector<HomVec4> clip;
+            std::vector<HomVec4> eye;
+            std::vector<double> card;
+            for (const auto* list : {&out, &outNeg}) {
+                for (const gpu::CameraVertex& v : *list) {
+                    clip.push_back(v.clip_position);
+                    eye.push_back(v.eye_position);
+                    card.push_back(static_cast<double>(v.card));
+                }
+            }
+            const gpu::GpuPGL4 uniform = gpu::pgl4ToGpu(proj.m);
+            const std::string stem = "camera_" + view.name + "_" + proj.name;
+            projList.push(Json::object({
+                {"name", proj.name},
+                {"uniform", files.write(stem + "_projection.bin", std::span<const gpu::GpuPGL4>(&uniform, 1))},
+                {"clip", files.write(stem + "_clip.f64", flatten(clip))},
+                {"eye", files.write(stem + "_eye.f64", flatten(eye))},
+                {"card", files.write(stem + "_card.f64", card)},
+            }));
+        }
+        const gpu::GpuPGL4 uniform = gpu::pgl4ToGpu(view.m);
+        viewList.push(Json::object({
+            {"name", view.name},
+            {"uniform", files.write("camera_" + view.name + "_view.bin", std::span<const gpu::GpuPGL4>(&uniform, 1))},
+            {"positions", files.write("camera_" + view.name + "_positions.bin", toGpu(positions))},
+            {"projections", projList},
+        }));
+    }
+    Json labels{Json::Array{}};
+    for (std::size_t i = 0; i < documented; ++i) labels.push(std::string(named[i].label));
+    return Json::object({
+        {"name", "camera"},
+        {"count", named.size()},
+        {"documented_rows", documented},
+        {"labels", labels},
+        {"views", viewList},
+    });
+}
+
 }  // namespace
 
 Json writeFixtures(const std::filesystem::path& dir, std::uint64_t seed) {
@@ -489,6 +605,7 @@ Json writeFixtures(const std::filesystem::path& dir, std::uint64_t seed) {
         {"geodesic_rk4_step", geodesicCases(files, rng)},
         {"idempotent_newton", newtonCases(files, rng)},
         {"dehomogenize_vertex", vertexCase(files, rng)},
+        {"s3_camera_vertex", cameraCase(files, rng)},
     });
 }
 

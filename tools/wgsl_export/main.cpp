@@ -2,11 +2,14 @@
 // directory, as plain files a JavaScript host can read:
 //   shaders/*.wgsl     the WGSL texts of WGSL_TEXTS, the compute module, the
 //                      vertex module and each compute kind's own module
-//                      (<kind>_module.wgsl), byte for byte
+//                      (<kind>_module.wgsl), and each vertex kind's module
+//                      but dehomogenize_vertex's (the vertex module), byte
+//                      for byte
 //   catalogue.json     the texts with their preludes, the two modules and
 //                      their parts, the compute pipelines (kind, value, entry
 //                      point, workgroup size, text, module, bindings), the vertex
-//                      entry point (bindings, attributes) and the buffer
+//                      entry point (bindings, attributes), the vertex
+//                      pipelines (the same for each kind) and the buffer
 //                      layouts, all taken from the library's constants
 //   fixtures/*         input buffers in the library's layouts and expected
 //                      results from its CPU batches and kernel
@@ -99,6 +102,10 @@ int main(int argc, char** argv) {
         for (const gpu::ComputePipelineDesc& desc : gpu::allComputePipelines()) {
             orvik_export::writeFileAtomically(out / pipelineModuleFile(desc.kind), desc.module());
         }
+        // dehomogenize_vertex's is the vertex module, written above.
+        for (const gpu::VertexPipelineDesc& desc : gpu::allVertexPipelines()) {
+            orvik_export::writeFileAtomically(out / orvik_export::vertexModuleFile(desc.kind), desc.module());
+        }
         const Json fixtures = orvik_export::writeFixtures(out, seed);
         orvik_export::writeFileAtomically(out / "catalogue.json", catalogue().dump());
         orvik_export::writeFileAtomically(out / "fixtures.json", fixtures.dump());
@@ -107,6 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("orvik_wgsl_export: wrote %zu shader files, catalogue.json and fixtures to %s\n",
-                gpu::WGSL_TEXTS.size() + 2 + gpu::allComputePipelines().size(), out.string().c_str());
+                gpu::WGSL_TEXTS.size() + 2 + gpu::allComputePipelines().size() + gpu::allVertexPipelines().size() - 1,
+                out.string().c_str());
     return 0;
 }

@@ -317,6 +317,17 @@ export interface Catalogue {
         bindings: CatalogueBinding[];
         attributes: { location: number; name: string; wgsl_type: string; format: string; bytes: number }[];
     };
+    /** Every vertex pipeline, in VertexPipelineKind order: its text, module, bindings and vertex attributes. */
+    vertex_pipelines: {
+        kind: keyof typeof VertexPipelineKind;
+        value: VertexPipelineKind;
+        entry_point: string;
+        text: WgslTextName;
+        shader_file: string;
+        module: { file: string; bytes: number; parts: WgslTextName[] };
+        bindings: CatalogueBinding[];
+        attributes: { location: number; name: string; wgsl_type: string; format: string; bytes: number }[];
+    }[];
     /** Size and alignment in bytes of each GPU buffer layout. */
     layouts: Record<string, { size: number; align: number }>;
 }
@@ -343,10 +354,16 @@ export interface VertexBufferLayout {
 
 /** Returns the entries of bind group `group` (0 unless given) of compute pipeline `kind`, for device.createBindGroupLayout; a kind that names no pipeline is a RangeError. */
 export function computeBindGroupLayoutEntries(kind: ComputePipelineKind, group?: number): BindGroupLayoutEntry[];
-/** Returns the entries of bind group `group` (0 unless given) of the vertex entry point, for device.createBindGroupLayout. */
-export function vertexBindGroupLayoutEntries(group?: number): BindGroupLayoutEntry[];
-/** Returns one layout per vertex input of the vertex entry point, in location order: each a tightly packed buffer of its own (positions and normals as GpuHomVec4). */
-export function vertexBufferLayouts(): VertexBufferLayout[];
+/** The vertex pipelines, numbered as in the library. */
+export const VertexPipelineKind: Readonly<{ dehomogenize_vertex: 0; s3_camera_vertex: 1 }>;
+/** One of the values of VertexPipelineKind. */
+export type VertexPipelineKind = 0 | 1;
+/** Returns the module of vertex pipeline `kind` (dehomogenize_vertex unless given), a text that compiles by itself; a number that names no pipeline is a RangeError. */
+export function vertexPipelineModule(kind?: VertexPipelineKind): string;
+/** Returns the entries of bind group `group` (0 unless given) of vertex pipeline `kind` (dehomogenize_vertex unless given), for device.createBindGroupLayout. */
+export function vertexBindGroupLayoutEntries(group?: number, kind?: VertexPipelineKind): BindGroupLayoutEntry[];
+/** Returns one layout per vertex input of vertex pipeline `kind` (dehomogenize_vertex unless given), in location order: each a tightly packed buffer of its own (positions and normals as GpuHomVec4). */
+export function vertexBufferLayouts(kind?: VertexPipelineKind): VertexBufferLayout[];
 
 /** Returns the pipeline catalogue as a new plain object. */
 export function catalogue(): Catalogue;

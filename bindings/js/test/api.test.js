@@ -242,5 +242,15 @@ test('layout entries and vertex buffers shaped as WebGPU takes them', () => {
     assert.deepEqual(orvik.vertexBufferLayouts().map((b) => [b.arrayStride, b.attributes[0].shaderLocation, b.attributes[0].format]),
         [[16, 0, 'float32x4'], [16, 1, 'float32x4'], [8, 2, 'float32x2']]);
     assert.throws(() => orvik.computeBindGroupLayoutEntries(9), (e) => e instanceof RangeError && /9 is no ComputePipelineKind/.test(e.message));
+    const camera = orvik.VertexPipelineKind.s3_camera_vertex;
+    assert.deepEqual(orvik.vertexBindGroupLayoutEntries(0, camera), [
+        { binding: 0, visibility: 1, buffer: { type: 'uniform', minBindingSize: 64 } },
+        { binding: 1, visibility: 1, buffer: { type: 'uniform', minBindingSize: 64 } },
+    ]);
+    assert.deepEqual(orvik.vertexBufferLayouts(camera).map((b) => [b.arrayStride, b.attributes[0].shaderLocation, b.attributes[0].format]),
+        [[16, 0, 'float32x4']]);
+    assert.equal(orvik.vertexPipelineModule(camera), orvik.WGSL_TEXTS.wgsl_s3_camera_vertex);
+    assert.equal(orvik.vertexPipelineModule(), orvik.buildWgslVertexModule());
+    assert.throws(() => orvik.vertexBufferLayouts(2), (e) => e instanceof RangeError && /2 is no VertexPipelineKind/.test(e.message));
     stillWorks();
 });

@@ -125,6 +125,10 @@ def shaders() -> None:
     assert module == "\n".join(orvik.WGSL_TEXTS[n] for n in orvik.wgslModuleParts())
     assert orvik.buildWgslVertexModule().endswith(orvik.wgsl_dehomogenize_vertex)
     assert orvik.wgslVertexModuleParts() == ["wgsl_hom_vec4", "wgsl_dehomogenize_vertex"]
+    # The camera's module is its text alone; the catalogue lists it among the vertex pipelines.
+    camera = [p for p in orvik.catalogue()["vertex_pipelines"] if p["kind"] == "s3_camera_vertex"][0]
+    assert camera["module"]["parts"] == ["wgsl_s3_camera_vertex"]
+    assert "fn s3_camera_vertex(" in orvik.wgsl_s3_camera_vertex
     for text in (orvik.wgsl_hom_vec4, orvik.wgsl_pgl4, orvik.wgsl_geodesic_state, orvik.wgsl_fs_distance_batch,
                  orvik.wgsl_pgl_action_batch, orvik.wgsl_geodesic_rk4_step, orvik.wgsl_idempotent_newton):
         assert text in module

@@ -456,6 +456,8 @@ wgsl_idempotent_newton: str
 """Entry point idempotent_newton_step, workgroup size 16; compiles by itself."""
 wgsl_dehomogenize_vertex: str
 """Vertex entry point dehomogenize_vertex; needs wgsl_hom_vec4 ahead of it."""
+wgsl_s3_camera_vertex: str
+"""Vertex entry point s3_camera_vertex, a camera on S³ (clip = projection · view · p); compiles by itself."""
 
 WGSL_TEXTS: dict[str, str]
 """Every WGSL text under its constant's name, in the library's order."""

@@ -108,8 +108,8 @@ const frames = (page, n) => page.evaluate((k) => new Promise((done) => {
 /// WebGPU canvas drawn into a 2D canvas reads back empty in headless
 /// Chromium): the indices of its lit pixels, any channel above 60 of 255 (the
 /// background is about 20).
-async function litPixels(page) {
-  const png = decodePng(await page.locator('#canvas').screenshot());
+async function litPixels(page, selector = '#canvas') {
+  const png = decodePng(await page.locator(selector).screenshot());
   const lit = [];
   const rgb = new Uint8Array(png.width * png.height * 3);
   for (let i = 0, k = 0; i < png.data.length; i += png.channels, k++) {
@@ -253,6 +253,43 @@ try {
     return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
       `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
   });
+  // The camera view: what cpuS3CameraVertex predicts for the frozen frame,
+  // before and after the keyboard moves the eye.
+  const cameraFrame = () => page.evaluate(() => { const p = orvikPage.next('camera'); Module._orvik_camera_frame(); return p; });
+  let cameraBefore;
+  await step('the camera view against cpuS3CameraVertex of the frame shown', async () => {
+    const cam = await cameraFrame();
+    assert(cam.sure.length > 0, 'the CPU version puts no point inside the camera view');
+    cameraBefore = await litPixels(page, '#camera');
+    const diff = comparePicture(cameraBefore, cam);
+    assert(!diff, diff);
+    return `${cameraBefore.lit.length} lit pixels, ${cam.sure.length / 2} images projected, ${cam.either.length / 4} on the clip boundary`;
+  });
+  for (const keys of ['WWW', 'QQD', 'SEA']) {
+    await step(`keys ${keys.split('').join(', ')} move the eye and the camera view as cpuS3CameraVertex predicts`, async () => {
+      const eyeBefore = (await cameraFrame()).eye;
+      await page.locator('#canvas').focus().catch(() => {});
+      for (const k of keys) await page.keyboard.press(`Key${k}`);
+      await frames(page, 3);
+      const cam = await cameraFrame();
+      const after = await litPixels(page, '#camera');
+      const diff = comparePicture(after, cam);
+      assert(!diff, diff);
+      const was = new Set(cameraBefore.lit);
+      const moved = after.lit.filter((i) => !was.has(i)).length;
+      assert(moved > after.lit.length / 10, `only ${moved} of ${after.lit.length} lit pixels changed`);
+      // Every step is a rotation of S³, so the eye stays a unit vector and
+      // moves by the steps taken (turns move nothing).
+      const dot = eyeBefore.reduce((a, x, i) => a + x * cam.eye[i], 0);
+      const steps = [...keys].filter((k) => 'WASD'.includes(k)).length;
+      const norm = Math.hypot(...cam.eye);
+      assert(Math.abs(norm - 1) < 1e-12, `the eye left the sphere: norm ${norm}`);
+      assert(Math.acos(Math.min(1, dot)) <= steps * 0.05 + 1e-9 && (steps === 0 || Math.acos(Math.min(1, dot)) > 0.04),
+        `the eye moved by ${Math.acos(Math.min(1, dot))} rad after ${steps} steps of 0.05`);
+      cameraBefore = after;
+      return `${after.lit.length} lit pixels, ${moved} of them new, eye moved ${Math.acos(Math.min(1, dot)).toFixed(4)} rad`;
+    });
+  }
   await step('the layout: the live check in the checks\' columns, the side panel down to the CPU reference in the window', async () => {
     const l = await page.evaluate(() => {
       // Rows of data (not the header): a name cell and a value cell.

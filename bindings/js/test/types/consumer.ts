@@ -61,5 +61,10 @@ const layout: 'uniform' | 'storage' | 'read-only-storage' = binding.layout_type;
 const computeEntries: GPUBindGroupLayoutEntry[] = orvik.computeBindGroupLayoutEntries(orvik.ComputePipelineKind.pgl_action_batch);
 const vertexEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntries();
 const buffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts();
+const camera: orvik.VertexPipelineKind = orvik.VertexPipelineKind.s3_camera_vertex;
+const cameraEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntries(0, camera);
+const cameraBuffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts(camera);
+const cameraModule: string = orvik.vertexPipelineModule(camera);
+const cameraText: string = cat.vertex_pipelines[camera].module.parts.map((n) => orvik.WGSL_TEXTS[n]).join('\n');
 
-export const used = [computeEntries, vertexEntries, buffers, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+export const used = [computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
