@@ -84,12 +84,17 @@ double angleOf(double s, double c) noexcept {
     return internal::mathAcos(c / h);
 }
 
+/// Returns the largest of |v.x|, |v.y|, |v.z|, |v.w|; NaN if any is NaN.
+double largestMagnitude(const HomVec4& v) noexcept {
+    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
+    return v.x != v.x || v.y != v.y || v.z != v.z || v.w != v.w ? kNaN : m;
+}
+
 /// Returns v scaled by the power of two that brings its largest magnitude
 /// into [1, 2): exact, and it keeps the products below from overflowing or
 /// underflowing. v must be finite and nonzero.
 HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
-    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
-    const int k = -std::ilogb(m);
+    const int k = -std::ilogb(largestMagnitude(v));
     return HomVec4{std::ldexp(v.x, k), std::ldexp(v.y, k), std::ldexp(v.z, k), std::ldexp(v.w, k)};
 }
 
@@ -377,15 +382,32 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
     if (!unitOf(p, ph)) {
         return nanPoint();
     }
-    const HomVec4 v_perp = orthogonalPart(v, ph);
-    const double theta = v_perp.norm();
-    if (theta == 0.0) {
+    const double largest = largestMagnitude(v);
+    // NaN fails the comparison; an infinite coordinate leaves no direction.
+    if (!(largest <= kMaxDouble)) {
+        return nanPoint();
+    }
+    if (largest == 0.0) {
         return ph;
     }
+    // v's part orthogonal to p contracted from the exact wedge, as in
+    // geodesicLog: subtracting v's part along p from a v of 1e150 nearly
+    // along p leaves rounding of the order of 1e134 in every coordinate,
+    // which would pass for a direction and an arc. The wedge sees the part
+    // v really has. With p and v scaled by 2^-kp and 2^-kv (a and b), the
+    // contraction is t = ‖a‖²·b − (a·b)·a, so v⊥ = 2^kv·t/‖a‖².
+    const Wedge wd = wedgeOf(p, v, false);
+    double t[4];
+    tangentOf(wd, t);
+    const double nt = scaledNorm(t, 4);
+    if (nt == 0.0) {
+        return ph;
+    }
+    const double theta = std::ldexp(nt / wd.a.dot(wd.a), std::ilogb(largest));
     double c;
     double s;
     internal::mathCosSin(theta, c, s);
-    const HomVec4 u = divided(v_perp, theta);
+    const HomVec4 u{t[0] / nt, t[1] / nt, t[2] / nt, t[3] / nt};
     return HomVec4{c * ph.x + s * u.x, c * ph.y + s * u.y, c * ph.z + s * u.z, c * ph.w + s * u.w};
 }
 
