@@ -62,8 +62,9 @@ struct GeodesicState {
 /// its geodesic toward the direction v, and fixes pointwise the plane
 /// orthogonal to p and v.
 ///
-/// With p̂ = p/‖p‖, v⊥ v's part orthogonal to p̂ (above), û = v⊥/‖v⊥‖, s = sin(angle) and
-/// k = −2·sin²(angle/2) (cos(angle) − 1 without the cancellation near 0),
+/// With p̂ = p/‖p‖, v⊥ v's part orthogonal to p̂ (above), û = v⊥/‖v⊥‖, and
+/// (c, h) the cosine and sine of angle/2 (one call): s = 2·(h·c), sin(angle),
+/// and k = −2·(h·h), cos(angle) − 1 without the cancellation near 0;
 /// entry (i, j) is δᵢⱼ + (s·(ûᵢ·p̂ⱼ − p̂ᵢ·ûⱼ) + k·(p̂ᵢ·p̂ⱼ + ûᵢ·ûⱼ)), each
 /// bracket formed first, the 1 added last on the diagonal. The matrix maps p̂
 /// to cos(angle)·p̂ + sin(angle)·û. A camera moves forward by composing with
