@@ -81,8 +81,9 @@ void checkGeodesics(const HomVec4& p, const HomVec4& q, const HomVec4& v, double
     const HomVec4 m = geodesicInterpolate(p, q, t);
     if (bad || std::isnan(t)) {
         ORVIK_FUZZ_CHECK(allNan(m));
-    } else if (std::isfinite(t)) {
-        // An infinite t may turn by an infinite angle (NaN) or not at all.
+    } else if (std::fabs(t) <= 0x1p1022) {
+        // θ ≤ π/2 < 2 keeps the arc finite here; beyond, t·θ may overflow
+        // (NaN) or θ be 0 (no turn at all).
         ORVIK_FUZZ_CHECK(allFinite(m));
         ORVIK_FUZZ_CHECK(std::fabs(m.norm() - 1.0) <= 8 * kU);
     }

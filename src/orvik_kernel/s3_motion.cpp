@@ -3,11 +3,13 @@
 #include "orvik_kernel/s3_motion.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "orvik_kernel/internal/math.hpp"
 #include "orvik_kernel/internal/two_product.hpp"
@@ -84,13 +86,49 @@ double angleOf(double s, double c) noexcept {
     return internal::mathAcos(c / h);
 }
 
+/// Returns the largest of |v.x|, |v.y|, |v.z|, |v.w|; NaN if any is NaN.
+double largestMagnitude(const HomVec4& v) noexcept {
+    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
+    return v.x != v.x || v.y != v.y || v.z != v.z || v.w != v.w ? kNaN : m;
+}
+
+/// Returns the binary exponent of the finite nonzero x, as std::ilogb does,
+/// read from its bits: ilogb and ldexp are calls into the C library, and
+/// the scalings below made about 25 of them per operation.
+int exponentOf(double x) noexcept {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    if (field != 0) {
+        return field - 1023;
+    }
+    // Subnormal: m·2^-1074 with m the mantissa field.
+    return -1011 - std::countl_zero(bits & 0xFFFFFFFFFFFFF);
+}
+
+/// Returns 2^k for k in [-1074, 1023], every one of them a double, from its bits.
+double powerOfTwo(int k) noexcept {
+    if (k >= -1022) {
+        return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+    }
+    return std::bit_cast<double>(std::uint64_t{1} << (k + 1074));
+}
+
+/// Returns x·2^k with one rounding at most, as std::ldexp(x, k), for
+/// k in [-1074, 1074]: beyond 2^1023 in two steps, used only to scale
+/// a subnormal up, which never rounds.
+double timesPowerOfTwo(double x, int k) noexcept {
+    if (k > 1023) {
+        return (x * powerOfTwo(k - 1023)) * powerOfTwo(1023);
+    }
+    return x * powerOfTwo(k);
+}
+
 /// Returns v scaled by the power of two that brings its largest magnitude
 /// into [1, 2): exact, and it keeps the products below from overflowing or
 /// underflowing. v must be finite and nonzero.
 HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
-    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
-    const int k = -std::ilogb(m);
-    return HomVec4{std::ldexp(v.x, k), std::ldexp(v.y, k), std::ldexp(v.z, k), std::ldexp(v.w, k)};
+    const int k = -exponentOf(largestMagnitude(v));
+    return HomVec4{timesPowerOfTwo(v.x, k), timesPowerOfTwo(v.y, k), timesPowerOfTwo(v.z, k), timesPowerOfTwo(v.w, k)};
 }
 
 /// Returns ‖v‖ for n doubles, scaled by a power of two (exact) so that
@@ -101,13 +139,13 @@ double scaledNorm(const double* v, std::size_t n) noexcept {
     if (!(largest > 0.0)) {
         return largest;
     }
-    const int k = std::ilogb(largest);
+    const int k = exponentOf(largest);
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double e = std::ldexp(v[i], -k);
+        const double e = timesPowerOfTwo(v[i], -k);
         sum = sum + e * e;
     }
-    return std::ldexp(std::sqrt(sum), k);
+    return timesPowerOfTwo(std::sqrt(sum), k);
 }
 
 /// The bivector a ∧ b of two points and their dot product, from both scaled
@@ -255,16 +293,25 @@ constexpr MulTable kRight = {{{{{3, 1}, {2, 1}, {1, -1}, {0, 1}}},
                               {{{1, 1}, {0, -1}, {3, 1}, {2, 1}}},
                               {{{0, -1}, {1, -1}, {2, -1}, {3, 1}}}}};
 
-PGL4 multiplicationMatrix(const MulTable& table, const HomVec4& q) noexcept {
-    PGL4 m;
-    for (std::size_t row = 0; row < 4; ++row) {
-        for (std::size_t col = 0; col < 4; ++col) {
-            const SignedCoord e = table[row][col];
-            const double v = q[e.coord];
-            m.data[col * 4 + row] = e.sign > 0 ? v : -v;
-        }
-    }
-    return m;
+/// Returns entry `flat` (col·4 + row) of the multiplication matrix of q.
+template <const MulTable& Table, std::size_t Flat>
+double multiplicationEntry(const HomVec4& q) noexcept {
+    constexpr SignedCoord e = Table[Flat % 4][Flat / 4];
+    const double v = q[e.coord];
+    return e.sign > 0 ? v : -v;
+}
+
+/// Returns the multiplication matrix of q, unrolled over the 16 entries at
+/// compile time: a loop over the table looked every entry up at run time
+/// and cost as much as a product.
+template <const MulTable& Table, std::size_t... Flat>
+PGL4 multiplicationMatrix(const HomVec4& q, std::index_sequence<Flat...>) noexcept {
+    return PGL4{{multiplicationEntry<Table, Flat>(q)...}};
+}
+
+template <const MulTable& Table>
+PGL4 multiplicationMatrix(const HomVec4& q) noexcept {
+    return multiplicationMatrix<Table>(q, std::make_index_sequence<16>{});
 }
 
 /// The entries of m that make up entry (a, b) of the associate matrix l·rᵀ:
@@ -306,36 +353,66 @@ consteval AssociateTable associateTable() {
 
 constexpr AssociateTable kAssociate = associateTable();
 
-/// Returns max|I − mᵀm| over the 16 entries; NaN if any entry is NaN.
-double orthogonalityDefect(const PGL4& m) noexcept {
-    const PGL4 g = PGL4::mul(m.transpose(), m);
-    const PGL4 id = PGL4::identity();
-    double worst = 0.0;
-    for (std::size_t k = 0; k < 16; ++k) {
-        const double d = std::fabs(id.data[k] - g.data[k]);
-        if (d != d) {
-            return kNaN;
-        }
-        worst = d > worst ? d : worst;
-    }
-    return worst;
+/// Returns entry (a, b) = (Entry / 4, Entry % 4) of the associate matrix of m:
+/// ¼ of its four signed terms summed from +0.0 in the table's order.
+template <std::size_t Entry>
+double associateEntry(const PGL4& m) noexcept {
+    constexpr std::array<AssociateTerm, 4> terms = kAssociate[Entry / 4][Entry % 4];
+    double sum = 0.0;
+    [&]<std::size_t... T>(std::index_sequence<T...>) {
+        ((sum = terms[T].sign > 0 ? sum + m.data[terms[T].flat] : sum - m.data[terms[T].flat]), ...);
+    }(std::make_index_sequence<4>{});
+    return 0.25 * sum;
 }
 
-/// Stores the 3×3 determinant of rows a, b, c of a 4-column matrix with
-/// column `skip` deleted; expanded along its first row like PGL4::det's minors.
-double minorOfRows(const HomVec4& a, const HomVec4& b, const HomVec4& c, std::size_t skip) noexcept {
-    double s[3][3];
-    const HomVec4* rows[3] = {&a, &b, &c};
-    for (std::size_t i = 0; i < 3; ++i) {
-        std::size_t j = 0;
-        for (std::size_t col = 0; col < 4; ++col) {
-            if (col != skip) {
-                s[i][j++] = (*rows[i])[col];
-            }
-        }
+/// Returns the associate matrix of m by rows, unrolled at compile time as
+/// multiplicationMatrix is.
+template <std::size_t... Entry>
+std::array<HomVec4, 4> associateOf(const PGL4& m, std::index_sequence<Entry...>) noexcept {
+    const double e[16] = {associateEntry<Entry>(m)...};
+    return {HomVec4{e[0], e[1], e[2], e[3]}, HomVec4{e[4], e[5], e[6], e[7]}, HomVec4{e[8], e[9], e[10], e[11]},
+            HomVec4{e[12], e[13], e[14], e[15]}};
+}
+
+std::array<HomVec4, 4> associateOf(const PGL4& m) noexcept { return associateOf(m, std::make_index_sequence<16>{}); }
+
+/// Returns max|I − g| over the 16 entries, NaN if any is NaN, and stores
+/// ½·(I − g) in `half_gap`. The maximum is kept in four running maxima, one
+/// per column row, joined at the end: the same value as one running maximum
+/// (a maximum does not round), without a chain of sixteen dependent steps,
+/// which took as long as the product before it.
+double identityGap(const PGL4& g, PGL4& half_gap) noexcept {
+    double part[4] = {0.0, 0.0, 0.0, 0.0};
+    bool nan = false;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const double gap = (k % 5 == 0 ? 1.0 : 0.0) - g.data[k];
+        half_gap.data[k] = 0.5 * gap;
+        const double a = std::fabs(gap);
+        nan = nan || a != a;
+        part[k % 4] = a > part[k % 4] ? a : part[k % 4];
     }
-    return s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) - s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
-           s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+    const double left = part[0] > part[1] ? part[0] : part[1];
+    const double right = part[2] > part[3] ? part[2] : part[3];
+    return nan ? kNaN : left > right ? left : right;
+}
+
+/// Returns max|I − mᵀm| over the 16 entries; NaN if any entry is NaN.
+double orthogonalityDefect(const PGL4& m) noexcept {
+    PGL4 unused;
+    return identityGap(PGL4::mul(m.transpose(), m), unused);
+}
+
+/// Returns the 3×3 determinant of rows a, b, c of a 4-column matrix with
+/// column Skip deleted; expanded along its first row like PGL4::det's
+/// minors. The column is a template argument so that every coordinate is
+/// picked at compile time.
+template <std::size_t Skip>
+double minorOfRows(const HomVec4& a, const HomVec4& b, const HomVec4& c) noexcept {
+    constexpr std::size_t c0 = Skip == 0 ? 1 : 0;
+    constexpr std::size_t c1 = Skip <= 1 ? 2 : 1;
+    constexpr std::size_t c2 = Skip <= 2 ? 3 : 2;
+    return a[c0] * (b[c1] * c[c2] - b[c2] * c[c1]) - a[c1] * (b[c0] * c[c2] - b[c2] * c[c0]) +
+           a[c2] * (b[c0] * c[c1] - b[c1] * c[c0]);
 }
 
 }  // namespace
@@ -346,15 +423,16 @@ PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noex
     if (!unitOf(p, ph) || !unitTangent(ph, v, uh)) {
         return nanMatrix();
     }
-    double c;
-    double s;
-    internal::mathCosSin(angle, c, s);
+    // One cosine and sine, of the half angle: cos(angle) − 1 is
+    // −2·sin²(angle/2), without the cancellation of a cosine near 1 (a step of
+    // a metre on a world of thousands of kilometres turns by 1e-7 rad, whose
+    // cosine differs from 1 only in the last few bits), and sin(angle) is
+    // 2·sin(angle/2)·cos(angle/2), within 2 ulp more: the second call cost as
+    // much as the rest of the matrix.
     double ch;
     double sh;
     internal::mathCosSin(angle * 0.5, ch, sh);
-    // cos(angle) − 1 as −2·sin²(angle/2): a step of a metre on a world of
-    // thousands of kilometres turns by 1e-7 rad, whose cosine differs from 1
-    // only in the last few bits.
+    const double s = 2.0 * (sh * ch);
     const double k = -2.0 * (sh * sh);
     PGL4 m;
     for (std::size_t col = 0; col < 4; ++col) {
@@ -377,15 +455,32 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
     if (!unitOf(p, ph)) {
         return nanPoint();
     }
-    const HomVec4 v_perp = orthogonalPart(v, ph);
-    const double theta = v_perp.norm();
-    if (theta == 0.0) {
+    const double largest = largestMagnitude(v);
+    // NaN fails the comparison; an infinite coordinate leaves no direction.
+    if (!(largest <= kMaxDouble)) {
+        return nanPoint();
+    }
+    if (largest == 0.0) {
         return ph;
     }
+    // v's part orthogonal to p contracted from the exact wedge, as in
+    // geodesicLog: subtracting v's part along p from a v of 1e150 nearly
+    // along p leaves rounding of the order of 1e134 in every coordinate,
+    // which would pass for a direction and an arc. The wedge sees the part
+    // v really has. With p and v scaled by 2^-kp and 2^-kv (a and b), the
+    // contraction is t = ‖a‖²·b − (a·b)·a, so v⊥ = 2^kv·t/‖a‖².
+    const Wedge wd = wedgeOf(p, v, false);
+    double t[4];
+    tangentOf(wd, t);
+    const double nt = scaledNorm(t, 4);
+    if (nt == 0.0) {
+        return ph;
+    }
+    const double theta = timesPowerOfTwo(nt / wd.a.dot(wd.a), exponentOf(largest));
     double c;
     double s;
     internal::mathCosSin(theta, c, s);
-    const HomVec4 u = divided(v_perp, theta);
+    const HomVec4 u{t[0] / nt, t[1] / nt, t[2] / nt, t[3] / nt};
     return HomVec4{c * ph.x + s * u.x, c * ph.y + s * u.y, c * ph.z + s * u.z, c * ph.w + s * u.w};
 }
 
@@ -435,7 +530,7 @@ PGL4 pglFromQuaternions(const HomVec4& l, const HomVec4& r) noexcept {
     if (!unitOf(l, lh) || !unitOf(r, rh)) {
         return nanMatrix();
     }
-    return PGL4::mul(multiplicationMatrix(kLeft, lh), multiplicationMatrix(kRight, rh));
+    return PGL4::mul(multiplicationMatrix<kLeft>(lh), multiplicationMatrix<kRight>(rh));
 }
 
 QuaternionPair quaternionsOf(const PGL4& m) noexcept {
@@ -445,17 +540,7 @@ QuaternionPair quaternionsOf(const PGL4& m) noexcept {
     if (!(defect < W_EPS && m.det() > 0.0)) {
         return nan_pair;
     }
-    std::array<HomVec4, 4> assoc;  // row a is l_a·r
-    for (std::size_t a = 0; a < 4; ++a) {
-        for (std::size_t b = 0; b < 4; ++b) {
-            double sum = 0.0;
-            for (const AssociateTerm& term : kAssociate[a][b]) {
-                const double v = m.data[term.flat];
-                sum = term.sign > 0 ? sum + v : sum - v;
-            }
-            assoc[a][b] = 0.25 * sum;
-        }
-    }
+    const std::array<HomVec4, 4> assoc = associateOf(m);  // row a is l_a·r
     // The row of largest norm, |l_a| times ‖r‖; ties go to w, then x, y, z.
     constexpr std::size_t kOrder[4] = {3, 0, 1, 2};
     std::size_t best = kOrder[0];
@@ -515,18 +600,10 @@ PGL4 pglOrthonormalize(const PGL4& m) noexcept {
     PGL4 x;
     for (std::size_t k = 0; k < 16; ++k) x.data[k] = m.data[k] * scale;
     constexpr int kMaxSteps = 8;
-    const PGL4 id = PGL4::identity();
     double defect = 0.0;
     for (int step = 0;; ++step) {
-        const PGL4 g = PGL4::mul(x.transpose(), x);
         PGL4 half_gap;
-        defect = 0.0;
-        for (std::size_t k = 0; k < 16; ++k) {
-            const double gap = id.data[k] - g.data[k];
-            half_gap.data[k] = 0.5 * gap;
-            const double a = std::fabs(gap);
-            defect = a > defect ? a : defect;
-        }
+        defect = identityGap(PGL4::mul(x.transpose(), x), half_gap);
         if (defect < 1e-15 || step == kMaxSteps) {
             break;
         }
@@ -559,8 +636,8 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
     }
     const HomVec4 u = divided(up_perp, n_perp);
     const HomVec4 back = negated(f);
-    const HomVec4 right_raw{minorOfRows(u, back, e, 0), -minorOfRows(u, back, e, 1), minorOfRows(u, back, e, 2),
-                            -minorOfRows(u, back, e, 3)};
+    const HomVec4 right_raw{minorOfRows<0>(u, back, e), -minorOfRows<1>(u, back, e), minorOfRows<2>(u, back, e),
+                            -minorOfRows<3>(u, back, e)};
     HomVec4 right;
     if (!unitOf(right_raw, right)) {
         return nanMatrix();

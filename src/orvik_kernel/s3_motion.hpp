@@ -62,8 +62,9 @@ struct GeodesicState {
 /// its geodesic toward the direction v, and fixes pointwise the plane
 /// orthogonal to p and v.
 ///
-/// With p̂ = p/‖p‖, v⊥ v's part orthogonal to p̂ (above), û = v⊥/‖v⊥‖, s = sin(angle) and
-/// k = −2·sin²(angle/2) (cos(angle) − 1 without the cancellation near 0),
+/// With p̂ = p/‖p‖, v⊥ v's part orthogonal to p̂ (above), û = v⊥/‖v⊥‖, and
+/// (c, h) the cosine and sine of angle/2 (one call): s = 2·(h·c), sin(angle),
+/// and k = −2·(h·h), cos(angle) − 1 without the cancellation near 0;
 /// entry (i, j) is δᵢⱼ + (s·(ûᵢ·p̂ⱼ − p̂ᵢ·ûⱼ) + k·(p̂ᵢ·p̂ⱼ + ûᵢ·ûⱼ)), each
 /// bracket formed first, the 1 added last on the diagonal. The matrix maps p̂
 /// to cos(angle)·p̂ + sin(angle)·û. A camera moves forward by composing with
@@ -79,13 +80,19 @@ PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noex
 PGL4 pglGeodesicTranslateMeters(const HomVec4& p, const HomVec4& v, double s_meters, double R_meters) noexcept;
 
 /// Returns the unit point reached from p along the direction v after the arc
-/// ‖v⊥‖ radians, v⊥ being v's part orthogonal to p̂ = p/‖p‖, removed twice as
-/// for every direction here (so that v⊥ stays orthogonal to p̂ when v lies
-/// nearly along it, and the result on the sphere): cos(θ)·p̂ᵢ + sin(θ)·(v⊥ᵢ/θ)
-/// with θ = ‖v⊥‖ (no threshold: a v along p̂ moves by its rounding), and p̂
-/// itself when θ is 0. Within a few times
-/// 2^-53·(1 + ‖v‖) of the exact point in every coordinate. NaN in every
-/// coordinate for a degenerate p or a non-finite v or arc.
+/// θ = ‖v⊥‖ radians, v⊥ being v's part orthogonal to p̂ = p/‖p‖:
+/// cos(θ)·p̂ᵢ + sin(θ)·ûᵢ with û = v⊥/θ, and p̂ itself when θ is 0.
+///
+/// v⊥ is not v minus a rounded multiple of p̂: with p and v scaled by powers
+/// of two as in geodesicDistance (p to a, v to 2^-k·v), it is contracted from
+/// their exactly formed bivector as in geodesicLog, t = ‖a‖²·b − (a·b)·a, so
+/// û = t/‖t‖ and θ = 2^k·(‖t‖/‖a‖²). Its direction keeps its relative
+/// accuracy however nearly v lies along p, at any size of v (a v of 1e150
+/// along p within rounding moves by the part it really has, not by the
+/// 1e134 that a subtraction would leave), and a v exactly along p leaves p̂.
+/// Within a few times 2^-53·(1 + θ) of the exact point in every
+/// coordinate, and on the sphere to a few ulp. NaN in every coordinate for a
+/// degenerate p, a non-finite v, or an arc that overflows.
 HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept;
 
 /// Returns the tangent at p̂ = p/‖p‖ that points toward q and whose norm is
@@ -142,7 +149,9 @@ double s3Distance(const HomVec4& p, const HomVec4& q) noexcept;
 /// way with 1 − t. So t = 0 gives p̂ and t = 1 gives q̂ bit for bit, and no sine of θ is
 /// divided by, which keeps it accurate near distance 0 (where the same point
 /// gives its start point). t outside [0, 1] extrapolates along the same
-/// geodesic. NaN in every coordinate for a degenerate point or a NaN t.
+/// geodesic. NaN in every coordinate for a degenerate point, a NaN t, or
+/// an arc t·θ (or (1 − t)·θ) that overflows: |t| beyond about 1e308/θ,
+/// an infinite t unless θ is 0.
 HomVec4 geodesicInterpolate(const HomVec4& p, const HomVec4& q, double t) noexcept;
 
 /// Returns the rotation x ↦ l̂·x·r̂ of S³, l̂ and r̂ being l and r normalised,
@@ -174,7 +183,8 @@ QuaternionPair quaternionsOf(const PGL4& m) noexcept;
 /// when exactly one of the two factors had to change sign to take the
 /// shorter way, so that the matrices run continuously in t. t outside [0, 1]
 /// extrapolates. NaN in all 16 entries when a or b is no rotation in the
-/// sense of quaternionsOf, or t is NaN.
+/// sense of quaternionsOf, t is NaN, or a factor's arc overflows (as in
+/// geodesicInterpolate).
 PGL4 pglInterpolate(const PGL4& a, const PGL4& b, double t) noexcept;
 
 /// Returns the rotation nearest to m (its polar factor, determinant +1),

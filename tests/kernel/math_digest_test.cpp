@@ -44,7 +44,7 @@ constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
 /// The digest of the motions of S³ with ORVIK_PORTABLE_MATH, on every
 /// platform; kept apart so that a host API without the motions still checks
 /// the rest.
-constexpr std::uint64_t kMotionDigest = 0x81ce0fdb68c42a56;
+constexpr std::uint64_t kMotionDigest = 0x6a24c79d1802c152;
 
 /// splitmix64: a generator whose sequence is fixed by its definition, unlike
 /// the standard distributions, which differ between standard libraries.

@@ -640,6 +640,38 @@ TEST(GeodesicExpLog, KnownArcs) {
     EXPECT_TRUE(samePoint(geodesicLog(kOrigin, HomVec4::init(0, 0, 0, -5)), HomVec4::init(0, 0, 0, 0)));
 }
 
+// A huge direction along p, or along it within rounding: subtracting a
+// rounded multiple of p̂ from it leaves 2^-53·‖v‖ of noise, which passed for
+// an arc of 1e30 and more and moved the point off the sphere by 6e-14.
+TEST(GeodesicExpLog, HugeDirectionAlongThePoint) {
+    struct Row {
+        const char* name;
+        HomVec4 v;
+        bool exactly_along;  // then the point must stay where it is, bit for bit
+    };
+    const HomVec4 p = HomVec4::init(0x1.cab78c18eec1ap-1, 0x1.cd88a3e56578p-7, 0x1.935a1a13053p-8, 0x1.77fd2c1ba54p-10);
+    const Row rows[] = {
+        {"2^153·p", HomVec4::init(0x1.cab78c18eec1ap+152, 0x1.cd88a3e56578p+146, 0x1.935a1a13053p+145, 0x1.77fd2c1ba54p+143),
+         true},
+        {"2^500·p", HomVec4::init(0x1.cab78c18eec1ap+499, 0x1.cd88a3e56578p+493, 0x1.935a1a13053p+492, 0x1.77fd2c1ba54p+490),
+         true},
+        {"1e150·p rounded", HomVec4::init(0x1.18452e4806bc9p+498, 0x1.19fdc268ad38dp+492, 0x1.ece2c5a666c9ep+490,
+                                          0x1.cb72ed2c879d8p+488),
+         false},
+        {"-2^-1000·p", HomVec4::init(-0x1.cab78c18eec1ap-1001, -0x1.cd88a3e56578p-1007, -0x1.935a1a13053p-1008,
+                                     -0x1.77fd2c1ba54p-1010),
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HomVec4 e = geodesicExp(p, row.v);
+        EXPECT_NEAR(e.norm(), 1.0, 2 * kU);
+        if (row.exactly_along) {
+            EXPECT_TRUE(samePoint(e, p.normalize()));
+        }
+    }
+}
+
 TEST(GeodesicExpLog, RoundTripsOnEitherRepresentative) {
     std::mt19937_64 rng(kSeed + 8);
     std::uniform_int_distribution<int> scale(-40, 0);

@@ -44,7 +44,19 @@ ROWS = [
      "the batch"),
     ("PGL4::mul, one call per iteration (latency)", "BM_Pgl4MulLatency", ["BM_EigenMulLatency", "BM_GlmMulLatency"],
      None, None, "best peer"),
+    ("cpuGeodesicRk4Batch, 1024 states", "BM_CpuGeodesicRk4Batch/1024", ["BM_GeodesicRk4Loop/1024"], 1.0, 1.0,
+     "plain loop of the same formula"),
+    ("cpuIdempotentNewtonBatch, 1024 matrices", "BM_CpuIdempotentNewtonBatch/1024", ["BM_IdempotentNewtonLoop/1024"],
+     1.0, 1.0, "plain loop of the same formula"),
 ]
+
+# The motions of S³, per call over 64 distinct operands, counted in PGL4::mul's time in the same run: (label, row).
+MOTIONS = [("pglGeodesicTranslate", "BM_PglGeodesicTranslate"), ("pglLookAt", "BM_PglLookAt"),
+           ("pglFromQuaternions", "BM_PglFromQuaternions"), ("quaternionsOf", "BM_QuaternionsOf"),
+           ("pglInterpolate", "BM_PglInterpolate"), ("pglOrthonormalize, drift 1e-10", "BM_PglOrthonormalize"),
+           ("geodesicExp", "BM_GeodesicExp"), ("geodesicLog", "BM_GeodesicLog"),
+           ("geodesicDistance", "BM_GeodesicDistance"), ("geodesicInterpolate", "BM_GeodesicInterpolate"),
+           ("pglRotateXW (one cosine and sine, the matrix)", "BM_PglRotateXW")]
 
 # The loops' own cost, per item: what every array row above includes.
 LOOPS = [("64 matrices copied", "BM_MatrixLoop"), ("64 entries stored", "BM_ScalarLoop"),
@@ -81,6 +93,21 @@ def own_math_lines(med, own_med):
                 cells.append("%.2f" % (on / off) if on and off else "n/a")
             lines.append("| %s | library built with the option / without, two processes | %s | %s |" % (
                 label, cells[0], cells[1]))
+    return lines
+
+
+def motion_lines(per_item):
+    lines = ["", "The motions of S³, per call, in products: time over `PGL4::mul`'s (BM_Pgl4Mul) in the same run:", "",
+             "| Operation | Portable -O2 | Native -O3 -march=native |", "|---|---|---|"]
+    for label, name in MOTIONS:
+        cells = []
+        for config in ("portable", "native"):
+            items = per_item.get(config, {})
+            if name in items and "BM_Pgl4Mul" in items:
+                cells.append("%.1f (%s)" % (items[name] / items["BM_Pgl4Mul"], fmt_time(items[name])))
+            else:
+                cells.append("n/a")
+        lines.append("| %s | %s | %s |" % (label, cells[0], cells[1]))
     return lines
 
 
@@ -201,6 +228,7 @@ def main():
     footer = ["", "The loop's own cost per item (the same loop copying its operand; included in every array row): " +
               "; ".join(loops) + "."]
     footer += ["", "Closed-form inverses, a different algorithm shown for scale only: " + "; ".join(scale) + "."]
+    footer += motion_lines(per_item)
     footer += own_math_lines(med, own_med) + [""]
     with open(os.path.join(out_dir, "ratios.md"), "w") as f:
         f.write("\n".join(header + lines + footer))

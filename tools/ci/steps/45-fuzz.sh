@@ -38,12 +38,9 @@ for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 
 # Targets whose fuzzing still finds open faults: their regressions and seed
 # corpus are replayed, but they are not fuzzed here until the faults are
-# mended, so that a run's outcome does not depend on its random seed.
-# fuzz_s3_motion: geodesicExp with a huge v (about 1e150) nearly along p
-# leaves the sphere, since v's part orthogonal to p is then below the
-# rounding of the two subtractions; the mend is the exact bivector, as the
-# logarithm and the interpolation use.
-declare -A replay_only=([fuzz_s3_motion]=1)
+# mended, so that a run's outcome does not depend on its random seed. Name
+# each with its fault, as "[fuzz_x]=1  # what breaks"; none is open today.
+declare -A replay_only=()
 
 failed=()
 for t in "${targets[@]}"; do
