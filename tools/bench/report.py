@@ -42,6 +42,16 @@ ROWS = [
      "best copy of the same bytes"),
     ("user loop over PGL4::apply, 1024 points", "BM_Pgl4ApplyLoop/1024", ["BM_CpuPglActionBatch/1024"], 1.5, 1.25,
      "the batch"),
+    # Against the loops a user writes without the library, in the defining order and unfused (bench/plain_loops.cpp).
+    ("user loop over PGL4::apply, 1024 points, vs plain loop", "BM_Pgl4ApplyLoop/1024", ["BM_PlainApplyLoop/1024"], 1.25, 1.25,
+     "plain loop"),
+    ("cpuPGLActionBatch, 1024 points, vs plain loop", "BM_CpuPglActionBatch/1024", ["BM_PlainApplyLoop/1024"], 1.0, 1.0,
+     "plain loop"),
+    ("user loop over PGL4::det, 64 matrices, vs plain loop", "BM_Pgl4Det", ["BM_PlainDetLoop"], None, None, "plain loop"),
+    ("detBatch, 64 matrices, vs plain loop", "BM_Pgl4DetBatch", ["BM_PlainDetLoop"], 1.0, 1.0, "plain loop"),
+    ("cpuPGLActionBatch, 4M points, vs plain loops", "BM_CpuPglActionBatch/4194304",
+     ["BM_PlainApplyLoop/4194304", "BM_Pgl4ApplyLoop/4194304"], 1.0, 1.0, "best plain loop"),
+    ("batchToGpu, 4M points, vs plain loop", "BM_BatchToGpu/4194304", ["BM_PlainToGpuLoop/4194304"], 1.0, 1.0, "plain loop"),
     ("PGL4::mul, one call per iteration (latency)", "BM_Pgl4MulLatency", ["BM_EigenMulLatency", "BM_GlmMulLatency"],
      None, None, "best peer"),
 ]
