@@ -17,6 +17,7 @@
 #endif
 
 #include "bench_data.hpp"
+#include "plain_loops.hpp"
 #include "orvik_gpu/cpu_batches.hpp"
 #include "orvik_kernel/pgl4.hpp"
 
@@ -72,7 +73,25 @@ void BM_Pgl4ApplyLoop(benchmark::State& state) {
     }
     setCounters(state, n, 2 * sizeof(HomVec4));
 }
-BENCHMARK(BM_Pgl4ApplyLoop)->Arg(1024);
+BENCHMARK(BM_Pgl4ApplyLoop)->Arg(1024)->Arg(1 << 22);
+
+// The same loop written plainly, in apply's order and unfused: the loop that
+// the two rows above replace.
+void BM_PlainApplyLoop(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<HomVec4> in = orvik_bench::randomPoints(n, 11);
+    std::vector<HomVec4> out(n, HomVec4{});
+    const std::vector<PGL4> ms = orvik_bench::randomMatrices(VARY, 12);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        orvik_bench::plainApplyLoop(ms[k], in.data(), out.data(), n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        k = (k + 1) % VARY;
+    }
+    setCounters(state, n, 2 * sizeof(HomVec4));
+}
+BENCHMARK(BM_PlainApplyLoop)->Arg(1024)->Arg(1 << 22);
 
 // The same loop copying each point: its own cost (a load and a store per
 // point, the index), which every loop above includes.

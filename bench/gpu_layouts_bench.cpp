@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_data.hpp"
+#include "plain_loops.hpp"
 #include "orvik_gpu/gpu_layouts.hpp"
 
 namespace {
@@ -57,6 +58,22 @@ BENCHMARK(BM_BatchToGpu)->Arg(1024)->Arg(1 << 22);
 // is what the alignment of the caller's output costs, not the conversion.
 void BM_BatchToGpuLineAligned(benchmark::State& state) { runBatchToGpu(state, true); }
 BENCHMARK(BM_BatchToGpuLineAligned)->Arg(1024);
+
+// The conversion as a plain loop, the yardstick for the batch out of cache.
+void BM_PlainToGpuLoop(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<HomVec4> in[2] = {orvik_bench::randomPoints(n, 31), orvik_bench::randomPoints(n, 32)};
+    std::vector<orvik_gpu::GpuHomVec4> out(n, orvik_gpu::GpuHomVec4{});
+    std::size_t k = 0;
+    for (auto _ : state) {
+        orvik_bench::plainToGpuLoop(in[k].data(), out.data(), n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        k ^= 1;
+    }
+    setCounters(state, n);
+}
+BENCHMARK(BM_PlainToGpuLoop)->Arg(1024)->Arg(1 << 22);
 
 void BM_EigenBatchToGpu(benchmark::State& state) {
     using Points = Eigen::Matrix<double, 4, Eigen::Dynamic>;

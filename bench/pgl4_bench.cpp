@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_data.hpp"
+#include "plain_loops.hpp"
 #include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/pgl4.hpp"
 
@@ -147,6 +148,15 @@ void BM_Pgl4DetBatch(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Pgl4DetBatch);
+
+// The same 64 determinants in a plain loop over the defining expansion,
+// unfused: what the loop over det() and the batch replace.
+void BM_PlainDetLoop(benchmark::State& state) {
+    const Operands& o = products();
+    std::vector<double> r(POOL);
+    overBlocks(state, r, [&](std::size_t start) { orvik_bench::plainDetLoop(o.a.data() + start, r.data() + start, BATCH); });
+}
+BENCHMARK(BM_PlainDetLoop);
 
 void BM_EigenDet(benchmark::State& state) {
     const Operands& o = products();

@@ -90,8 +90,11 @@ struct PGL4 {
 
     /// Returns M·v without dehomogenising: coordinate r is
     /// ((m(r,0)·x + m(r,1)·y) + m(r,2)·z) + m(r,3)·w, summed from +0.0.
-    /// Inline, so that a loop over points costs what the batch costs; its
-    /// roundings are guarded against the includer's floating-point flags.
+    /// Inline; its roundings are guarded against the includer's
+    /// floating-point flags, and the guards keep the compiler from
+    /// vectorising a loop of calls across points. For many points under one
+    /// matrix, applyBatch (orvik_kernel/batches.hpp) gives the same bits in
+    /// vector code chosen for the CPU at run time.
     ORVIK_INLINE HomVec4 apply(const HomVec4& v) const noexcept { return detail::applyInline(data.data(), v); }
 
     /// Returns the product a·b, which applies b first. Entry (row, col) is the
@@ -128,7 +131,10 @@ struct PGL4 {
     /// Returns the determinant by Laplace expansion along row 0,
     /// ((t0 − t1) + t2) − t3 with t_c = m(0,c)·minor(0,c), each 3×3 minor
     /// expanded along its first row. Usable in constant expressions, with the
-    /// same bits as at run time.
+    /// same bits as at run time. At run time one call per matrix; for many
+    /// matrices detBatch (orvik_kernel/batches.hpp) gives the same bits with
+    /// the lanes of a vector across matrices, as a compiler does for a plain
+    /// loop, several times faster than a loop over det.
     ORVIK_INLINE constexpr double det() const noexcept {
         if (std::is_constant_evaluated()) {
             return detail::detExpansion(data);

@@ -106,10 +106,11 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsForEveryLengthAndEdgeValue) {
     }
 }
 
-TEST_P(BatchToGpuDispatch, StreamsLargeOutputsWithPlainBits) {
-    // The output starts 0 to 3 points past a cache line, which moves where
-    // the whole-line stores begin; the points around it stay untouched.
-    const std::size_t n = orvik_kernel::simd::STREAM_BYTES / (sizeof(HomVec4) + sizeof(GpuHomVec4)) + 5;
+TEST_P(BatchToGpuDispatch, GivesPlainBitsOutOfCacheAtEveryOutputOffset) {
+    // 8 MiB of input and output, larger than the caches. The output starts 0
+    // to 3 points past a cache line, which moves where the whole-line stores
+    // begin; the points around it stay untouched.
+    const std::size_t n = (std::size_t{8} << 20) / (sizeof(HomVec4) + sizeof(GpuHomVec4)) + 5;
     const std::vector<HomVec4> in = mixedPoints(n, 9);
     std::vector<GpuHomVec4> storage(n + 5, kSentinel);
     const std::size_t to_line = (64 - reinterpret_cast<std::uintptr_t>(storage.data()) % 64) % 64 / sizeof(GpuHomVec4);

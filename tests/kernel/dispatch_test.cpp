@@ -222,13 +222,12 @@ TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsForEveryLength) {
     }
 }
 
-TEST_P(KernelDispatch, ApplyBatchStreamsLargeOutputsWithPlainBits) {
-    // Large enough for the non-temporal stores, and an odd length. The
-    // output starts 0, 16, 32 and 48 bytes past a cache line, which moves
-    // where the whole-line stores begin, and 8 bytes past one, which is too
-    // little alignment for streaming at all. The points around the output
-    // must stay untouched.
-    const std::size_t n = simd::STREAM_BYTES / sizeof(HomVec4) + 3;
+TEST_P(KernelDispatch, ApplyBatchGivesPlainBitsOutOfCacheAtEveryOutputOffset) {
+    // An 8 MiB output, larger than the caches, and an odd length. The output
+    // starts 0, 16, 32 and 48 bytes past a cache line, which moves where the
+    // wide stores fall on lines, and 8 bytes past one, less than a vector's
+    // alignment. The points around the output must stay untouched.
+    const std::size_t n = (std::size_t{8} << 20) / sizeof(HomVec4) + 3;
     Values v(kSeed + 5);
     std::vector<HomVec4> in(n);
     for (HomVec4& p : in) p = v.point();

@@ -16,7 +16,6 @@ namespace orvik_gpu::simd {
 using orvik_kernel::HomVec4;
 using orvik_kernel::simd::Isa;
 using orvik_kernel::simd::load;
-using orvik_kernel::simd::STREAM_BYTES;
 using orvik_kernel::simd::V4;
 using orvik_kernel::simd::V8;
 using F4 = float __attribute__((vector_size(16)));
@@ -48,34 +47,6 @@ ORVIK_SIMD_INLINE void narrowFour(F16& f, const HomVec4* in) noexcept {
 template <Isa I>
 ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size_t n) noexcept {
     std::size_t i = 0;
-#if ORVIK_SIMD_X86
-    // GpuHomVec4 is 16-byte aligned, as the streaming store needs.
-    if (n * (sizeof(HomVec4) + sizeof(GpuHomVec4)) >= STREAM_BYTES) {
-        if constexpr (I == Isa::avx512) {
-            // Up to three points on their own to reach a cache-line
-            // boundary, then four points per conversion step and one 64-byte
-            // streaming store per line.
-            for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 64 != 0; ++i) {
-                V4 v;
-                load(v, &in[i].x);
-                _mm_stream_ps(&out[i].x, __m128(__builtin_convertvector(v, F4)));
-            }
-            for (; i + 4 <= n; i += 4) {
-                F16 f;
-                narrowFour(f, in + i);
-                orvik_kernel::simd::stream64(out + i, f);
-            }
-        }
-        for (; i < n; ++i) {
-            V4 v;
-            load(v, &in[i].x);
-            const F4 f = __builtin_convertvector(v, F4);
-            _mm_stream_ps(&out[i].x, __m128(f));
-        }
-        _mm_sfence();
-        return;
-    }
-#endif
     if constexpr (I == Isa::avx512) {
         // Up to three points on their own first, so that the 64-byte stores
         // fill whole cache lines.

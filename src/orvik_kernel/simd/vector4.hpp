@@ -65,23 +65,6 @@ ORVIK_SIMD_INLINE void sqrtInPlace(V4& v) noexcept {
 #endif
 }
 
-#if ORVIK_SIMD_X86
-/// Writes the 64 bytes of v to p, which must be 64-byte aligned, with one
-/// non-temporal store: a whole cache line goes to memory without the line
-/// being read first. Only for the avx512 versions. An always-inline helper
-/// without the avx512f target cannot hold the intrinsic, so Clang's generic
-/// builtin and, for GCC, the instruction itself serve; it moves bits only.
-template <class V>
-ORVIK_SIMD_INLINE void stream64(void* p, const V& v) noexcept {
-    static_assert(sizeof(V) == 64);
-#if defined(__clang__)
-    __builtin_nontemporal_store(v, static_cast<V*>(p));
-#else
-    asm volatile("vmovntpd %1, %0" : "=m"(*static_cast<V*>(p)) : "v"(v));
-#endif
-}
-#endif
-
 /// Puts the four doubles at p in both halves of a 512-bit register; for the
 /// avx512 versions, which run only on x86-64 (other targets compile them but
 /// never call them). One broadcast load runs on a load port; GCC otherwise loads the
@@ -117,11 +100,13 @@ ORVIK_SIMD_INLINE void storeCols(double* d, const Cols& m) noexcept {
     }
 }
 
-/// Outputs at least this large are written with non-temporal stores: they
-/// cannot stay in cache anyway, and bypassing it saves the read of each
-/// output line before it is overwritten, a third of the memory traffic of a
-/// batch. Smaller outputs stay in cache for the caller's next step.
-inline constexpr std::size_t STREAM_BYTES = std::size_t{8} << 20;
+// Every batch writes its output with ordinary stores, whatever its size.
+// Non-temporal stores save the read of each output line before it is
+// overwritten, yet on the AVX-512 machines measured the action batch with
+// them took 1.1–1.25 times its time with ordinary stores at 4M points
+// (128 MiB in and out), and a copy with them was no faster than memcpy: the
+// memory system there does not charge for that read, and the streaming path
+// lost where it was meant to win.
 
 /// Returns whether [a, a + a_bytes) and [b, b + b_bytes) share a byte. The
 /// batches process several elements per step and keep the one-at-a-time
