@@ -11,6 +11,7 @@
 #include <numbers>
 #include <utility>
 
+#include "orvik_kernel/internal/bit_cast.hpp"
 #include "orvik_kernel/internal/math.hpp"
 #include "orvik_kernel/internal/two_product.hpp"
 
@@ -96,7 +97,7 @@ double largestMagnitude(const HomVec4& v) noexcept {
 /// read from its bits: ilogb and ldexp are calls into the C library, and
 /// the scalings below made about 25 of them per operation.
 int exponentOf(double x) noexcept {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t bits = internal::bitCast<std::uint64_t>(x);
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
     if (field != 0) {
         return field - 1023;
@@ -108,9 +109,9 @@ int exponentOf(double x) noexcept {
 /// Returns 2^k for k in [-1074, 1023], every one of them a double, from its bits.
 double powerOfTwo(int k) noexcept {
     if (k >= -1022) {
-        return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+        return internal::bitCast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
     }
-    return std::bit_cast<double>(std::uint64_t{1} << (k + 1074));
+    return internal::bitCast<double>(std::uint64_t{1} << (k + 1074));
 }
 
 /// Returns x·2^k with one rounding at most, as std::ldexp(x, k), for
