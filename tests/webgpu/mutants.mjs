@@ -3,19 +3,19 @@
 // the named checks must then fail on Dawn. A mutant that no check notices, or
 // whose pattern no longer matches the text, fails this run.
 // Usage: node mutants.mjs <directory written by orvik_wgsl_export>
+//        node mutants.mjs --sources <src/orvik_gpu/shaders>
+// The second form runs no shader: it only checks, in a moment and without
+// Dawn or the export, that every mutant's pattern still matches its shader's
+// source, so that an edit of a shader cannot leave a mutant behind unnoticed.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { NoAdapterError, runChecks } from './checks.mjs';
 
-const dir = process.argv[2];
+const sourcesOnly = process.argv[2] === '--sources';
+const dir = process.argv[sourcesOnly ? 3 : 2];
 if (!dir) {
-  console.error('usage: node mutants.mjs <export directory>');
+  console.error('usage: node mutants.mjs <export directory> | --sources <shader sources>');
   process.exit(2);
 }
-process.env.EGL_PLATFORM ??= 'surfaceless';
-const { create, globals } = await import('webgpu');
-Object.assign(globalThis, globals);
-const gpu = create(['backend=opengles']);
 
 // [text, what breaks, pattern, replacement, prefix of a check that must fail]
 const MUTANTS = [
@@ -42,6 +42,23 @@ const MUTANTS = [
   ['dehomogenize_vertex', 'chart X divides x by y (operands swapped)', /p\.y \/ p\.x, p\.z/, 'p.x / p.y, p.z', 'dehomogenize_vertex: documented rows'],
   ['geodesic_rk4_step', 'h/6 taken as 6/h (operands swapped)', /h \/ 6\.0/, '6.0 / h', 'geodesic_rk4_step: random'],
 ];
+
+if (sourcesOnly) {
+  const stale = [];
+  for (const [name, what, pattern] of MUTANTS) {
+    const text = await readFile(join(dir, `${name}.wgsl`), 'utf8').catch(() => '');
+    if (!pattern.test(text)) stale.push(`${name}: ${what}: the pattern ${pattern} no longer matches ${name}.wgsl`);
+  }
+  for (const m of stale) console.log(`  ${m}`);
+  console.log(`mutants: ${MUTANTS.length - stale.length} of ${MUTANTS.length} patterns match their shaders`);
+  process.exit(stale.length === 0 ? 0 : 1);
+}
+
+process.env.EGL_PLATFORM ??= 'surfaceless';
+const { NoAdapterError, runChecks } = await import('./checks.mjs');
+const { create, globals } = await import('webgpu');
+Object.assign(globalThis, globals);
+const gpu = create(['backend=opengles']);
 
 const readBytes = async (rel) => {
   const b = await readFile(join(dir, rel));

@@ -9,7 +9,7 @@
 # two cores the first time, which is why it is not part of every run.
 set -euo pipefail
 # run-tests: on demand
-tools/ci/deps.sh libmpfr-dev googletest g++-aarch64-linux-gnu qemu-user emscripten llvm-14
+tools/ci/deps.sh ccache libmpfr-dev googletest g++-aarch64-linux-gnu qemu-user emscripten llvm-14
 tools/ci/cross-gtest.sh cmake/toolchains/aarch64-linux-gnu.cmake build/gtest-aarch64
 tools/ci/wasm32-gtest.sh
 
