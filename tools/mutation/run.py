@@ -49,13 +49,13 @@ CCACHE_PRESETS = {"gcc", "aarch64"}
 PRESET_DEPENDENCIES = {"aarch64": ["gtest-aarch64"], "wasm32": ["wasm32-googletest"]}
 
 
-def run(cmd, log, cwd=SCRATCH, timeout=None):
+def run(cmd, log, timeout=None):
     """Runs cmd with its output appended to log; returns the exit status."""
     with open(log, "a") as out:
         out.write(f"\n$ {' '.join(cmd)}\n")
         out.flush()
         try:
-            return subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, timeout=timeout).returncode
+            return subprocess.run(cmd, cwd=SCRATCH, stdout=out, stderr=subprocess.STDOUT, timeout=timeout).returncode
         except subprocess.TimeoutExpired:
             out.write(f"timed out after {timeout} s\n")
             return 124
@@ -190,20 +190,27 @@ def shader_faults(export, log):
 
 
 def main():
+    global SCRATCH
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--only", help="plant only the faults whose name contains this text")
     parser.add_argument("--check", action="store_true",
                         help="only check that every fault's text occurs once in the sources; build nothing")
     parser.add_argument("--no-shaders", action="store_true", help="leave out the shader faults")
+    parser.add_argument("--preset", action="append",
+                        help="plant only the faults of this preset (repeatable; 'shader' names the shader faults)")
+    parser.add_argument("--scratch", default=str(SCRATCH),
+                        help="the scratch copy; runs of different presets can go on side by side in copies of their own")
     parser.add_argument("--shader-export", default=str(ROOT / "build" / "webgpu" / "export"),
                         help="the orvik_wgsl_export directory to run the shader faults on")
     args = parser.parse_args()
 
     if args.check:
         return check_catalogue()
-    faults = [f for f in FAULTS if not args.only or args.only in f["name"]]
+    SCRATCH = pathlib.Path(args.scratch).resolve()
+    faults = [f for f in FAULTS if (not args.only or args.only in f["name"])
+              and (not args.preset or f.get("preset", "gcc") in args.preset)]
     SCRATCH.mkdir(parents=True, exist_ok=True)
-    log = SCRATCH.parent / "mutation.log"
+    log = SCRATCH.parent / f"{SCRATCH.name}.log"
     log.write_text("")
     os.environ.setdefault("CCACHE_DIR", str(CCACHE_DIR))
     print(f"mutation: {sync_scratch()} files copied to {SCRATCH.relative_to(ROOT)}; build and test output in "
@@ -249,7 +256,7 @@ def main():
             counts[fate] += 1
             print(f"{fate.upper():9} {fault['name']} [{preset}, {time.monotonic() - start:.0f} s]{why}", flush=True)
 
-    if not args.no_shaders and not args.only:
+    if not args.no_shaders and not args.only and (not args.preset or "shader" in args.preset):
         for name, killed in shader_faults(pathlib.Path(args.shader_export), log):
             counts["killed" if killed else "survived"] += 1
             print(f"{'KILLED' if killed else 'SURVIVED':9} {name}", flush=True)
