@@ -1,6 +1,7 @@
 // No version of batchToGpu reads or writes past its views: every length up to
 // kLongestGuardedView with the input, then the output, ending where accessible
-// memory ends (support/guarded_memory.hpp).
+// memory ends (support/guarded_memory.hpp): a no-access page on Linux and
+// Windows, the end of linear memory on wasm32.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // No version of a kernel batch reads or writes past its views. Each runs on
 // every length up to kLongestGuardedView with its input, then its output,
-// ending where accessible memory ends (support/guarded_memory.hpp); the
-// canary tests of the batches cannot see a read past the input, and a store
+// ending where accessible memory ends (support/guarded_memory.hpp): before a
+// no-access page on Linux and Windows, at the end of linear memory on wasm32,
+// which has no guard pages (not ASan, which the wasm32 build does not use);
+// the canary tests of the batches cannot see a read past the input, and a store
 // past the output only where it lands in their buffer.
 
 #include <gtest/gtest.h>

@@ -3,19 +3,19 @@
 // the named checks must then fail on Dawn. A mutant that no check notices, or
 // whose pattern no longer matches the text, fails this run.
 // Usage: node mutants.mjs <directory written by orvik_wgsl_export>
+//        node mutants.mjs --sources <src/orvik_gpu/shaders>
+// The second form runs no shader: it only checks, in a moment and without
+// Dawn or the export, that every mutant's pattern still matches its shader's
+// source, so that an edit of a shader cannot leave a mutant behind unnoticed.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { NoAdapterError, runChecks } from './checks.mjs';
 
-const dir = process.argv[2];
+const sourcesOnly = process.argv[2] === '--sources';
+const dir = process.argv[sourcesOnly ? 3 : 2];
 if (!dir) {
-  console.error('usage: node mutants.mjs <export directory>');
+  console.error('usage: node mutants.mjs <export directory> | --sources <shader sources>');
   process.exit(2);
 }
-process.env.EGL_PLATFORM ??= 'surfaceless';
-const { create, globals } = await import('webgpu');
-Object.assign(globalThis, globals);
-const gpu = create(['backend=opengles']);
 
 // [text, what breaks, pattern, replacement, prefix of a check that must fail]
 const MUTANTS = [
@@ -46,6 +46,23 @@ const MUTANTS = [
   ['s3_camera_vertex', 'one entry of each matrix read transposed', /m\[1\]\[0\] \* p\.y/, 'm[0][1] * p.y', 's3_camera_vertex: look_at view, perspective_0.1_4'],
   ['s3_camera_vertex', 'odd instances draw p again instead of -p', /select\(1\.0, -1\.0, /, 'select(1.0, 1.0, ', 's3_camera_vertex: identity view, both_images'],
 ];
+
+if (sourcesOnly) {
+  const stale = [];
+  for (const [name, what, pattern] of MUTANTS) {
+    const text = await readFile(join(dir, `${name}.wgsl`), 'utf8').catch(() => '');
+    if (!pattern.test(text)) stale.push(`${name}: ${what}: the pattern ${pattern} no longer matches ${name}.wgsl`);
+  }
+  for (const m of stale) console.log(`  ${m}`);
+  console.log(`mutants: ${MUTANTS.length - stale.length} of ${MUTANTS.length} patterns match their shaders`);
+  process.exit(stale.length === 0 ? 0 : 1);
+}
+
+process.env.EGL_PLATFORM ??= 'surfaceless';
+const { NoAdapterError, runChecks } = await import('./checks.mjs');
+const { create, globals } = await import('webgpu');
+Object.assign(globalThis, globals);
+const gpu = create(['backend=opengles']);
 
 const readBytes = async (rel) => {
   const b = await readFile(join(dir, rel));
