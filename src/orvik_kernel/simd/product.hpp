@@ -108,8 +108,8 @@ ORVIK_SIMD_INLINE std::size_t mulParentChunks(const double* parent, const PGL4* 
     if (n < L) {
         return 0;
     }
-    // Copied lane by lane, with no arithmetic: 0 + x would turn a −0.0 entry
-    // into +0.0.
+    // Copied lane by lane: each lane reads the parent's bits as the scalar
+    // product does.
     V ep[16];
     #pragma GCC unroll 16
     for (int k = 0; k < 16; ++k) {
