@@ -22,36 +22,11 @@ ORVIK_SIMD_VERSIONS(std::size_t, fsDistanceChunksFor, fsDistanceChunks,
                     (const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out, std::size_t n),
                     (pos, ref, ref_norm, out, n))
 ORVIK_SIMD_VERSIONS(std::size_t, detChunksFor, detChunks, (const PGL4* m, double* out, std::size_t n), (m, out, n))
-ORVIK_SIMD_VERSIONS(std::size_t, mulChunksFor, mulChunks, (const PGL4* a, const PGL4* b, PGL4* out, std::size_t n),
+ORVIK_SIMD_VERSIONS(void, mulRangeFor, mulRange, (const PGL4* a, const PGL4* b, PGL4* out, std::size_t n),
                     (a, b, out, n))
-ORVIK_SIMD_VERSIONS(std::size_t, mulParentChunksFor, mulParentChunks,
+ORVIK_SIMD_VERSIONS(void, mulParentRangeFor, mulParentRange,
                     (const double* parent, const PGL4* children, PGL4* out, std::size_t n),
                     (parent, children, out, n))
-
-namespace {
-
-/// Returns whether the blocks of the product batch give what the one-by-one
-/// loop gives over an input of n matrices at `in` and the output at `out`: a
-/// block reads all its factors before it writes, so the two may be disjoint
-/// or the same array, but an output shifted against its input would
-/// overwrite factors of the block before they are read.
-bool blocksKeepTheOrder(const PGL4* in, const PGL4* out, std::size_t n) noexcept {
-    return in == out || !overlaps(in, n * sizeof(PGL4), out, n * sizeof(PGL4));
-}
-
-/// output[i] = a·b[i] for the matrices the blocks leave, with the version
-/// `isa` of the single product; the temporary keeps an output over a factor
-/// from being written while it is read.
-void mulOneByOne(Isa isa, const PGL4* a, std::size_t a_step, const PGL4* b, PGL4* out, std::size_t from,
-                 std::size_t n) noexcept {
-    for (std::size_t i = from; i < n; ++i) {
-        PGL4 r;
-        pgl4Mul(isa, r.data.data(), a[i * a_step].data.data(), b[i].data.data());
-        out[i] = r;
-    }
-}
-
-}  // namespace
 
 void applyBatch(Isa isa, const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
     const std::size_t n = std::min(input.size(), output.size());
@@ -102,26 +77,18 @@ void detBatch(Isa isa, std::span<const PGL4> matrices, std::span<double> output)
     }
 }
 
+// Each product reads both its factors before it writes its result, and the
+// next product's reads come after those writes, so the vector form gives the
+// one-by-one loop's results over views that overlap in any way; the parent
+// is copied first, as applyBatch copies its matrix.
+
 void mulBatch(Isa isa, std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> output) noexcept {
-    const std::size_t n = std::min({a.size(), b.size(), output.size()});
-    std::size_t done = 0;
-    if (n > 0 && blocksKeepTheOrder(a.data(), output.data(), n) && blocksKeepTheOrder(b.data(), output.data(), n)) {
-        done = mulChunksFor(isa, a.data(), b.data(), output.data(), n);
-    }
-    mulOneByOne(isa, a.data(), 1, b.data(), output.data(), done, n);
+    mulRangeFor(isa, a.data(), b.data(), output.data(), std::min({a.size(), b.size(), output.size()}));
 }
 
 void mulBatch(Isa isa, const PGL4& parent, std::span<const PGL4> children, std::span<PGL4> output) noexcept {
-    const std::size_t n = std::min(children.size(), output.size());
-    if (n == 0) {
-        return;
-    }
     const PGL4 p = parent;
-    std::size_t done = 0;
-    if (blocksKeepTheOrder(children.data(), output.data(), n)) {
-        done = mulParentChunksFor(isa, p.data.data(), children.data(), output.data(), n);
-    }
-    mulOneByOne(isa, &p, 0, children.data(), output.data(), done, n);
+    mulParentRangeFor(isa, p.data.data(), children.data(), output.data(), std::min(children.size(), output.size()));
 }
 
 }  // namespace simd

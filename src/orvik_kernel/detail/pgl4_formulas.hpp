@@ -8,43 +8,25 @@
 
 #include <array>
 #include <cstddef>
-#include <type_traits>
 
 #include "orvik_kernel/detail/inline_guards.hpp"
 
 namespace orvik_kernel::detail {
 
-/// r = a·b: entry (row, col) is the sum over k = 0..3 of a(row, k)·b(k, col),
-/// from +0.0, in that order.
-///
-/// `a[k]`, `b[k]` and `r[k]` are entry k in storage order. Each is a double,
-/// or a vector type whose lanes hold the same entry of several matrices (a
-/// double factor then serves every lane): lane by lane the operations, their
-/// operands and their order are those of the scalar form, so the product
-/// batch gives the bits of `mul`. r must not be a or b.
-template <class Out, class A, class B>
-ORVIK_INLINE constexpr void mulFormula(Out& r, const A& a, const B& b) noexcept {
-    using Sum = std::remove_cvref_t<decltype(a[0] * b[0])>;
-    // Unrolled, so that a vector form keeps its sixteen sums in registers.
-    #pragma GCC unroll 4
+/// Returns a·b: entry (row, col) is the sum over k = 0..3 of
+/// a(row, k)·b(k, col), from +0.0, in that order.
+ORVIK_INLINE constexpr std::array<double, 16> mulEntries(const std::array<double, 16>& a,
+                                                        const std::array<double, 16>& b) noexcept {
+    std::array<double, 16> r{};
     for (std::size_t col = 0; col < 4; ++col) {
-        #pragma GCC unroll 4
         for (std::size_t row = 0; row < 4; ++row) {
-            Sum sum{};
-            #pragma GCC unroll 4
+            double sum = 0.0;
             for (std::size_t k = 0; k < 4; ++k) {
                 sum = sum + a[k * 4 + row] * b[col * 4 + k];
             }
             r[col * 4 + row] = sum;
         }
     }
-}
-
-/// Returns a·b (see mulFormula).
-ORVIK_INLINE constexpr std::array<double, 16> mulEntries(const std::array<double, 16>& a,
-                                                        const std::array<double, 16>& b) noexcept {
-    std::array<double, 16> r{};
-    mulFormula(r, a, b);
     return r;
 }
 

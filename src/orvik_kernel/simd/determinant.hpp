@@ -13,25 +13,42 @@
 
 #include "orvik_kernel/detail/pgl4_formulas.hpp"
 #include "orvik_kernel/pgl4.hpp"
-#include "orvik_kernel/simd/transpose.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 
 namespace orvik_kernel::simd {
 
 /// e[k] = entry k of the eight matrices from m, matrix i in lane i: two 8×8
-/// transposes, entries 0–7 and 8–15.
+/// transposes (entries 0–7 and 8–15) in three rounds of two-source shuffles.
 ORVIK_SIMD_INLINE void transposeEight(V8 (&e)[16], const PGL4* m) noexcept {
     #pragma GCC unroll 2
     for (int half = 0; half < 2; ++half) {
-        V8 r[8], t[8];
+        V8 r[8];
         #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             std::memcpy(&r[i], m[i].data.data() + 8 * half, sizeof r[i]);
         }
-        transpose8(t, r);
-        #pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) {
-            e[8 * half + j] = t[j];
+        // Round 1: pairs of matrices, even and odd entries.
+        V8 a[8];
+        #pragma GCC unroll 4
+        for (int i = 0; i < 8; i += 2) {
+            a[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+            a[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+        }
+        // Round 2: quads of matrices; b[4q + j] holds entries j and j + 4.
+        V8 b[8];
+        #pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q) {
+            const V8& e0 = a[4 * q], &o0 = a[4 * q + 1], &e1 = a[4 * q + 2], &o1 = a[4 * q + 3];
+            b[4 * q + 0] = __builtin_shufflevector(e0, e1, 0, 1, 8, 9, 4, 5, 12, 13);
+            b[4 * q + 1] = __builtin_shufflevector(o0, o1, 0, 1, 8, 9, 4, 5, 12, 13);
+            b[4 * q + 2] = __builtin_shufflevector(e0, e1, 2, 3, 10, 11, 6, 7, 14, 15);
+            b[4 * q + 3] = __builtin_shufflevector(o0, o1, 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        // Round 3: the two quads side by side.
+        #pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            e[8 * half + j] = __builtin_shufflevector(b[j], b[4 + j], 0, 1, 2, 3, 8, 9, 10, 11);
+            e[8 * half + j + 4] = __builtin_shufflevector(b[j], b[4 + j], 4, 5, 6, 7, 12, 13, 14, 15);
         }
     }
 }
@@ -41,16 +58,19 @@ ORVIK_SIMD_INLINE void transposeEight(V8 (&e)[16], const PGL4* m) noexcept {
 ORVIK_SIMD_INLINE void transposeFour(V4 (&e)[16], const PGL4* m) noexcept {
     #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        V4 col[4], t[4];
+        V4 col[4];
         #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             load(col[i], m[i].data.data() + 4 * c);
         }
-        transpose4(t, col);
-        #pragma GCC unroll 4
-        for (int r = 0; r < 4; ++r) {
-            e[4 * c + r] = t[r];
-        }
+        const V4 lo01 = __builtin_shufflevector(col[0], col[1], 0, 4, 2, 6);
+        const V4 hi01 = __builtin_shufflevector(col[0], col[1], 1, 5, 3, 7);
+        const V4 lo23 = __builtin_shufflevector(col[2], col[3], 0, 4, 2, 6);
+        const V4 hi23 = __builtin_shufflevector(col[2], col[3], 1, 5, 3, 7);
+        e[4 * c + 0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+        e[4 * c + 1] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+        e[4 * c + 2] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+        e[4 * c + 3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
     }
 }
 

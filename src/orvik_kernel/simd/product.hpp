@@ -1,131 +1,81 @@
 #pragma once
 
-// The vector form of the product batches: lanes across matrices. Within one
-// product the column form (simd/pgl4_algebra.hpp) already fills its lanes, so
-// a batch gains by running a block of products as one: every lane runs the
-// whole scalar product of its own pair, the entries of a block go in and out
-// through transposes, and no call, copy or dispatch is paid per product.
-// Private; compiled once per instruction set by batches.cpp.
+// The vector form of the product batches. A product's column form
+// (simd/pgl4_algebra.hpp) fills its lanes with no shuffle but the spreading
+// of b's entries, so the batch runs that form product after product, inline:
+// what it saves over a loop of PGL4::mul is the call, the dispatch and the
+// copy of each result. Lanes across matrices were measured too (a block of
+// eight products per 512-bit register, in and out through 8×8 transposes):
+// the transposes cost about as much as the products, and the block ran at
+// 1.2× the loop of PGL4::mul. Private; compiled once per instruction set by
+// batches.cpp.
 
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
-#include "orvik_kernel/detail/pgl4_formulas.hpp"
 #include "orvik_kernel/pgl4.hpp"
-#include "orvik_kernel/simd/transpose.hpp"
+#include "orvik_kernel/simd/action.hpp"
+#include "orvik_kernel/simd/pgl4_algebra.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 
 namespace orvik_kernel::simd {
 
-/// How many matrices a block of version I holds: one per lane of its widest
-/// vector of doubles.
+/// Writes out[i] = a[i]·b[i] for i < n in ascending order, each product the
+/// vector form of PGL4::mul. Each product reads both factors before it
+/// writes, so views that overlap in any way give the one-by-one loop's
+/// results.
 template <Isa I>
-inline constexpr std::size_t kProductBlock = I == Isa::avx512 ? 8 : I == Isa::avx2 ? 4 : 2;
-
-template <Isa I>
-using ProductLanes = std::conditional_t<I == Isa::avx512, V8, std::conditional_t<I == Isa::avx2, V4, V2>>;
-
-/// e[k] lane i = entry k of m[i], for the kProductBlock<I> matrices from m.
-template <Isa I>
-ORVIK_SIMD_INLINE void gatherBlock(ProductLanes<I> (&e)[16], const PGL4* m) noexcept {
-    using V = ProductLanes<I>;
-    constexpr int L = static_cast<int>(kProductBlock<I>);
-    #pragma GCC unroll 8
-    for (int part = 0; part < 16 / L; ++part) {
-        V r[L], t[L];
-        #pragma GCC unroll 8
-        for (int i = 0; i < L; ++i) {
-            std::memcpy(&r[i], m[i].data.data() + L * part, sizeof r[i]);
-        }
-        if constexpr (L == 8) {
-            transpose8(t, r);
-        } else if constexpr (L == 4) {
-            transpose4(t, r);
-        } else {
-            transpose2(t, r);
-        }
-        #pragma GCC unroll 8
-        for (int j = 0; j < L; ++j) {
-            e[L * part + j] = t[j];
-        }
+ORVIK_SIMD_INLINE void mulRange(const PGL4* a, const PGL4* b, PGL4* out, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        mul<I>(out[i].data.data(), a[i].data.data(), b[i].data.data());
     }
 }
 
-/// Stores lane i of e[0..15] as the matrix out[i]: the inverse of gatherBlock.
-template <Isa I>
-ORVIK_SIMD_INLINE void scatterBlock(PGL4* out, const ProductLanes<I> (&e)[16]) noexcept {
-    using V = ProductLanes<I>;
-    constexpr int L = static_cast<int>(kProductBlock<I>);
-    #pragma GCC unroll 8
-    for (int part = 0; part < 16 / L; ++part) {
-        V r[L], t[L];
-        #pragma GCC unroll 8
-        for (int j = 0; j < L; ++j) {
-            r[j] = e[L * part + j];
-        }
-        if constexpr (L == 8) {
-            transpose8(t, r);
-        } else if constexpr (L == 4) {
-            transpose4(t, r);
-        } else {
-            transpose2(t, r);
-        }
-        #pragma GCC unroll 8
-        for (int i = 0; i < L; ++i) {
-            std::memcpy(out[i].data.data() + L * part, &t[i], sizeof t[i]);
-        }
-    }
+/// Column j of p·c, lane r being entry (r, j) summed as PGL4::mul sums it,
+/// with p's columns in registers and column j of c read from memory, whence
+/// each entry is spread over the lanes by the load itself.
+ORVIK_SIMD_INLINE void mulColumn(V4& r, const Cols& p, const double* cj) noexcept {
+    const V4 zero = {};
+    V4 acc = zero + p.c[0] * cj[0];
+    acc = acc + p.c[1] * cj[1];
+    acc = acc + p.c[2] * cj[2];
+    r = acc + p.c[3] * cj[3];
 }
 
-/// Writes out[i] = a[i]·b[i] for the leading whole blocks of n pairs and
-/// returns how many it wrote; the caller finishes the rest one by one. Each
-/// block reads all its factors before it writes, so out may be a or b
-/// exactly, but must not overlap them otherwise.
+/// Writes out[i] = parent·children[i] for i < n in ascending order, the
+/// parent's columns loaded once for all, so out must not overlap the 16
+/// doubles of parent; over children it may overlap in any way.
 template <Isa I>
-ORVIK_SIMD_INLINE std::size_t mulChunks(const PGL4* a, const PGL4* b, PGL4* out, std::size_t n) noexcept {
-    constexpr std::size_t L = kProductBlock<I>;
-    std::size_t i = 0;
-    for (; i + L <= n; i += L) {
-        ProductLanes<I> ea[16], eb[16], er[16];
-        gatherBlock<I>(ea, a + i);
-        gatherBlock<I>(eb, b + i);
-        detail::mulFormula(er, ea, eb);
-        scatterBlock<I>(out + i, er);
-    }
-    return i;
-}
-
-/// Writes out[i] = parent·children[i] for the leading whole blocks of n
-/// children and returns how many it wrote. The parent's entries are
-/// broadcast once, each to every lane. out may be children exactly, but must
-/// not overlap it otherwise, nor the 16 doubles of parent.
-template <Isa I>
-ORVIK_SIMD_INLINE std::size_t mulParentChunks(const double* parent, const PGL4* children, PGL4* out,
-                                              std::size_t n) noexcept {
-    using V = ProductLanes<I>;
-    constexpr std::size_t L = kProductBlock<I>;
-    if (n < L) {
-        return 0;
-    }
-    // Copied lane by lane: each lane reads the parent's bits as the scalar
-    // product does.
-    V ep[16];
-    #pragma GCC unroll 16
-    for (int k = 0; k < 16; ++k) {
-        #pragma GCC unroll 8
-        for (std::size_t l = 0; l < L; ++l) {
-            ep[k][l] = parent[k];
+ORVIK_SIMD_INLINE void mulParentRange(const double* parent, const PGL4* children, PGL4* out, std::size_t n) noexcept {
+    if constexpr (I == Isa::avx512) {
+        // As mul<avx512>: two columns of the child per 512-bit register.
+        V8 p2[4];
+        #pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            broadcastFour(p2[k], parent + 4 * k);
         }
+        for (std::size_t i = 0; i < n; ++i) {
+            V8 c01, c23, r01, r23;
+            std::memcpy(&c01, children[i].data.data(), sizeof c01);
+            std::memcpy(&c23, children[i].data.data() + 8, sizeof c23);
+            applyPair(r01, p2, c01);
+            applyPair(r23, p2, c23);
+            std::memcpy(out[i].data.data(), &r01, sizeof r01);
+            std::memcpy(out[i].data.data() + 8, &r23, sizeof r23);
+        }
+        return;
     }
-    std::size_t i = 0;
-    for (; i + L <= n; i += L) {
-        V ec[16], er[16];
-        gatherBlock<I>(ec, children + i);
-        detail::mulFormula(er, ep, ec);
-        scatterBlock<I>(out + i, er);
+    Cols p;
+    loadCols(p, parent);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double* c = children[i].data.data();
+        Cols r;
+        #pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            mulColumn(r.c[j], p, c + 4 * j);
+        }
+        storeCols(out[i].data.data(), r);
     }
-    return i;
 }
 
 }  // namespace orvik_kernel::simd
