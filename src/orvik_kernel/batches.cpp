@@ -9,6 +9,7 @@
 #include "orvik_kernel/simd/action.hpp"
 #include "orvik_kernel/simd/determinant.hpp"
 #include "orvik_kernel/simd/distance.hpp"
+#include "orvik_kernel/simd/product.hpp"
 #include "orvik_kernel/simd/versions.hpp"
 
 namespace orvik_kernel {
@@ -21,6 +22,11 @@ ORVIK_SIMD_VERSIONS(std::size_t, fsDistanceChunksFor, fsDistanceChunks,
                     (const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out, std::size_t n),
                     (pos, ref, ref_norm, out, n))
 ORVIK_SIMD_VERSIONS(std::size_t, detChunksFor, detChunks, (const PGL4* m, double* out, std::size_t n), (m, out, n))
+ORVIK_SIMD_VERSIONS(void, mulRangeFor, mulRange, (const PGL4* a, const PGL4* b, PGL4* out, std::size_t n),
+                    (a, b, out, n))
+ORVIK_SIMD_VERSIONS(void, mulParentRangeFor, mulParentRange,
+                    (const double* parent, const PGL4* children, PGL4* out, std::size_t n),
+                    (parent, children, out, n))
 
 void applyBatch(Isa isa, const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
     const std::size_t n = std::min(input.size(), output.size());
@@ -71,7 +77,29 @@ void detBatch(Isa isa, std::span<const PGL4> matrices, std::span<double> output)
     }
 }
 
+// Each product reads both its factors before it writes its result, and the
+// next product's reads come after those writes, so the vector form gives the
+// one-by-one loop's results over views that overlap in any way; the parent
+// is copied first, as applyBatch copies its matrix.
+
+void mulBatch(Isa isa, std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> output) noexcept {
+    mulRangeFor(isa, a.data(), b.data(), output.data(), std::min({a.size(), b.size(), output.size()}));
+}
+
+void mulBatch(Isa isa, const PGL4& parent, std::span<const PGL4> children, std::span<PGL4> output) noexcept {
+    const PGL4 p = parent;
+    mulParentRangeFor(isa, p.data.data(), children.data(), output.data(), std::min(children.size(), output.size()));
+}
+
 }  // namespace simd
+
+void mulBatch(std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> output) noexcept {
+    simd::mulBatch(simd::bestIsa(), a, b, output);
+}
+
+void mulBatch(const PGL4& parent, std::span<const PGL4> children, std::span<PGL4> output) noexcept {
+    simd::mulBatch(simd::bestIsa(), parent, children, output);
+}
 
 void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4> output) noexcept {
     simd::applyBatch(simd::bestIsa(), m, input, output);

@@ -23,6 +23,18 @@ void applyBatch(const PGL4& m, std::span<const HomVec4> input, std::span<HomVec4
 void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
                      std::span<double> output) noexcept;
 
+/// Writes output[i] = PGL4::mul(a[i], b[i]), which applies b[i] first, for i
+/// from 0 to n − 1 in ascending order, n the smallest of the three lengths:
+/// each product the vector form of `mul`, inline, with its bits. Any overlap
+/// of the views runs as fast as separate ones.
+void mulBatch(std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> output) noexcept;
+
+/// Writes output[i] = PGL4::mul(parent, children[i]) for i from 0 to n − 1 in
+/// ascending order: one parent's transformation composed with each child's
+/// local one, as a scene graph does, with the bits of `mul`. The parent is
+/// copied first, so an output over it does not change it halfway.
+void mulBatch(const PGL4& parent, std::span<const PGL4> children, std::span<PGL4> output) noexcept;
+
 /// Writes output[i] = matrices[i].det() for i from 0 to n − 1 in ascending
 /// order: for a scene's worth of matrices, lanes across matrices instead of
 /// one call per determinant.

@@ -100,6 +100,9 @@ struct PGL4 {
     /// Returns the product a·b, which applies b first. Entry (row, col) is the
     /// sum over k = 0..3 of a(row, k)·b(k, col), from +0.0, in that order.
     /// Usable in constant expressions, with the same bits as at run time.
+    /// For many products, mulBatch (orvik_kernel/batches.hpp) gives the same
+    /// bits with lanes across matrices, for pairs or for one parent with many
+    /// children, and costs less per product than a loop over this call.
     ORVIK_INLINE static constexpr PGL4 mul(const PGL4& a, const PGL4& b) noexcept {
         if (std::is_constant_evaluated()) {
             return PGL4{detail::mulEntries(a.data, b.data)};

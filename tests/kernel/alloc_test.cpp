@@ -47,6 +47,10 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     applyBatch(m, pts, moved);
     fsDistanceBatch(pts, pts[0], dist);
     detBatch(ms, dets);
+    PGL4 products[9];
+    mulBatch(ms, ms, products);
+    mulBatch(camera, ms, products);
+    sink = sink + products[8].data[15];
     sink = sink + moved[3].w + dist[3] + dets[8];
     const PGL4 walk = pglGeodesicTranslateMeters(pts[0], pts[3], 1000.0, 5838400.0);
     const QuaternionPair q = quaternionsOf(walk);

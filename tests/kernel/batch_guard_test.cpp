@@ -90,6 +90,19 @@ TEST_P(KernelBatchGuard, DetBatchStaysWithinItsViews) {
         [](const PGL4& m) { return orvik_test::plain::det(m); });
 }
 
+TEST_P(KernelBatchGuard, MulBatchStaysWithinItsViews) {
+    // Both factors are the guarded view, so a read past either stops.
+    const PGL4 canary = PGL4::init({-123.5, 0, 0, 0, 0, -123.5, 0, 0, 0, 0, -123.5, 0, 0, 0, 0, -123.5});
+    orvik_test::expectEveryLengthWithinItsViews(
+        matrices(), canary,
+        [&](std::span<const PGL4> in, std::span<PGL4> out) { orvik_kernel::simd::mulBatch(isa(), in, in, out); },
+        [](const PGL4& m) { return orvik_test::plain::mul(m, m); });
+    orvik_test::expectEveryLengthWithinItsViews(
+        matrices(), canary,
+        [&](std::span<const PGL4> in, std::span<PGL4> out) { orvik_kernel::simd::mulBatch(isa(), kMatrix, in, out); },
+        [](const PGL4& m) { return orvik_test::plain::mul(kMatrix, m); });
+}
+
 // Every version this target compiles: SSE2, AVX2 and AVX-512 on x86-64, the
 // one vector version elsewhere (Advanced SIMD, SIMD128).
 INSTANTIATE_TEST_SUITE_P(Versions, KernelBatchGuard, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),

@@ -14,6 +14,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/points_metric_algebra_reference.inc"
@@ -359,6 +360,104 @@ TEST_P(KernelDispatch, DetBatchOverItsOwnMatricesKeepsTheOneByOneOrder) {
     }
 }
 
+/// The element-by-element product loops over views that may share storage;
+/// the parent is taken as a copy, as the batch takes it.
+void plainMulLoop(std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> out) {
+    for (std::size_t i = 0; i < std::min({a.size(), b.size(), out.size()}); ++i) out[i] = orvik_test::plain::mul(a[i], b[i]);
+}
+void plainParentLoop(PGL4 parent, std::span<const PGL4> children, std::span<PGL4> out) {
+    for (std::size_t i = 0; i < std::min(children.size(), out.size()); ++i) out[i] = orvik_test::plain::mul(parent, children[i]);
+}
+
+/// Both product batches, run by the version under test or by the plain
+/// loops: the elementwise form on (a, b) and the parent form on (a[0], b).
+struct MulForm {
+    const char* name;
+    bool parent;
+    void (*batch)(Isa, std::span<const PGL4>, std::span<const PGL4>, std::span<PGL4>);
+    void (*plain)(std::span<const PGL4>, std::span<const PGL4>, std::span<PGL4>);
+};
+const MulForm kMulForms[] = {
+    {"elementwise", false, [](Isa isa, std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> out) { simd::mulBatch(isa, a, b, out); },
+     plainMulLoop},
+    {"parent", true, [](Isa isa, std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> out) { simd::mulBatch(isa, a[0], b, out); },
+     [](std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> out) { plainParentLoop(a[0], b, out); }},
+};
+
+void expectSameMatrices(std::span<const PGL4> got, std::span<const PGL4> want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(sameMatrix(got[i], want[i])) << what << ", matrix " << i;
+}
+
+TEST_P(KernelDispatch, MulBatchGivesPlainBitsForEveryLength) {
+    const std::vector<PGL4> refs = referenceMatrices();
+    const PGL4 sentinel = PGL4::init({-9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9});
+    for (const MulForm& form : kMulForms) {
+        SCOPED_TRACE(form.name);
+        // Every reference matrix as each factor, in every lane of a block:
+        // the right factors run shifted by 0 to 7 against the left ones,
+        // and each reference matrix also serves as the parent.
+        for (std::size_t shift = 0; shift < 8; ++shift) {
+            const std::span<const PGL4> b = std::span(refs).subspan(shift);
+            for (std::size_t p = 0; p < (form.parent ? refs.size() : 1); p += 1 + shift) {
+                const std::span<const PGL4> a = std::span(refs).subspan(p);
+                std::vector<PGL4> got(b.size(), sentinel), want(b.size(), sentinel);
+                form.batch(isa(), a, b, got);
+                form.plain(a, b, want);
+                expectSameMatrices(got, want, "shift " + std::to_string(shift) + ", parent " + std::to_string(p));
+            }
+        }
+        // Every length, with views one or two longer or shorter than the
+        // others: only the smallest length is written.
+        Values v(kSeed + 11);
+        for (std::size_t len = 0; len <= 67; ++len) {
+            std::vector<PGL4> a(len + 2), b(len + 2);
+            for (std::size_t i = 0; i < len + 2; ++i) {
+                a[i] = i % 3 == 0 ? v.matrix() : i % 3 == 1 ? v.sparseMatrix() : v.ordinaryMatrix();
+                b[i] = i % 3 == 2 ? v.matrix() : i % 3 == 0 ? v.sparseMatrix() : v.ordinaryMatrix();
+            }
+            const std::size_t shorter = len > 0 ? len - 1 : 0;
+            for (const auto& [na, nb, nout] : {std::tuple{len, len, len}, std::tuple{len, len, len + 2}, std::tuple{len + 1, len, len + 1},
+                                               std::tuple{len + 2, len + 2, shorter}, std::tuple{len + 1, shorter, len}}) {
+                if (form.parent && na == 0) continue;
+                std::vector<PGL4> got(nout, sentinel), want(nout, sentinel);
+                form.batch(isa(), std::span(a).first(na), std::span(b).first(nb), got);
+                form.plain(std::span(a).first(na), std::span(b).first(nb), want);
+                expectSameMatrices(got, want, "lengths " + std::to_string(na) + ", " + std::to_string(nb) + ", " + std::to_string(nout));
+            }
+        }
+    }
+}
+
+TEST_P(KernelDispatch, MulBatchOverItsOwnMatricesKeepsTheOneByOneOrder) {
+    // The output over the left factors, the right ones, both, shifted by a
+    // matrix either way, and (for the parent form) starting at the parent:
+    // each result must be what the one-by-one loop leaves in the storage.
+    Values v(kSeed + 12);
+    struct Case {
+        const char* name;
+        std::size_t a_at, b_at, out_at;
+    };
+    // Offsets in matrices into one shared array of 40; views are 30 long.
+    const Case cases[] = {{"out is a", 0, 10, 0},      {"out is b", 10, 0, 0},    {"out is a and b", 0, 0, 0},
+                          {"out one past a", 0, 10, 1}, {"out one before b", 10, 1, 0}, {"out at the parent", 5, 9, 5},
+                          {"out one before the parent", 6, 9, 5}};
+    for (const MulForm& form : kMulForms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form.name) + ", " + c.name);
+            std::vector<PGL4> got(40);
+            for (PGL4& m : got) m = v.ordinaryMatrix();
+            got[7] = v.sparseMatrix();
+            std::vector<PGL4> want = got;
+            form.batch(isa(), std::span(got).subspan(c.a_at, 30), std::span(got).subspan(c.b_at, 30),
+                       std::span(got).subspan(c.out_at, 30));
+            form.plain(std::span(want).subspan(c.a_at, 30), std::span(want).subspan(c.b_at, 30),
+                       std::span(want).subspan(c.out_at, 30));
+            expectSameMatrices(got, want, "");
+        }
+    }
+}
+
 // Every version this target compiles: SSE2 and AVX2 on x86-64, the one
 // vector version elsewhere (SIMD128 in a WebAssembly build with -msimd128).
 INSTANTIATE_TEST_SUITE_P(Versions, KernelDispatch, ::testing::ValuesIn(simd::kCompiledVersions),
@@ -460,6 +559,13 @@ TEST(KernelDispatchPublic, OperationsGivePlainBits) {
     detBatch(ms, d);
     plainDetLoop(ms, dw);
     for (std::size_t i = 0; i < ms.size(); ++i) ASSERT_TRUE(orvik_test::sameValue(d[i], dw[i]));
+    std::vector<PGL4> prod(37), prod_want(37);
+    mulBatch(ms, std::span(ms).subspan(1), prod);
+    plainMulLoop(ms, std::span(ms).subspan(1), prod_want);
+    expectSameMatrices(prod, prod_want, "elementwise");
+    mulBatch(ms[5], ms, prod);
+    plainParentLoop(ms[5], ms, prod_want);
+    expectSameMatrices(prod, prod_want, "parent");
 }
 
 }  // namespace

@@ -33,4 +33,12 @@ void fsDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4&
 /// orvik_kernel::detBatch.
 void detBatch(Isa isa, std::span<const PGL4> matrices, std::span<double> output) noexcept;
 
+/// Writes output[i] = PGL4::mul(a[i], b[i]) for i below the smallest length;
+/// orvik_kernel::mulBatch.
+void mulBatch(Isa isa, std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> output) noexcept;
+
+/// Writes output[i] = PGL4::mul(parent, children[i]) for i below the smaller
+/// length; orvik_kernel::mulBatch.
+void mulBatch(Isa isa, const PGL4& parent, std::span<const PGL4> children, std::span<PGL4> output) noexcept;
+
 }  // namespace orvik_kernel::simd
