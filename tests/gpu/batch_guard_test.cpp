@@ -1,7 +1,8 @@
-// No version of batchToGpu reads or writes past its views: every length up to
-// kLongestGuardedView with the input, then the output, ending where accessible
-// memory ends (support/guarded_memory.hpp): a no-access page on Linux and
-// Windows, the end of linear memory on wasm32.
+// No version of batchToGpu, and none of the host shader steps' batches, reads
+// or writes past its views: every length up to kLongestGuardedView with the
+// input, then the output, ending where accessible memory ends
+// (support/guarded_memory.hpp): a no-access page on Linux and Windows, the end
+// of linear memory on wasm32.
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "orvik_gpu/cpu_batches.hpp"
 #include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_gpu/simd/versions.hpp"
 #include "orvik_kernel/hom_vec4.hpp"
+#include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "support/guarded_memory.hpp"
 
 namespace {
 
 using orvik_gpu::GpuHomVec4;
+using orvik_kernel::GeodesicState;
 using orvik_kernel::HomVec4;
+using orvik_kernel::PGL4;
 using orvik_kernel::simd::Isa;
 
 class BatchToGpuGuard : public ::testing::TestWithParam<Isa> {
@@ -46,5 +52,36 @@ INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuGuard, ::testing::ValuesIn(orvik_ke
                                                 : info.param == Isa::avx2 ? "avx2"
                                                                           : "baseline");
                          });
+
+// The host steps have one version each; their loops are as exposed to an
+// off-by-one as the vector ones.
+TEST(HostStepBatchGuard, GeodesicRk4BatchStaysWithinItsViews) {
+    std::vector<GeodesicState> states;
+    for (std::size_t i = 0; i < orvik_test::kLongestGuardedView; ++i) {
+        const double a = 0.05 * static_cast<double>(i);
+        states.push_back(GeodesicState{HomVec4{0.5 - a, 0.25 * a, -0.5, 0.75 + a}, HomVec4{a, -1.0, 0.5 * a, 0.125}});
+    }
+    orvik_test::expectEveryLengthWithinItsViews(
+        states, GeodesicState{HomVec4{-7, -7, -7, -7}, HomVec4{9, 9, 9, 9}},
+        [](std::span<const GeodesicState> in, std::span<GeodesicState> out) {
+            orvik_gpu::cpuGeodesicRk4Batch(0.01, in, out);
+        },
+        [](const GeodesicState& y) { return orvik_gpu::cpuGeodesicRk4Step(y, 0.01); });
+}
+
+TEST(HostStepBatchGuard, IdempotentNewtonBatchStaysWithinItsViews) {
+    std::vector<PGL4> matrices;
+    for (std::size_t i = 0; i < orvik_test::kLongestGuardedView; ++i) {
+        PGL4 m = PGL4::identity();
+        for (std::size_t k = 0; k < 16; ++k) m.data[k] += 0.0625 * static_cast<double>((i * 5 + k * 3) % 7) - 0.1875;
+        matrices.push_back(m);
+    }
+    PGL4 canary = PGL4::identity();
+    canary.data[3] = -4242.0;
+    orvik_test::expectEveryLengthWithinItsViews(
+        matrices, canary,
+        [](std::span<const PGL4> in, std::span<PGL4> out) { orvik_gpu::cpuIdempotentNewtonBatch(in, out); },
+        [](const PGL4& p) { return orvik_gpu::cpuIdempotentNewtonStep(p); });
+}
 
 }  // namespace
