@@ -611,7 +611,11 @@ PGL4 pglOrthonormalize(const PGL4& m) noexcept {
         const PGL4 correction = PGL4::mul(x, half_gap);
         for (std::size_t k = 0; k < 16; ++k) x.data[k] = x.data[k] + correction.data[k];
     }
-    return defect < 1e-12 ? x : nanMatrix();
+    // A singular value of the scaled m above √3 (m close to rank one; the
+    // scaling bounds only the sum of their squares by 4) changes sign in the
+    // first step, and the iteration then settles on an orthogonal matrix of
+    // determinant −1: converged, but a reflection, which must not pass.
+    return defect < 1e-12 && x.det() > 0.0 ? x : nanMatrix();
 }
 
 PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) noexcept {

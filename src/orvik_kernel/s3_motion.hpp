@@ -203,7 +203,9 @@ PGL4 pglInterpolate(const PGL4& a, const PGL4& b, double t) noexcept;
 ///
 /// NaN in all 16 entries when m has a non-finite entry, det m ≤ 0 (a
 /// reflection has no nearest rotation this iteration can reach), or the
-/// iteration ends with max|I − XᵀX| ≥ 1e-12 (m far from any rotation).
+/// iteration ends with max|I − XᵀX| ≥ 1e-12 or at a reflection (m far from
+/// any rotation: a singular value of the scaled m above √3, as m close to
+/// rank one has, changes sign in the first step).
 PGL4 pglOrthonormalize(const PGL4& m) noexcept;
 
 /// Returns the view rotation of a camera at `eye` looking along `forward`

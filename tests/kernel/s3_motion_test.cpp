@@ -425,6 +425,12 @@ TEST(Orthonormalize, ReturnsThePolarFactor) {
 TEST(Orthonormalize, NoRotationToReachGivesNaN) {
     PGL4 inf_entry = PGL4::identity();
     inf_entry.data[3] = kInf;
+    // det > 0, but close to rank one: scaled to a Frobenius norm of 2, its
+    // largest singular value exceeds √3 and changes sign in the first step,
+    // and the iteration converges to an orthogonal matrix of determinant −1.
+    PGL4 near_rank_one;
+    near_rank_one.data = {-116, -116, -116, -116, -116, -116, -116, 0,
+                          0, -116, -116, -59, -2.0072016851306952e-183, -69, -1, -5.8146450602629631e-185};
     struct Row {
         const char* name;
         PGL4 m;
@@ -436,6 +442,7 @@ TEST(Orthonormalize, NoRotationToReachGivesNaN) {
         {"infinite entry", inf_entry},
         {"far from a rotation", diag(10.0, 1.0, 1.0, 0.1)},
         {"rank two", orvik_test::sequenceMatrix(1.0)},
+        {"close to rank one, converging to a reflection", near_rank_one},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
