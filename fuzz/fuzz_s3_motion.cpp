@@ -93,7 +93,10 @@ void checkGeodesics(const HomVec4& p, const HomVec4& q, const HomVec4& v, double
 }
 
 void checkBuilders(Input& in, const HomVec4& p, const HomVec4& v, const HomVec4& up, double angle, double t) {
-    checkRotationOrNan(pglGeodesicTranslate(p, v, angle), 16 * kU);
+    // The half angle's cosine and sine enter squared: cos − 1 = −2h² and
+    // sin = 2hc leave the matrix orthogonal to 4h²·|c² + h² − 1| plus the
+    // entries' rounding, up to about 16 ulp near a half turn.
+    checkRotationOrNan(pglGeodesicTranslate(p, v, angle), 32 * kU);
     checkRotationOrNan(pglLookAt(p, v, up), 16 * kU);
     checkRotationOrNan(pglFromQuaternions(p, v), 16 * kU);
     if (degenerate(p)) {

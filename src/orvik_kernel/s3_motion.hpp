@@ -67,7 +67,9 @@ struct GeodesicState {
 /// and k = −2·(h·h), cos(angle) − 1 without the cancellation near 0;
 /// entry (i, j) is δᵢⱼ + (s·(ûᵢ·p̂ⱼ − p̂ᵢ·ûⱼ) + k·(p̂ᵢ·p̂ⱼ + ûᵢ·ûⱼ)), each
 /// bracket formed first, the 1 added last on the diagonal. The matrix maps p̂
-/// to cos(angle)·p̂ + sin(angle)·û. A camera moves forward by composing with
+/// to cos(angle)·p̂ + sin(angle)·û. Orthogonal to a few ulp for small angles,
+/// where k keeps its relative accuracy, and to about 16 ulp (max|I − MᵀM|)
+/// near a half turn, where the rounding of c² + h² counts four times. A camera moves forward by composing with
 /// it (view · transpose), a body by applying it to its points and frame.
 ///
 /// NaN in all 16 entries when p is degenerate, v is parallel to p (see
