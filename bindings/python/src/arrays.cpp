@@ -277,6 +277,13 @@ py::array cpuIdempotentNewtonBatch(py::handle matrices, py::handle given) {
 static_assert(std::is_standard_layout_v<og::CameraVertex>, "offsetof needs a standard-layout CameraVertex");
 static_assert(sizeof(ok::HomVec4) == 4 * sizeof(double), "a position is the 4 doubles x, y, z, w");
 static_assert(std::is_same_v<std::underlying_type_t<ok::AffineCard>, std::uint8_t>, "the chart is one byte");
+// The three fields cover the struct: nothing before, between or after them
+// but the padding that rounds the size up to the alignment.
+static_assert(offsetof(og::CameraVertex, clip_position) == 0 &&
+                  offsetof(og::CameraVertex, eye_position) == sizeof(ok::HomVec4) &&
+                  offsetof(og::CameraVertex, card) == 2 * sizeof(ok::HomVec4) &&
+                  sizeof(og::CameraVertex) - offsetof(og::CameraVertex, card) <= alignof(og::CameraVertex),
+              "CameraVertex has a field the dtype does not describe");
 
 py::dtype cameraVertexDtype() {
     // Made once, with the GIL held (no C++ static guard, which a thread
