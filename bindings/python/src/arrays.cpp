@@ -292,15 +292,15 @@ py::dtype cameraVertexDtype() {
     static py::object* made = nullptr;
     if (made == nullptr) {
         const py::object position = py::make_tuple(py::dtype::of<double>(), 4);
-        py::dict spec;
-        spec["names"] = py::make_tuple("clip_position", "eye_position", "card");
-        spec["formats"] = py::make_tuple(position, position, py::dtype::of<std::uint8_t>());
-        spec["offsets"] = py::make_tuple(offsetof(og::CameraVertex, clip_position),
+        py::dict layout;
+        layout["names"] = py::make_tuple("clip_position", "eye_position", "card");
+        layout["formats"] = py::make_tuple(position, position, py::dtype::of<std::uint8_t>());
+        layout["offsets"] = py::make_tuple(offsetof(og::CameraVertex, clip_position),
                                          offsetof(og::CameraVertex, eye_position), offsetof(og::CameraVertex, card));
-        spec["itemsize"] = sizeof(og::CameraVertex);
+        layout["itemsize"] = sizeof(og::CameraVertex);
         // align=True: NumPy checks each offset against its field's alignment
         // and reports the struct's, alignof(CameraVertex).
-        py::object dtype = py::module_::import("numpy").attr("dtype")(spec, py::arg("align") = true);
+        py::object dtype = py::module_::import("numpy").attr("dtype")(layout, py::arg("align") = true);
         if (made == nullptr) {
             made = new py::object(std::move(dtype));
         }
