@@ -64,7 +64,9 @@ Json names(std::span<const std::string_view> list) {
     return out;
 }
 
-Json bindings(std::span<const gpu::BindingDesc> list) {
+}  // namespace
+
+Json bindingsJson(std::span<const gpu::BindingDesc> list) {
     Json out{Json::Array{}};
     for (const gpu::BindingDesc& b : list) {
         out.push(Json::object({
@@ -80,6 +82,8 @@ Json bindings(std::span<const gpu::BindingDesc> list) {
     }
     return out;
 }
+
+namespace {
 
 Json module(std::string_view file, std::string_view text, std::span<const gpu::WgslText> parts) {
     Json partNames{Json::Array{}};
@@ -99,6 +103,18 @@ std::string shaderFile(std::string_view textName) {
     const std::string_view stem =
         textName.substr(0, prefix.size()) == prefix ? textName.substr(prefix.size()) : textName;
     return "shaders/" + std::string(stem) + ".wgsl";
+}
+
+Json attributesJson(std::span<const gpu::VertexAttributeDesc> list) {
+    Json out{Json::Array{}};
+    for (const gpu::VertexAttributeDesc& a : list) {
+        out.push(Json::object({{"location", a.location},
+                               {"name", a.name},
+                               {"wgsl_type", a.wgsl_type},
+                               {"format", a.format},
+                               {"bytes", a.byte_size}}));
+    }
+    return out;
 }
 
 Json catalogue() {
@@ -121,21 +137,10 @@ Json catalogue() {
             {"text", text.name},
             {"shader_file", shaderFile(text.name)},
             {"module", module(pipelineModuleFile(desc.kind), desc.module(), gpu::pipelineModuleParts(desc.kind))},
-            {"bindings", bindings(desc.bindings())},
+            {"bindings", bindingsJson(desc.bindings())},
         }));
     }
-    const auto attributesOf = [](std::span<const gpu::VertexAttributeDesc> list) {
-        Json out{Json::Array{}};
-        for (const gpu::VertexAttributeDesc& a : list) {
-            out.push(Json::object({{"location", a.location},
-                                   {"name", a.name},
-                                   {"wgsl_type", a.wgsl_type},
-                                   {"format", a.format},
-                                   {"bytes", a.byte_size}}));
-        }
-        return out;
-    };
-    const Json attributes = attributesOf(gpu::VERTEX_ATTRIBUTES);
+    const Json attributes = attributesJson(gpu::VERTEX_ATTRIBUTES);
     Json vertexPipelines{Json::Array{}};
     for (const gpu::VertexPipelineDesc& desc : gpu::allVertexPipelines()) {
         const gpu::WgslText& text = textOf(desc.shader, "the descriptor of " + std::string(vertexKindName(desc.kind)));
@@ -146,8 +151,8 @@ Json catalogue() {
             {"text", text.name},
             {"shader_file", shaderFile(text.name)},
             {"module", module(vertexModuleFile(desc.kind), desc.module(), desc.moduleParts())},
-            {"bindings", bindings(desc.bindings())},
-            {"attributes", attributesOf(desc.attributes())},
+            {"bindings", bindingsJson(desc.bindings())},
+            {"attributes", attributesJson(desc.attributes())},
         }));
     }
     const gpu::WgslText& vertexText = textOf(gpu::wgsl_dehomogenize_vertex, "the vertex shader");
@@ -165,7 +170,7 @@ Json catalogue() {
                        {"entry_point", gpu::VERTEX_ENTRY_POINT},
                        {"text", vertexText.name},
                        {"shader_file", shaderFile(vertexText.name)},
-                       {"bindings", bindings(gpu::VERTEX_BINDINGS)},
+                       {"bindings", bindingsJson(gpu::VERTEX_BINDINGS)},
                        {"attributes", attributes},
                    })},
         {"vertex_pipelines", vertexPipelines},

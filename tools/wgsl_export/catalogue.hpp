@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ std::string pipelineModuleFile(orvik_gpu::ComputePipelineKind kind);
 /// Returns the file a vertex kind's module is written to: VERTEX_MODULE_FILE
 /// for dehomogenize_vertex, "shaders/<kind>_module.wgsl" for the others.
 std::string vertexModuleFile(orvik_gpu::VertexPipelineKind kind);
+
+/// Returns `list` as catalogue.json writes a pipeline's bindings: one object
+/// per binding, its fields by their C++ names, the two enumerations by their
+/// WGSL keywords, and the WebGPU binding type as layout_type.
+Json bindingsJson(std::span<const orvik_gpu::BindingDesc> list);
+
+/// Returns `list` as catalogue.json writes a vertex pipeline's attributes:
+/// location, name, wgsl_type, format and bytes (byte_size).
+Json attributesJson(std::span<const orvik_gpu::VertexAttributeDesc> list);
 
 /// Returns catalogue.json: the texts with their preludes, the two modules and
 /// their parts, the compute pipelines (kind, value, entry point, workgroup

@@ -8,7 +8,8 @@ import numpy as np
 import numpy.typing as npt
 
 import orvik
-from orvik import PGL4, AffineCard, ComputePipelineKind, GeodesicState, HomVec4, QuaternionPair
+from orvik import (PGL4, AffineCard, CameraVertex, ComputePipelineKind, GeodesicState, HomVec4, QuaternionPair,
+                   VertexPipelineDesc, VertexPipelineKind)
 
 
 def points_and_charts() -> None:
@@ -112,6 +113,20 @@ def batches() -> None:
     projector = orvik.pglScale(1, 1, 0) @ orvik.pglScale(1, 1, 1)
     assert orvik.cpuIdempotentNewtonStep(projector) == projector
     assert np.array_equal(orvik.cpuIdempotentNewtonBatch(np.tile(projector.data, (4, 1)))[2], projector.data)
+    # A scene graph: one parent composed with its children, or products pair by pair.
+    children = np.array([orvik.pglTranslate(k, 0, 0).data for k in range(8)])
+    world = orvik.mulBatch(m, children)
+    assert np.array_equal(world, orvik.mulBatch(np.tile(m.data, (8, 1)), children))
+    assert PGL4(world[3]) == m @ orvik.pglTranslate(3, 0, 0)
+    # The camera vertex shader on the CPU, one vertex or an array of CameraVertex.dtype.
+    eye = orvik.pglLookAt(HomVec4(0, 0, 0, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0))
+    lens = orvik.pglPerspective(1.2, 1.0, 0.01, 100.0)
+    one: CameraVertex = orvik.cpuS3CameraVertex(eye, lens, HomVec4(0.1, 0, -0.85, 0.5))
+    assert one.eye_position == eye @ HomVec4(0.1, 0, -0.85, 0.5) and one.clip_position == lens @ one.eye_position
+    assert one.card == AffineCard.UZ and repr(CameraVertex(*one)) == repr(one)
+    vertices = np.empty(len(pts), dtype=CameraVertex.dtype)
+    assert orvik.cpuS3CameraVertexBatch(eye, lens, pts, out=vertices) is vertices
+    assert vertices["card"][0] == orvik.cpuS3CameraVertex(eye, lens, HomVec4(pts[0])).card.value
 
 
 def vector_primitives() -> None:
@@ -138,6 +153,14 @@ def shaders() -> None:
     assert [orvik.entryPoint(k) for k in kinds] == [c["entry_point"] for c in catalogue["compute"]]
     assert catalogue["WORKGROUP_SIZE"] == orvik.WORKGROUP_SIZE
     assert catalogue["vertex"]["entry_point"] == orvik.VERTEX_ENTRY_POINT
+    # Every vertex pipeline's descriptor: what a render pipeline's vertex stage needs.
+    camera_desc = VertexPipelineDesc.forKind(VertexPipelineKind.s3_camera_vertex)
+    assert orvik.allVertexPipelines() == [VertexPipelineDesc.forKind(VertexPipelineKind.dehomogenize_vertex),
+                                          camera_desc]
+    assert camera_desc.kind == VertexPipelineKind.s3_camera_vertex and camera_desc.shader == camera_desc.module()
+    assert camera_desc.moduleParts() == ["wgsl_s3_camera_vertex"] and camera_desc.entryPoint() == "s3_camera_vertex"
+    assert [b["name"] for b in camera_desc.bindings()] == ["view", "projection"]
+    assert [a["format"] for a in camera_desc.attributes()] == ["float32x4"]
 
 
 if __name__ == "__main__":

@@ -394,6 +394,25 @@ def detBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
     storage order; out: float64 of shape (n,). Lengths as in applyBatch.
     """
 
+@overload
+def mulBatch(parent: PGL4, children: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = PGL4.mul(parent, children[i]) and returns out: one parent composed with each child.
+
+    children and out: C-contiguous float64 of shape (n, 16), each row one
+    matrix in storage order; lengths as in applyBatch. The bits of one mul
+    per row; out may overlap children in any way and gets what the loop in
+    ascending order leaves there.
+    """
+@overload
+def mulBatch(a: _F64, b: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = PGL4.mul(a[i], b[i]), which applies b[i] first, and returns out.
+
+    a, b and out: C-contiguous float64 of shape (n, 16), each row one matrix
+    in storage order; n is the smallest of the three row counts (of a and b
+    when out is allocated). The bits of one mul per row; out may overlap a
+    or b in any way and gets what the loop in ascending order leaves there.
+    """
+
 def cpuPGLActionBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
     """The CPU version of the pgl_action_batch shader: applyBatch under the shader's name."""
 
@@ -426,6 +445,47 @@ def cpuIdempotentNewtonBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
 
     matrices and out: C-contiguous float64 of shape (n, 16), each row one
     matrix in storage order. Lengths and overlap as in cpuGeodesicRk4Batch.
+    """
+
+class CameraVertex:
+    """What the s3_camera_vertex shader computes for one vertex, in double precision.
+
+    Unpacks as ``clip_position, eye_position, card = vertex``. Arrays of them,
+    as cpuS3CameraVertexBatch fills, have the structured dtype CameraVertex.dtype.
+    """
+
+    clip_position: HomVec4
+    """projection · eye_position, homogeneous, not divided."""
+    eye_position: HomVec4
+    """view · position: the point as the eye sees it, the eye at (0, 0, 0, 1)."""
+    card: AffineCard
+    """eye_position.pickBestCard(): the shader's card_index."""
+    dtype: ClassVar[np.dtype[np.void]]
+    """The structured dtype of the C++ struct, byte for byte: clip_position and eye_position (4 float64 each),
+    card (uint8, the chart's value), then padding to the struct's size and alignment."""
+    def __init__(self, clip_position: HomVec4, eye_position: HomVec4, card: AffineCard) -> None:
+        """Makes the vertex from its three fields, stored unchanged."""
+    def __iter__(self) -> Iterator[HomVec4 | AffineCard]:
+        """Iterates over clip_position, eye_position, card."""
+    def __repr__(self) -> str:
+        """Returns CameraVertex(HomVec4(...), HomVec4(...), AffineCard.X)."""
+
+def cpuS3CameraVertex(view: PGL4, projection: PGL4, position: HomVec4) -> CameraVertex:
+    """Returns what the s3_camera_vertex shader computes for position, in double precision.
+
+    eye = view.apply(position), then clip = projection.apply(eye): two
+    products, not one with view·projection; card is the chart of eye's largest
+    coordinate. The shader's odd instances are cpuS3CameraVertex(view,
+    projection, −position). An all-zero position gives zero positions and UW.
+    """
+
+def cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: _F64,
+                           out: npt.NDArray[np.void] | None = None) -> npt.NDArray[np.void]:
+    """Writes out[i] = cpuS3CameraVertex(view, projection, points[i]) and returns out.
+
+    points: C-contiguous float64 of shape (n, 4); out: a C-contiguous array of
+    dtype CameraVertex.dtype and shape (n,), aligned to 8 bytes. Lengths as in
+    applyBatch; out must not overlap points.
     """
 
 def homVec4ToGpu(p: HomVec4) -> _F32:
@@ -506,6 +566,79 @@ class ComputePipelineKind:
 
 def entryPoint(kind: ComputePipelineKind) -> str:
     """Returns the name of the entry point of kind in its text and in the compute module."""
+
+class VertexPipelineKind:
+    """The vertex pipelines of the GPU bridge, one per vertex shader."""
+
+    dehomogenize_vertex: ClassVar[VertexPipelineKind]
+    """Each vertex through the chart of its largest coordinate, wgsl_dehomogenize_vertex."""
+    s3_camera_vertex: ClassVar[VertexPipelineKind]
+    """A camera on S³, clip = projection · (view · p), wgsl_s3_camera_vertex."""
+    def __init__(self, value: int) -> None:
+        """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
+    @property
+    def value(self) -> int:
+        """The C++ enumerator's value."""
+    @property
+    def name(self) -> str:
+        """The enumerator's name."""
+    def __int__(self) -> int:
+        """Returns value."""
+    def __index__(self) -> int:
+        """Returns value."""
+    def __eq__(self, other: object) -> bool:
+        """Returns whether other is the same enumerator."""
+    def __ne__(self, other: object) -> bool:
+        """Returns not (self == other)."""
+    def __hash__(self) -> int:
+        """Returns a hash of value."""
+
+class VertexPipelineDesc:
+    """What a host needs to build one render pipeline's vertex stage; made by forKind or allVertexPipelines.
+
+    The library has no fragment stage: a host appends its own to module() or
+    compiles a second module for it. Read-only; equal when of the same kind.
+    """
+
+    @property
+    def shader(self) -> str:
+        """The kind's own WGSL text, one of the wgsl_* constants."""
+    @property
+    def kind(self) -> VertexPipelineKind:
+        """The pipeline this descriptor describes."""
+    @staticmethod
+    def forKind(kind: VertexPipelineKind) -> VertexPipelineDesc:
+        """Returns the descriptor of kind; ValueError for a value that names no kind."""
+    def module(self) -> str:
+        """Returns the kind's module, a text that compiles by itself: its preludes, then shader."""
+    def moduleParts(self) -> list[str]:
+        """Returns the names of the texts of module(), in module order."""
+    def entryPoint(self) -> str:
+        """Returns the name of the kind's vertex entry point."""
+    def bindings(self) -> list[dict[str, Any]]:
+        """Returns the entry point's buffer bindings in binding order, all in group 0.
+
+        Each a new dict as catalogue() lists them: group, binding, name,
+        buffer_type and access (WGSL keywords), wgsl_type, min_binding_size
+        and layout_type (the WebGPU buffer binding type).
+        """
+    def attributes(self) -> list[dict[str, Any]]:
+        """Returns the entry point's vertex inputs in location order, each a tightly packed buffer of its own.
+
+        Each a new dict as catalogue() lists them: location, name, wgsl_type,
+        format (the WebGPU vertex format) and bytes (of one element).
+        """
+    def __eq__(self, other: object) -> bool:
+        """Returns whether other describes the same kind."""
+    def __ne__(self, other: object) -> bool:
+        """Returns not (self == other)."""
+    def __hash__(self) -> int:
+        """Returns a hash of kind."""
+    def __repr__(self) -> str:
+        """Returns VertexPipelineDesc.forKind(VertexPipelineKind.X)."""
+
+def allVertexPipelines() -> list[VertexPipelineDesc]:
+    """Returns the descriptors of every vertex kind; element k is VertexPipelineDesc.forKind(VertexPipelineKind(k))."""
 
 def catalogue() -> dict[str, Any]:
     """Returns a new dict of catalogue.json, the document the shader exporter writes.

@@ -3,9 +3,14 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "binding.hpp"
 #include "orvik_gpu/orvik_gpu.hpp"
@@ -41,18 +46,28 @@ struct ArrayArg {
     std::size_t rows = 0;
 };
 
+/// The element type of a batch's array: its NumPy dtype and the name the
+/// errors give it.
+struct Element {
+    py::dtype dtype;
+    const char* name;
+};
+
 template <typename T>
-ArrayArg checked(py::handle obj, const char* fn, const char* arg, std::size_t cols, std::size_t align,
-                 bool output) {
+Element element() {
+    return {py::dtype::of<T>(), std::is_same_v<T, double> ? "float64" : "float32"};
+}
+
+ArrayArg checked(py::handle obj, const Element& e, const char* fn, const char* arg, std::size_t cols,
+                 std::size_t align, bool output) {
     // The message is built only on failure: a small batch should cost little
     // more than the call itself.
     const auto expected = [&](const std::string& why) {
-        const std::string dtype = std::is_same_v<T, double> ? "float64" : "float32";
         const std::string shape = cols == 0 ? "(n,)" : "(n, " + std::to_string(cols) + ")";
-        return std::string(fn) + ": " + arg + " must be a C-contiguous " + dtype + " NumPy array of shape " + shape +
+        return std::string(fn) + ": " + arg + " must be a C-contiguous " + e.name + " NumPy array of shape " + shape +
                "; got " + describe(obj) + why;
     };
-    if (!py::isinstance<py::array>(obj) || !py::reinterpret_borrow<py::array>(obj).dtype().is(py::dtype::of<T>())) {
+    if (!py::isinstance<py::array>(obj) || !py::reinterpret_borrow<py::array>(obj).dtype().is(e.dtype)) {
         throw py::type_error(expected(""));
     }
     auto a = py::reinterpret_borrow<py::array>(obj);
@@ -74,6 +89,12 @@ ArrayArg checked(py::handle obj, const char* fn, const char* arg, std::size_t co
 }
 
 template <typename T>
+ArrayArg checked(py::handle obj, const char* fn, const char* arg, std::size_t cols, std::size_t align,
+                 bool output) {
+    return checked(obj, element<T>(), fn, arg, cols, align, output);
+}
+
+template <typename T>
 std::span<const T> in(const ArrayArg& a) {
     return {static_cast<const T*>(a.array.data()), a.rows};
 }
@@ -84,17 +105,22 @@ std::span<T> out(ArrayArg& a) {
 }
 
 /// Returns `given` checked as an output, or a new array of `rows` rows.
-template <typename T>
-ArrayArg output(py::handle given, const char* fn, std::size_t rows, std::size_t cols, std::size_t align) {
+ArrayArg output(py::handle given, const Element& e, const char* fn, std::size_t rows, std::size_t cols,
+                std::size_t align) {
     if (given.is_none()) {
         std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(rows)};
         if (cols != 0) {
             shape.push_back(static_cast<py::ssize_t>(cols));
         }
         // NumPy aligns new arrays to at least 16 bytes, as the f32 layouts need.
-        return checked<T>(py::array_t<T>(shape), fn, "out", cols, align, true);
+        return checked(py::array(e.dtype, shape), e, fn, "out", cols, align, true);
     }
-    return checked<T>(given, fn, "out", cols, align, true);
+    return checked(given, e, fn, "out", cols, align, true);
+}
+
+template <typename T>
+ArrayArg output(py::handle given, const char* fn, std::size_t rows, std::size_t cols, std::size_t align) {
+    return output(given, element<T>(), fn, rows, cols, align);
 }
 
 bool overlap(const py::array& a, const py::array& b) {
@@ -113,6 +139,27 @@ py::array applyBatch(const ok::PGL4& m, py::handle points, py::handle given) {
     {
         py::gil_scoped_release nogil;
         ok::applyBatch(m, in<ok::HomVec4>(src), out<ok::HomVec4>(dst));
+    }
+    return dst.array;
+}
+
+py::array mulBatch(py::handle a, py::handle b, py::handle given) {
+    ArrayArg lhs = checked<double>(a, "mulBatch", "a", 16, alignof(ok::PGL4), false);
+    ArrayArg rhs = checked<double>(b, "mulBatch", "b", 16, alignof(ok::PGL4), false);
+    ArrayArg dst = output<double>(given, "mulBatch", std::min(lhs.rows, rhs.rows), 16, alignof(ok::PGL4));
+    {
+        py::gil_scoped_release nogil;
+        ok::mulBatch(in<ok::PGL4>(lhs), in<ok::PGL4>(rhs), out<ok::PGL4>(dst));
+    }
+    return dst.array;
+}
+
+py::array mulBatchParent(const ok::PGL4& parent, py::handle children, py::handle given) {
+    ArrayArg src = checked<double>(children, "mulBatch", "children", 16, alignof(ok::PGL4), false);
+    ArrayArg dst = output<double>(given, "mulBatch", src.rows, 16, alignof(ok::PGL4));
+    {
+        py::gil_scoped_release nogil;
+        ok::mulBatch(parent, in<ok::PGL4>(src), out<ok::PGL4>(dst));
     }
     return dst.array;
 }
@@ -172,6 +219,23 @@ py::array batchToGpu(py::handle points, py::handle given) {
     return dst.array;
 }
 
+py::array cpuS3CameraVertexBatch(const ok::PGL4& view, const ok::PGL4& projection, py::handle points,
+                                 py::handle given) {
+    ArrayArg src = checked<double>(points, "cpuS3CameraVertexBatch", "points", 4, alignof(ok::HomVec4), false);
+    const Element vertex{cameraVertexDtype(), "CameraVertex.dtype"};
+    ArrayArg dst = output(given, vertex, "cpuS3CameraVertexBatch", src.rows, 0, alignof(og::CameraVertex));
+    // As for batchToGpu: the elements differ in size, and the library states
+    // no result for an output over the input.
+    if (overlap(src.array, dst.array)) {
+        throw py::value_error("cpuS3CameraVertexBatch: out overlaps points; pass separate arrays");
+    }
+    {
+        py::gil_scoped_release nogil;
+        og::cpuS3CameraVertexBatch(view, projection, in<ok::HomVec4>(src), out<og::CameraVertex>(dst));
+    }
+    return dst.array;
+}
+
 // The two steps' batches may write into their own input, element for
 // element (each element is read whole before it is written), but into no
 // other overlapping memory: the library states no result for that.
@@ -208,9 +272,49 @@ py::array cpuIdempotentNewtonBatch(py::handle matrices, py::handle given) {
 
 }  // namespace
 
+// The structured dtype is read off the C++ struct, so that it cannot drift
+// from it: the offsets and size are the compiler's, padding included.
+static_assert(std::is_standard_layout_v<og::CameraVertex>, "offsetof needs a standard-layout CameraVertex");
+static_assert(sizeof(ok::HomVec4) == 4 * sizeof(double), "a position is the 4 doubles x, y, z, w");
+static_assert(std::is_same_v<std::underlying_type_t<ok::AffineCard>, std::uint8_t>, "the chart is one byte");
+// The three fields cover the struct: nothing before, between or after them
+// but the padding that rounds the size up to the alignment.
+static_assert(offsetof(og::CameraVertex, clip_position) == 0 &&
+                  offsetof(og::CameraVertex, eye_position) == sizeof(ok::HomVec4) &&
+                  offsetof(og::CameraVertex, card) == 2 * sizeof(ok::HomVec4) &&
+                  sizeof(og::CameraVertex) - offsetof(og::CameraVertex, card) <= alignof(og::CameraVertex),
+              "CameraVertex has a field the dtype does not describe");
+
+py::dtype cameraVertexDtype() {
+    // Made once, with the GIL held (no C++ static guard, which a thread
+    // waiting for the GIL inside NumPy's import could deadlock on), and never
+    // freed: a batch may need it until the interpreter's last call.
+    static py::object* made = nullptr;
+    if (made == nullptr) {
+        const py::object position = py::make_tuple(py::dtype::of<double>(), 4);
+        py::dict layout;
+        layout["names"] = py::make_tuple("clip_position", "eye_position", "card");
+        layout["formats"] = py::make_tuple(position, position, py::dtype::of<std::uint8_t>());
+        layout["offsets"] = py::make_tuple(offsetof(og::CameraVertex, clip_position),
+                                         offsetof(og::CameraVertex, eye_position), offsetof(og::CameraVertex, card));
+        layout["itemsize"] = sizeof(og::CameraVertex);
+        // align=True: NumPy checks each offset against its field's alignment
+        // and reports the struct's, alignof(CameraVertex).
+        py::object dtype = py::module_::import("numpy").attr("dtype")(layout, py::arg("align") = true);
+        if (made == nullptr) {
+            made = new py::object(std::move(dtype));
+        }
+    }
+    return py::reinterpret_borrow<py::dtype>(*made);
+}
+
 void bindBatches(py::module_& m) {
     m.def("applyBatch", &applyBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none());
     m.def("fsDistanceBatch", &fsDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none());
+    // The parent form first: an array is no PGL4, so it falls through to the
+    // form on two arrays, whose checks then name what is wrong with it.
+    m.def("mulBatch", &mulBatchParent, py::arg("parent"), py::arg("children"), py::arg("out") = py::none());
+    m.def("mulBatch", &mulBatch, py::arg("a"), py::arg("b"), py::arg("out") = py::none());
     m.def("detBatch", &detBatch, py::arg("matrices"), py::arg("out") = py::none());
     m.def("cpuPGLActionBatch", &cpuPGLActionBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none());
     m.def("cpuFSDistanceBatch", &cpuFSDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none());
@@ -218,6 +322,9 @@ void bindBatches(py::module_& m) {
     m.def("cpuGeodesicRk4Batch", &cpuGeodesicRk4Batch, py::arg("dt"), py::arg("states"), py::arg("out") = py::none());
     m.def("cpuIdempotentNewtonStep", &og::cpuIdempotentNewtonStep, py::arg("p"));
     m.def("cpuIdempotentNewtonBatch", &cpuIdempotentNewtonBatch, py::arg("matrices"), py::arg("out") = py::none());
+    m.def("cpuS3CameraVertex", &og::cpuS3CameraVertex, py::arg("view"), py::arg("projection"), py::arg("position"));
+    m.def("cpuS3CameraVertexBatch", &cpuS3CameraVertexBatch, py::arg("view"), py::arg("projection"),
+          py::arg("points"), py::arg("out") = py::none());
     m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none());
     m.def("homVec4ToGpu", [](const ok::HomVec4& p) {
         py::array_t<float> r(4);

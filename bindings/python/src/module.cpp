@@ -293,6 +293,24 @@ void bindTypes(py::module_& m) {
         .def("__repr__", [](const ok::GeodesicState& y) {
             return "GeodesicState(" + reprOf(y.q) + ", " + reprOf(y.v) + ")";
         });
+
+    // One vertex of the camera's CPU version; its batch fills arrays of
+    // CameraVertex.dtype, the same struct byte for byte.
+    py::class_<og::CameraVertex>(m, "CameraVertex")
+        .def(py::init([](const ok::HomVec4& clip, const ok::HomVec4& eye, ok::AffineCard card) {
+            return og::CameraVertex{clip, eye, card};
+        }), py::arg("clip_position"), py::arg("eye_position"), py::arg("card"))
+        .def_readwrite("clip_position", &og::CameraVertex::clip_position)
+        .def_readwrite("eye_position", &og::CameraVertex::eye_position)
+        .def_readwrite("card", &og::CameraVertex::card)
+        .def_property_readonly_static("dtype", [](py::handle) { return cameraVertexDtype(); })
+        .def("__iter__", [](const og::CameraVertex& v) {
+            return py::iter(py::make_tuple(v.clip_position, v.eye_position, v.card));
+        })
+        .def("__repr__", [](const og::CameraVertex& v) {
+            return "CameraVertex(" + reprOf(v.clip_position) + ", " + reprOf(v.eye_position) + ", AffineCard." +
+                   std::string(py::str(py::cast(v.card).attr("name"))) + ")";
+        });
 }
 
 void bindMotions(py::module_& m) {
@@ -389,6 +407,53 @@ void bindShaders(py::module_& m) {
         }
         return std::string(og::entryPoint(k));
     }, py::arg("kind"));
+
+    py::enum_<og::VertexPipelineKind>(m, "VertexPipelineKind")
+        .value("dehomogenize_vertex", og::VertexPipelineKind::dehomogenize_vertex)
+        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex);
+
+    // The descriptor's lists as the dicts catalogue() holds for them, built
+    // by the same code, so that a descriptor and the document agree.
+    const auto loads = [](const orvik_export::Json& json) {
+        return py::module_::import("json").attr("loads")(json.dump());
+    };
+    py::class_<og::VertexPipelineDesc>(m, "VertexPipelineDesc")
+        .def_property_readonly("shader", [](const og::VertexPipelineDesc& d) { return std::string(d.shader); })
+        .def_readonly("kind", &og::VertexPipelineDesc::kind)
+        .def_static("forKind", [](og::VertexPipelineKind k) {
+            // As for entryPoint: the library stops the program for a value
+            // that names no pipeline.
+            if (static_cast<std::size_t>(k) >= og::allVertexPipelines().size()) {
+                throw py::value_error("VertexPipelineDesc.forKind: " + std::to_string(static_cast<unsigned>(k)) +
+                                      " is no VertexPipelineKind");
+            }
+            return og::VertexPipelineDesc::forKind(k);
+        }, py::arg("kind"))
+        .def("module", [](const og::VertexPipelineDesc& d) { return std::string(d.module()); })
+        .def("moduleParts", [names](const og::VertexPipelineDesc& d) { return names(d.moduleParts()); })
+        .def("entryPoint", [](const og::VertexPipelineDesc& d) { return std::string(d.entryPoint()); })
+        .def("bindings", [loads](const og::VertexPipelineDesc& d) {
+            return loads(orvik_export::bindingsJson(d.bindings()));
+        })
+        .def("attributes", [loads](const og::VertexPipelineDesc& d) {
+            return loads(orvik_export::attributesJson(d.attributes()));
+        })
+        .def("__eq__", [](const og::VertexPipelineDesc& a, const og::VertexPipelineDesc& b) {
+            return a.kind == b.kind && a.shader == b.shader;
+        }, py::is_operator())
+        .def("__ne__", [](const og::VertexPipelineDesc& a, const og::VertexPipelineDesc& b) {
+            return !(a.kind == b.kind && a.shader == b.shader);
+        }, py::is_operator())
+        .def("__hash__", [](const og::VertexPipelineDesc& d) { return static_cast<unsigned>(d.kind); })
+        .def("__repr__", [](const og::VertexPipelineDesc& d) {
+            return "VertexPipelineDesc.forKind(VertexPipelineKind." +
+                   std::string(py::str(py::cast(d.kind).attr("name"))) + ")";
+        });
+    m.def("allVertexPipelines", [] {
+        py::list l;
+        for (const og::VertexPipelineDesc& d : og::allVertexPipelines()) l.append(py::cast(d));
+        return l;
+    });
 
     m.def("catalogue", [] { return py::module_::import("json").attr("loads")(orvik_export::catalogue().dump()); });
 }

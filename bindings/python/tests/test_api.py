@@ -5,6 +5,7 @@ are the library's."""
 import ast
 import json
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -131,3 +132,53 @@ def test_version_is_the_library_version() -> None:
         assert version("orvik") == orvik.__version__
     except PackageNotFoundError:
         pass  # run from a build tree, not an installed distribution
+
+
+VERTEX_KINDS = [orvik.VertexPipelineKind.dehomogenize_vertex, orvik.VertexPipelineKind.s3_camera_vertex]
+
+
+@pytest.mark.parametrize("kind", VERTEX_KINDS, ids=[k.name for k in VERTEX_KINDS])
+def test_vertex_descriptors_are_the_catalogue_entries(kind: orvik.VertexPipelineKind) -> None:
+    desc = orvik.VertexPipelineDesc.forKind(kind)
+    assert orvik.allVertexPipelines()[kind.value] == desc and desc.kind == kind
+    entry = orvik.catalogue()["vertex_pipelines"][kind.value]
+    assert (entry["kind"], entry["value"], entry["entry_point"]) == (kind.name, kind.value, desc.entryPoint())
+    assert desc.shader == orvik.WGSL_TEXTS[entry["text"]]
+    assert desc.moduleParts() == entry["module"]["parts"] and desc.moduleParts()[-1] == entry["text"]
+    assert desc.module() == "\n".join(orvik.WGSL_TEXTS[name] for name in desc.moduleParts())
+    assert desc.bindings() == entry["bindings"] and desc.attributes() == entry["attributes"]
+    # New lists on every call: a caller's edits stay its own.
+    desc.bindings()[0]["name"] = "changed"
+    desc.attributes().clear()
+    assert desc.bindings() == entry["bindings"] and desc.attributes() == entry["attributes"]
+
+
+@pytest.mark.parametrize("kind", VERTEX_KINDS, ids=[k.name for k in VERTEX_KINDS])
+def test_vertex_descriptors_say_what_their_module_declares(kind: orvik.VertexPipelineKind) -> None:
+    """Read back from the WGSL itself: the entry point, every buffer it
+    declares and every @location of its input struct, in order."""
+    import re
+
+    desc = orvik.VertexPipelineDesc.forKind(kind)
+    text = desc.module()
+    entry = re.search(r"@vertex\s+fn (\w+)\(\w+: (\w+)\)", text)
+    assert entry and entry.group(1) == desc.entryPoint()
+    declared = re.findall(r"@group\((\d+)\) @binding\((\d+)\) var<(\w+)(?:, (\w+))?> (\w+): ([^;]+);", text)
+    assert [(str(b["group"]), str(b["binding"]), b["buffer_type"], "" if b["buffer_type"] == "uniform" else b["access"],
+             b["name"], b["wgsl_type"]) for b in desc.bindings()] == declared
+    struct = re.search(r"struct " + entry.group(2) + r" \{(.*?)\}", text, re.S)
+    assert struct
+    inputs = re.findall(r"@location\((\d+)\) (\w+): ([\w<>]+)", struct.group(1))
+    assert [(str(a["location"]), a["name"], a["wgsl_type"]) for a in desc.attributes()] == inputs
+    # The vertex formats and sizes a host declares: float32xN of N floats.
+    assert all(a["format"] == "float32x" + a["wgsl_type"][3] and a["bytes"] == 4 * int(a["wgsl_type"][3])
+               for a in desc.attributes())
+
+
+def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:
+    with pytest.raises(ValueError, match="VertexPipelineDesc.forKind: 2 is no VertexPipelineKind"):
+        orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind(2))
+    desc = orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind.s3_camera_vertex)
+    assert eval(repr(desc), vars(orvik)) == desc and desc != orvik.allVertexPipelines()[0]
+    with pytest.raises(AttributeError):
+        desc.kind = orvik.VertexPipelineKind.dehomogenize_vertex  # type: ignore[misc]

@@ -52,6 +52,92 @@ def test_batches_give_the_bits_of_one_call_per_element(n: int) -> None:
     assert same_bits(gpu.astype(np.float64), expected.astype(np.float64))
 
 
+def matrices(n: int, seed: int) -> np.ndarray:
+    """n matrices as rows of 16, the special values of points() among them."""
+    return np.ascontiguousarray(points(4 * n, seed).reshape(n, 16))
+
+
+@pytest.mark.parametrize("n", [0, 1, 3, 67])
+def test_products_give_the_bits_of_one_mul_per_row(n: int) -> None:
+    a, b = matrices(n, 21), matrices(n, 22)
+    pairs = orvik.mulBatch(a, b)
+    assert pairs.shape == (n, 16) and pairs.dtype == np.float64
+    assert same_bits(pairs, np.array([PGL4.mul(PGL4(x), PGL4(y)).data for x, y in zip(a, b)]).reshape(n, 16))
+    children = orvik.mulBatch(M, b)
+    assert same_bits(children, np.array([(M @ PGL4(y)).data for y in b]).reshape(n, 16))
+    # The parent form is the pair form with the parent repeated, not its transpose or the other order.
+    assert same_bits(children, orvik.mulBatch(np.tile(M.data, (n, 1)), b))
+
+
+def test_products_take_the_shortest_length() -> None:
+    a, b = matrices(6, 23), matrices(4, 24)
+    assert same_bits(orvik.mulBatch(a, b), orvik.mulBatch(a[:4], b))
+    long_out = np.full((9, 16), 7.0)
+    assert orvik.mulBatch(a, b, out=long_out) is long_out
+    assert same_bits(long_out[:4], orvik.mulBatch(a[:4], b)) and np.all(long_out[4:] == 7.0)
+    short_out = np.full((2, 16), 7.0)
+    orvik.mulBatch(M, a, short_out)
+    assert same_bits(short_out, orvik.mulBatch(M, a[:2]))
+
+
+@pytest.mark.parametrize("shift", [0, 1, -1])
+@pytest.mark.parametrize("shared", ["a", "b", "both"])
+def test_products_over_their_own_factors_give_the_loop_result(shift: int, shared: str) -> None:
+    """out over a factor, on the same rows or one row off: what a loop in
+    ascending order leaves there, replayed one product at a time."""
+    n = 20
+    buf = matrices(n + 1, 25)
+    other = matrices(n, 26)
+    replay = buf.copy()
+    src = slice(max(0, -shift), n + max(0, -shift))
+    dst = slice(max(0, shift), n + max(0, shift))
+    a = buf[src] if shared in ("a", "both") else other
+    b = buf[src] if shared in ("b", "both") else other
+    orvik.mulBatch(a, b, buf[dst])
+    for i in range(n):
+        x = replay[src][i] if shared in ("a", "both") else other[i]
+        y = replay[src][i] if shared in ("b", "both") else other[i]
+        replay[dst][i] = PGL4.mul(PGL4(x), PGL4(y)).data
+    assert same_bits(buf, replay)
+    # The parent form over its children.
+    buf = matrices(n + 1, 27)
+    replay = buf.copy()
+    orvik.mulBatch(M, buf[src], buf[dst])
+    for i in range(n):
+        replay[dst][i] = (M @ PGL4(replay[src][i])).data
+    assert same_bits(buf, replay)
+
+
+MATS = matrices(3, 28)
+BAD_PRODUCTS = [
+    ("a float32", lambda: orvik.mulBatch(np.zeros((3, 16), np.float32), MATS), TypeError,
+     "mulBatch: a must be a C-contiguous float64 NumPy array of shape (n, 16); got a float32 array of shape (3, 16)"),
+    ("a a list", lambda: orvik.mulBatch(MATS.tolist(), MATS), TypeError, "mulBatch: a must be"),
+    ("b (n, 4, 4)", lambda: orvik.mulBatch(MATS, MATS.reshape(3, 4, 4)), ValueError,
+     "mulBatch: b must be a C-contiguous float64 NumPy array of shape (n, 16); got a float64 array of shape (3, 4, 4)"),
+    ("b Fortran order", lambda: orvik.mulBatch(MATS, np.asfortranarray(MATS)), ValueError, "not C-contiguous"),
+    ("out read-only", lambda: orvik.mulBatch(MATS, MATS, read_only(np.zeros((3, 16)))), ValueError,
+     "mulBatch: out is read-only"),
+    ("out misaligned", lambda: orvik.mulBatch(MATS, MATS, misaligned((3, 16), np.float64, 4)), ValueError,
+     "mulBatch: out must be a C-contiguous float64 NumPy array of shape (n, 16); got a float64 array of shape (3, 16) "
+     "(its data is not aligned to 8 bytes)"),
+    ("children float32", lambda: orvik.mulBatch(M, np.zeros((3, 16), np.float32)), TypeError,
+     "mulBatch: children must be a C-contiguous float64 NumPy array of shape (n, 16)"),
+    ("children every other row", lambda: orvik.mulBatch(M, MATS[::2]), ValueError, "not C-contiguous"),
+    ("parent's out (n, 4)", lambda: orvik.mulBatch(M, MATS, np.zeros((3, 4))), ValueError,
+     "mulBatch: out must be a C-contiguous float64 NumPy array of shape (n, 16)"),
+    ("parent's out read-only", lambda: orvik.mulBatch(M, MATS, read_only(np.zeros((3, 16)))), ValueError,
+     "mulBatch: out is read-only"),
+]
+
+
+@pytest.mark.parametrize("what, call, error, words", BAD_PRODUCTS, ids=[r[0] for r in BAD_PRODUCTS])
+def test_products_refuse_what_they_cannot_read(what, call, error, words) -> None:
+    with pytest.raises(error) as e:
+        call()
+    assert words in str(e.value), str(e.value)
+
+
 def test_outputs_are_written_in_place_and_returned() -> None:
     a = points(50)
     before = a.copy()
@@ -235,6 +321,9 @@ RELEASING = [
     ("batchToGpu", lambda a: orvik.batchToGpu(a)),
     ("cpuGeodesicRk4Batch", lambda a: orvik.cpuGeodesicRk4Batch(0.01, a.reshape(-1, 8))),
     ("cpuIdempotentNewtonBatch", lambda a: orvik.cpuIdempotentNewtonBatch(a.reshape(-1, 16))),
+    ("mulBatch", lambda a: orvik.mulBatch(a.reshape(-1, 16), a.reshape(-1, 16))),
+    ("mulBatch with a parent", lambda a: orvik.mulBatch(M, a.reshape(-1, 16))),
+    ("cpuS3CameraVertexBatch", lambda a: orvik.cpuS3CameraVertexBatch(M, M, a)),
 ]
 
 
