@@ -126,7 +126,14 @@ function describe(v) {
 }
 
 function isDetached(view) {
-    return view.length === 0 && view.byteOffset === 0 && view.buffer.byteLength === 0;
+    if (!(view.length === 0 && view.byteOffset === 0 && view.buffer.byteLength === 0)) return false;
+    // An empty array looks the same; only a detached buffer refuses a view.
+    try {
+        new Uint8Array(view.buffer);
+        return false;
+    } catch {
+        return true;
+    }
 }
 
 // The checks of a single call: the test is a class named in the code, which
@@ -902,6 +909,75 @@ export function detBatch(matrices, dst) {
     return out;
 }
 
+/**
+ * Runs `call(addrA, addrB, addrOut)` with two inputs and an output in the
+ * module's memory, as staged() does for one input. The arrays outside the
+ * module that share bytes are staged as one span, so that the library sees
+ * the shared storage its rule for overlapping views speaks of; the others
+ * each on their own, the output copied in only when it shares bytes with an
+ * input. Only the first `nOut` elements of the output are copied back.
+ */
+function staged2(a, b, output, nOut, call) {
+    const views = [a, b, output];
+    const at = [address(a), address(b), address(output)];
+    if (at[0] !== null && at[1] !== null && at[2] !== null) {
+        call(at[0], at[1], at[2]);
+        return;
+    }
+    // Byte ranges on the callers' buffers, merged where they meet.
+    const spans = [];
+    for (let i = 0; i < 3; ++i) {
+        if (at[i] !== null) continue;
+        const v = views[i];
+        const span = { buffer: bufferOf(v), lo: v.byteOffset, hi: v.byteOffset + v.byteLength, members: [i] };
+        for (let s = spans.length - 1; s >= 0; --s) {
+            const o = spans[s];
+            if (o.buffer === span.buffer && o.lo < span.hi && span.lo < o.hi) {
+                span.lo = Math.min(span.lo, o.lo);
+                span.hi = Math.max(span.hi, o.hi);
+                span.members.push(...o.members);
+                spans.splice(s, 1);
+            }
+        }
+        spans.push(span);
+    }
+    let bytes = 0;
+    for (const span of spans) bytes += align16(span.hi - span.lo);
+    let base = stageFor(bytes);
+    for (const span of spans) {
+        if (span.members.some((i) => i !== 2)) u8.set(new Uint8Array(span.buffer, span.lo, span.hi - span.lo), base);
+        for (const i of span.members) at[i] = base + views[i].byteOffset - span.lo;
+        base += align16(span.hi - span.lo);
+    }
+    call(at[0], at[1], at[2]);
+    if (address(output) === null) copyOut(output, at[2], nOut);
+}
+
+/**
+ * Writes dst[i] = mul(a[i], b[i]) for every pair, or, when `a` is one matrix,
+ * dst[i] = mul(a, b[i]) for every matrix of b (a parent composed with each
+ * child); 16 numbers per matrix. The views may overlap in any way.
+ */
+export function mulBatch(a, b, dst) {
+    const na = rows(a, Float64Array, PGL4, 'mulBatch', 'a');
+    const nb = rows(b, Float64Array, PGL4, 'mulBatch', 'b');
+    const n = na === 1 ? nb : Math.min(na, nb);
+    const out = dst === undefined ? new Float64Array(PGL4 * n) : dst;
+    const k = rows(out, Float64Array, PGL4, 'mulBatch', 'dst');
+    const len = Math.min(n, k) * PGL4;
+    if (na === 1) {
+        // The parent is copied first, as the library copies it, so that a
+        // destination over it does not change it halfway.
+        const at = address(a);
+        if (at === null) put16(A8, a);
+        else f64.copyWithin(A8, at >> 3, (at >> 3) + PGL4);
+        staged(b, out, len, 8, (i, o) => wasm.orvik_mul_parent_batch(A, i, nb, o, k));
+    } else {
+        staged2(a, b, out, len, (pa, pb, o) => wasm.orvik_mul_batch(pa, na, pb, nb, o, k));
+    }
+    return out;
+}
+
 /** One classical Runge–Kutta step of length dt of the geodesic flow, in the order of the geodesic_rk4_step shader. */
 export function cpuGeodesicRk4Step(y, dt, dst) {
     state1('cpuGeodesicRk4Step', y);
@@ -976,6 +1052,85 @@ export function pgl4ToGpu(m, dst) {
     const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'pgl4ToGpu', 'dst'), dst);
     wasm.orvik_pgl4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
+    return r;
+}
+
+// The host camera vertex, laid out as the C++ CameraVertex: its sizes and
+// offsets in bytes, read from the module.
+const CV = new Uint32Array(heap, wasm.orvik_camera_vertex_layout(), 5);
+/** The layout of one camera vertex record in bytes: size, alignment and the offset of each field; the bytes after `card` are padding. */
+export const CAMERA_VERTEX_LAYOUT = Object.freeze({
+    size: CV[0], align: CV[1], clip_position: CV[2], eye_position: CV[3], card: CV[4],
+});
+/** Numbers of a Float64Array per camera vertex record. */
+const CV_DOUBLES = CAMERA_VERTEX_LAYOUT.size / 8;
+
+/** Reads the record at byte `at` of the module into `r` ({ clip_position, eye_position, card }). */
+function readCameraVertex(r, from, at) {
+    const d = at >> 3;
+    const c = d + (CAMERA_VERTEX_LAYOUT.clip_position >> 3);
+    const e = d + (CAMERA_VERTEX_LAYOUT.eye_position >> 3);
+    r.clip_position[0] = from[c]; r.clip_position[1] = from[c + 1]; r.clip_position[2] = from[c + 2]; r.clip_position[3] = from[c + 3];
+    r.eye_position[0] = from[e]; r.eye_position[1] = from[e + 1]; r.eye_position[2] = from[e + 2]; r.eye_position[3] = from[e + 3];
+    return r;
+}
+
+function cameraVertexResult(dst, fn) {
+    if (dst === undefined) return { clip_position: new Float64Array(HOMVEC4), eye_position: new Float64Array(HOMVEC4), card: 0 };
+    if (dst === null || typeof dst !== 'object') throw new TypeError(`${fn}: dst must be a CameraVertex, not ${describe(dst)}`);
+    doubles(dst.clip_position, HOMVEC4, fn, 'dst.clip_position');
+    doubles(dst.eye_position, HOMVEC4, fn, 'dst.eye_position');
+    return dst;
+}
+
+/** Returns what the s3_camera_vertex shader computes for `position`, in double precision: { clip_position, eye_position, card }. */
+export function cpuS3CameraVertex(view, projection, position, dst) {
+    matrix2('cpuS3CameraVertex', view, projection, 'view', 'projection');
+    doubles(position, HOMVEC4, 'cpuS3CameraVertex', 'position');
+    const r = cameraVertexResult(dst, 'cpuS3CameraVertex');
+    put4(C8, position);
+    wasm.orvik_cpu_s3_camera_vertex(A, B, C, OUT);
+    readCameraVertex(r, f64, OUT);
+    r.card = u8[OUT + CAMERA_VERTEX_LAYOUT.card];
+    return r;
+}
+
+/**
+ * Writes record i of dst = cpuS3CameraVertex(view, projection, points[i])
+ * for every point, each record CAMERA_VERTEX_LAYOUT.size bytes, as the C++
+ * lays it out; dst holds CAMERA_VERTEX_LAYOUT.size / 8 numbers per record.
+ */
+export function cpuS3CameraVertexBatch(view, projection, points, dst) {
+    const fn = 'cpuS3CameraVertexBatch';
+    doubles(view, PGL4, fn, 'view');
+    doubles(projection, PGL4, fn, 'projection');
+    const n = rows(points, Float64Array, HOMVEC4, fn, 'points');
+    const out = dst === undefined ? new Float64Array(CV_DOUBLES * n) : dst;
+    const k = rows(out, Float64Array, CV_DOUBLES, fn, 'dst');
+    // A record is larger than a point, so it would be written over points
+    // not yet read: the library gives no result for such views.
+    if (overlaps(points, out)) throw new TypeError(`${fn}: dst overlaps points; pass separate arrays`);
+    put16(A8, view);
+    put16(B8, projection);
+    staged(points, out, Math.min(n, k) * CV_DOUBLES, CAMERA_VERTEX_LAYOUT.align,
+        (i, o) => wasm.orvik_cpu_s3_camera_vertex_batch(A, B, i, n, o, k));
+    return out;
+}
+
+/** Returns record i of a cpuS3CameraVertexBatch result as { clip_position, eye_position, card }, or in `dst`. */
+export function cameraVertexAt(records, i, dst) {
+    const fn = 'cameraVertexAt';
+    const n = rows(records, Float64Array, CV_DOUBLES, fn, 'records');
+    const bad = indexError(i, fn);
+    if (bad) throw bad;
+    if (i >= n) throw new RangeError(`${fn}: record ${i} is outside 0..${n - 1}`);
+    const r = cameraVertexResult(dst, fn);
+    const at = address(records);
+    const view = at === null ? records : f64;
+    const base = at === null ? 0 : at;
+    readCameraVertex(r, view, base + i * CAMERA_VERTEX_LAYOUT.size);
+    const bytes = at === null ? new Uint8Array(records.buffer, records.byteOffset) : u8;
+    r.card = bytes[base + i * CAMERA_VERTEX_LAYOUT.size + CAMERA_VERTEX_LAYOUT.card];
     return r;
 }
 
