@@ -8,6 +8,8 @@ import { test } from 'node:test';
 
 import * as orvik from 'orvik';
 
+import { checkDestinations } from './destination.js';
+
 const P = () => orvik.homVec4(1, 2, 3, 4);
 const M = () => orvik.mul(orvik.pglTranslate(1, -2, 0.5), orvik.pglRotateXW(0.3));
 
@@ -72,13 +74,7 @@ test('a destination is written and returned; without one a new array is', () => 
         ['pglRotateZW', (d) => orvik.pglRotateZW(0.25, d), 16],
         ['identity', (d) => orvik.identity(d), 16],
     ];
-    for (const [name, call, n] of cases) {
-        const fresh = call();
-        assert.equal(fresh.length, n, name);
-        const dst = new Float64Array(n).fill(NaN);
-        assert.equal(call(dst), dst, name);
-        assert.deepEqual(dst, fresh, name);
-    }
+    checkDestinations(cases);
     // The operands may be the destination: they are read before it is written.
     const a = M();
     const expected = orvik.mul(a, a);
