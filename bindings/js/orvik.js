@@ -25,6 +25,50 @@ async function wasmBytes() {
     return response.arrayBuffer();
 }
 
+/**
+ * The class of the Float64Arrays alloc() makes: a single call tells them by
+ * their class, which V8 compiles to a check of the object's map, and hands
+ * the module their byte offsets instead of copying them (looking an array up
+ * in a WeakMap, or reading its `buffer`, costs more than the copy). Arrays
+ * derived from one (subarray(), slice(), map()) are plain Float64Arrays: a
+ * slice lives outside the module, and a subarray is copied as any array is.
+ * A view detached by the memory's growth has length 0 and fails the length
+ * check before its offset is read.
+ */
+class ModuleFloat64Array extends Float64Array {
+    // What subarray(), slice() and map() construct through the species is
+    // a plain Float64Array: only alloc() and refresh() make this class. (A
+    // species getter would do the same, but defining one turns off an
+    // optimisation of V8's for every typed array: a product took 2.5 times
+    // as long.)
+    constructor(buffer, offset, length) {
+        if (!making) return new Float64Array(buffer, offset, length);
+        super(buffer, offset, length);
+        this.#addr = offset;
+    }
+
+    // The address, kept in a field of its own: V8 20 reads a view's
+    // byteOffset through a call (some 15 ns), a field in a load. Private, so
+    // that no caller can point the module elsewhere in its memory.
+    #addr;
+
+    /** Returns the address of `v`, which must be a ModuleFloat64Array. */
+    static addressOf(v) {
+        return v.#addr;
+    }
+}
+let making = false;
+
+/** A ModuleFloat64Array over `length` doubles at `addr`. */
+function moduleView(addr, length) {
+    making = true;
+    try {
+        return new ModuleFloat64Array(memory.buffer, addr, length);
+    } finally {
+        making = false;
+    }
+}
+
 // Where each array made by alloc() lives: a view detached by the memory's
 // growth reports neither its offset nor its length any more.
 const allocations = new WeakMap();
@@ -383,6 +427,47 @@ export function pickBestCard(p) {
 
 // ---------------------------------------------------------------- transformations
 
+/**
+ * Checks a matrix operand and returns its address in the module: its own
+ * when it lives there, else that of the scratch slot `at8` (an index of
+ * f64) after copying it in.
+ */
+function matrixAt(m, at8, fn, name) {
+    if (m instanceof ModuleFloat64Array) {
+        if (m.length === PGL4) return ModuleFloat64Array.addressOf(m);
+    } else if (m instanceof Float64Array && m.length === PGL4) {
+        put16(at8, m);
+        return at8 << 3;
+    }
+    return mismatch(m, Float64Array, PGL4, fn, name);
+}
+
+/** As matrixAt(), for a point. */
+function pointAt(p, at8, fn, name) {
+    if (p instanceof ModuleFloat64Array) {
+        if (p.length === HOMVEC4) return ModuleFloat64Array.addressOf(p);
+    } else if (p instanceof Float64Array && p.length === HOMVEC4) {
+        put4(at8, p);
+        return at8 << 3;
+    }
+    return mismatch(p, Float64Array, HOMVEC4, fn, name);
+}
+
+/**
+ * Returns the address of `dst` in the module when the result can be written
+ * there directly: `dst` made by alloc(), of `n` numbers, and, for a function
+ * that writes while it still reads (the product), apart from the operands at
+ * `a` and `b`. Otherwise -1, and the result goes through the scratch area.
+ */
+function directOut(dst, n, a = -1, b = -1) {
+    if (!(dst instanceof ModuleFloat64Array && dst.length === n)) return -1;
+    const o = ModuleFloat64Array.addressOf(dst);
+    const bytes = n * 8;
+    if (a >= 0 && o < a + PGL4 * 8 && a < o + bytes) return -1;
+    if (b >= 0 && o < b + PGL4 * 8 && b < o + bytes) return -1;
+    return o;
+}
+
 function matrix1(fn, m, name = 'm') {
     doubles(m, PGL4, fn, name);
     put16(A8, m);
@@ -421,34 +506,49 @@ export function pgl4Set(m, row, col, value) {
 
 /** Returns the product a·b (b applied first). */
 export function mul(a, b, dst) {
-    matrix2('mul', a, b);
+    const pa = matrixAt(a, A8, 'mul', 'a');
+    const pb = matrixAt(b, B8, 'mul', 'b');
+    // The product is written while its operands are still read.
+    const o = directOut(dst, PGL4, pa, pb);
+    if (o >= 0) {
+        wasm.orvik_mul(pa, pb, o);
+        return dst;
+    }
     const r = result(dst, PGL4, 'mul');
-    wasm.orvik_mul(A, B, OUT);
+    wasm.orvik_mul(pa, pb, OUT);
     return take16(r);
 }
 
 /** Returns m·v, not dehomogenised. */
 export function apply(m, v, dst) {
-    matrix1('apply', m);
-    doubles(v, HOMVEC4, 'apply', 'v');
+    const pm = matrixAt(m, A8, 'apply', 'm');
+    const pv = pointAt(v, B8, 'apply', 'v');
+    const o = directOut(dst, HOMVEC4);
+    if (o >= 0) {
+        wasm.orvik_apply(pm, pv, o);
+        return dst;
+    }
     const r = result(dst, HOMVEC4, 'apply');
-    put4(B8, v);
-    wasm.orvik_apply(A, B, OUT);
+    wasm.orvik_apply(pm, pv, OUT);
     return take4(r);
 }
 
 /** Returns the transpose of m. */
 export function transpose(m, dst) {
-    matrix1('transpose', m);
+    const pm = matrixAt(m, A8, 'transpose', 'm');
+    const o = directOut(dst, PGL4);
+    if (o >= 0) {
+        wasm.orvik_transpose(pm, o);
+        return dst;
+    }
     const r = result(dst, PGL4, 'transpose');
-    wasm.orvik_transpose(A, OUT);
+    wasm.orvik_transpose(pm, OUT);
     return take16(r);
 }
 
 /** Returns the determinant of m. */
 export function det(m) {
-    matrix1('det', m);
-    return wasm.orvik_det(A);
+    return wasm.orvik_det(matrixAt(m, A8, 'det', 'm'));
 }
 
 /** Returns m scaled to determinant ±1 (the same projective map). */
@@ -481,9 +581,14 @@ export function inverseResidual(m, x) {
 
 /** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
 export function affineInverse(m, dst) {
-    matrix1('affineInverse', m);
+    const pm = matrixAt(m, A8, 'affineInverse', 'm');
+    const o = directOut(dst, PGL4);
+    if (o >= 0) {
+        wasm.orvik_affine_inverse(pm, o);
+        return dst;
+    }
     const r = result(dst, PGL4, 'affineInverse');
-    wasm.orvik_affine_inverse(A, OUT);
+    wasm.orvik_affine_inverse(pm, OUT);
     return take16(r);
 }
 
@@ -733,7 +838,7 @@ export function alloc(Type, length) {
     const addr = wasm.orvik_alloc(length * Type.BYTES_PER_ELEMENT);
     if (addr === 0) throw new RangeError(`alloc: no room for ${length} elements`);
     renewViews();
-    const view = new Type(memory.buffer, addr, length);
+    const view = Type === Float64Array ? moduleView(addr, length) : new Type(memory.buffer, addr, length);
     allocations.set(view, { Type, addr, length });
     return view;
 }
@@ -747,7 +852,7 @@ function allocation(view, fn) {
 /** Returns a view of the same array on the module's current memory: for an array from alloc() detached by the memory's growth. */
 export function refresh(view) {
     const { Type, addr, length } = allocation(view, 'refresh');
-    const fresh = new Type(memory.buffer, addr, length);
+    const fresh = Type === Float64Array ? moduleView(addr, length) : new Type(memory.buffer, addr, length);
     allocations.set(fresh, allocations.get(view));
     return fresh;
 }
