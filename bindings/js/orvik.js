@@ -41,41 +41,62 @@ class ModuleFloat64Array extends Float64Array {
     // species getter would do the same, but defining one turns off an
     // optimisation of V8's for every typed array: a product took 2.5 times
     // as long.)
-    constructor(buffer, offset, length) {
+    constructor(buffer, offset, length, record) {
         if (!making) return new Float64Array(buffer, offset, length);
         super(buffer, offset, length);
         this.#addr = offset;
+        this.#record = record;
     }
 
-    // The address, kept in a field of its own: V8 20 reads a view's
-    // byteOffset through a call (some 15 ns), a field in a load. Private, so
-    // that no caller can point the module elsewhere in its memory.
+    // The address and the allocation's record, kept in fields of their own:
+    // V8 20 reads a view's byteOffset through a call (some 15 ns) and finds
+    // an object in a WeakMap in some 25, a field in a load. Private, so that
+    // no caller can point the module elsewhere in its memory.
     #addr;
+    #record;
 
     /** Returns the address of `v`, which must be a ModuleFloat64Array. */
     static addressOf(v) {
         return v.#addr;
     }
+
+    /** Returns the record of the allocation `v` views, which must be a ModuleFloat64Array. */
+    static recordOf(v) {
+        return v.#record;
+    }
 }
 let making = false;
 
-/** A ModuleFloat64Array over `length` doubles at `addr`. */
-function moduleView(addr, length) {
+/** A view of allocation `record` ({ Type, addr, length }): a ModuleFloat64Array, or a Float32Array kept in `allocations`. */
+function moduleView(record) {
+    const { Type, addr, length } = record;
+    if (Type !== Float64Array) {
+        const view = new Type(memory.buffer, addr, length);
+        allocations.set(view, record);
+        return view;
+    }
     making = true;
     try {
-        return new ModuleFloat64Array(memory.buffer, addr, length);
+        return new ModuleFloat64Array(memory.buffer, addr, length, record);
     } finally {
         making = false;
     }
 }
 
-// Where each array made by alloc() lives: a view detached by the memory's
-// growth reports neither its offset nor its length any more.
+// Where each Float32Array made by alloc() lives: a view detached by the
+// memory's growth reports neither its offset nor its length any more. (A
+// ModuleFloat64Array carries its record itself.)
 const allocations = new WeakMap();
+
+/** Returns the record of the allocation `v` views, or undefined when alloc() did not make it. */
+function allocationOf(v) {
+    if (v instanceof ModuleFloat64Array) return ModuleFloat64Array.recordOf(v);
+    return v instanceof Float32Array ? allocations.get(v) : undefined;
+}
 
 /** Returns the address of `v` in the module's memory, or null when `v` is elsewhere. */
 function address(v) {
-    const a = allocations.get(v);
+    const a = allocationOf(v);
     if (a) return a.addr;
     return bufferOf(v) === heap ? v.byteOffset : null;
 }
@@ -207,7 +228,7 @@ function mismatch(v, Type, n, fn, name) {
 function rows(v, Type, n, fn, name) {
     // The class named in the code, as in doubles() and floats().
     if (!(Type === Float64Array ? v instanceof Float64Array : v instanceof Float32Array)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
-    const a = allocations.get(v);
+    const a = allocationOf(v);
     if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
     // An array from alloc() is found by its address even when the memory's
     // growth detached this view of it; any other detached view is an error.
@@ -838,23 +859,18 @@ export function alloc(Type, length) {
     const addr = wasm.orvik_alloc(length * Type.BYTES_PER_ELEMENT);
     if (addr === 0) throw new RangeError(`alloc: no room for ${length} elements`);
     renewViews();
-    const view = Type === Float64Array ? moduleView(addr, length) : new Type(memory.buffer, addr, length);
-    allocations.set(view, { Type, addr, length });
-    return view;
+    return moduleView({ Type, addr, length });
 }
 
 function allocation(view, fn) {
-    const a = allocations.get(view);
+    const a = allocationOf(view);
     if (!a) throw new TypeError(`${fn}: not an array made by alloc()`);
     return a;
 }
 
 /** Returns a view of the same array on the module's current memory: for an array from alloc() detached by the memory's growth. */
 export function refresh(view) {
-    const { Type, addr, length } = allocation(view, 'refresh');
-    const fresh = Type === Float64Array ? moduleView(addr, length) : new Type(memory.buffer, addr, length);
-    allocations.set(fresh, allocations.get(view));
-    return fresh;
+    return moduleView(allocation(view, 'refresh'));
 }
 
 /** Frees an array made by alloc(); neither it nor any view of it from refresh() may be used afterwards. */
@@ -901,7 +917,7 @@ function overlapsOutside(a, b) {
 }
 
 function allocLength(v) {
-    return allocations.get(v)?.length ?? v.length;
+    return allocationOf(v)?.length ?? v.length;
 }
 
 /**
@@ -1010,6 +1026,12 @@ export function detBatch(matrices, dst) {
     const n = rows(matrices, Float64Array, PGL4, 'detBatch', 'matrices');
     const out = dst === undefined ? new Float64Array(n) : dst;
     const k = rows(out, Float64Array, 1, 'detBatch', 'dst');
+    // Both from alloc(), the common case of a batch called often: no lookup
+    // and no closure.
+    if (matrices instanceof ModuleFloat64Array && out instanceof ModuleFloat64Array) {
+        wasm.orvik_det_batch(ModuleFloat64Array.addressOf(matrices), n, ModuleFloat64Array.addressOf(out), k);
+        return out;
+    }
     staged(matrices, out, Math.min(n, k), 8, (i, o) => wasm.orvik_det_batch(i, n, o, k));
     return out;
 }
