@@ -448,46 +448,15 @@ export function pickBestCard(p) {
 
 // ---------------------------------------------------------------- transformations
 
-/**
- * Checks a matrix operand and returns its address in the module: its own
- * when it lives there, else that of the scratch slot `at8` (an index of
- * f64) after copying it in.
- */
-function matrixAt(m, at8, fn, name) {
-    if (m instanceof ModuleFloat64Array) {
-        if (m.length === PGL4) return ModuleFloat64Array.addressOf(m);
-    } else if (m instanceof Float64Array && m.length === PGL4) {
-        put16(at8, m);
-        return at8 << 3;
-    }
-    return mismatch(m, Float64Array, PGL4, fn, name);
-}
-
-/** As matrixAt(), for a point. */
-function pointAt(p, at8, fn, name) {
-    if (p instanceof ModuleFloat64Array) {
-        if (p.length === HOMVEC4) return ModuleFloat64Array.addressOf(p);
-    } else if (p instanceof Float64Array && p.length === HOMVEC4) {
-        put4(at8, p);
-        return at8 << 3;
-    }
-    return mismatch(p, Float64Array, HOMVEC4, fn, name);
-}
-
-/**
- * Returns the address of `dst` in the module when the result can be written
- * there directly: `dst` made by alloc(), of `n` numbers, and, for a function
- * that writes while it still reads (the product), apart from the operands at
- * `a` and `b`. Otherwise -1, and the result goes through the scratch area.
- */
-function directOut(dst, n, a = -1, b = -1) {
-    if (!(dst instanceof ModuleFloat64Array && dst.length === n)) return -1;
-    const o = ModuleFloat64Array.addressOf(dst);
-    const bytes = n * 8;
-    if (a >= 0 && o < a + PGL4 * 8 && a < o + bytes) return -1;
-    if (b >= 0 && o < b + PGL4 * 8 && b < o + bytes) return -1;
-    return o;
-}
+// The single calls' path for arrays from alloc(): one check that every
+// array of the call is one, of its length, then the module on their
+// addresses. Anything else takes the copies, whose code stays as it was:
+// handling each operand on its own (its address or a copy) slowed the copying
+// path by up to two thirds, as V8 then compiled one function for both kinds.
+const here = (v, n) => v instanceof ModuleFloat64Array && v.length === n;
+const at = (v) => ModuleFloat64Array.addressOf(v);
+/** Whether the 16 doubles at `o` lie apart from those at `a`. */
+const apart = (o, a) => o >= a + PGL4 * 8 || a >= o + PGL4 * 8;
 
 function matrix1(fn, m, name = 'm') {
     doubles(m, PGL4, fn, name);
@@ -527,49 +496,49 @@ export function pgl4Set(m, row, col, value) {
 
 /** Returns the product a·b (b applied first). */
 export function mul(a, b, dst) {
-    const pa = matrixAt(a, A8, 'mul', 'a');
-    const pb = matrixAt(b, B8, 'mul', 'b');
-    // The product is written while its operands are still read.
-    const o = directOut(dst, PGL4, pa, pb);
-    if (o >= 0) {
-        wasm.orvik_mul(pa, pb, o);
+    // The product is written while its operands are still read: a
+    // destination over either goes through the scratch area.
+    if (here(a, PGL4) && here(b, PGL4) && here(dst, PGL4) && apart(at(dst), at(a)) && apart(at(dst), at(b))) {
+        wasm.orvik_mul(at(a), at(b), at(dst));
         return dst;
     }
+    matrix2('mul', a, b);
     const r = result(dst, PGL4, 'mul');
-    wasm.orvik_mul(pa, pb, OUT);
+    wasm.orvik_mul(A, B, OUT);
     return take16(r);
 }
 
 /** Returns m·v, not dehomogenised. */
 export function apply(m, v, dst) {
-    const pm = matrixAt(m, A8, 'apply', 'm');
-    const pv = pointAt(v, B8, 'apply', 'v');
-    const o = directOut(dst, HOMVEC4);
-    if (o >= 0) {
-        wasm.orvik_apply(pm, pv, o);
+    if (here(m, PGL4) && here(v, HOMVEC4) && here(dst, HOMVEC4)) {
+        wasm.orvik_apply(at(m), at(v), at(dst));
         return dst;
     }
+    matrix1('apply', m);
+    doubles(v, HOMVEC4, 'apply', 'v');
     const r = result(dst, HOMVEC4, 'apply');
-    wasm.orvik_apply(pm, pv, OUT);
+    put4(B8, v);
+    wasm.orvik_apply(A, B, OUT);
     return take4(r);
 }
 
 /** Returns the transpose of m. */
 export function transpose(m, dst) {
-    const pm = matrixAt(m, A8, 'transpose', 'm');
-    const o = directOut(dst, PGL4);
-    if (o >= 0) {
-        wasm.orvik_transpose(pm, o);
+    if (here(m, PGL4) && here(dst, PGL4)) {
+        wasm.orvik_transpose(at(m), at(dst));
         return dst;
     }
+    matrix1('transpose', m);
     const r = result(dst, PGL4, 'transpose');
-    wasm.orvik_transpose(pm, OUT);
+    wasm.orvik_transpose(A, OUT);
     return take16(r);
 }
 
 /** Returns the determinant of m. */
 export function det(m) {
-    return wasm.orvik_det(matrixAt(m, A8, 'det', 'm'));
+    if (here(m, PGL4)) return wasm.orvik_det(at(m));
+    matrix1('det', m);
+    return wasm.orvik_det(A);
 }
 
 /** Returns m scaled to determinant ±1 (the same projective map). */
@@ -602,14 +571,13 @@ export function inverseResidual(m, x) {
 
 /** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
 export function affineInverse(m, dst) {
-    const pm = matrixAt(m, A8, 'affineInverse', 'm');
-    const o = directOut(dst, PGL4);
-    if (o >= 0) {
-        wasm.orvik_affine_inverse(pm, o);
+    if (here(m, PGL4) && here(dst, PGL4)) {
+        wasm.orvik_affine_inverse(at(m), at(dst));
         return dst;
     }
+    matrix1('affineInverse', m);
     const r = result(dst, PGL4, 'affineInverse');
-    wasm.orvik_affine_inverse(pm, OUT);
+    wasm.orvik_affine_inverse(A, OUT);
     return take16(r);
 }
 
@@ -1029,7 +997,7 @@ export function detBatch(matrices, dst) {
     // Both from alloc(), the common case of a batch called often: no lookup
     // and no closure.
     if (matrices instanceof ModuleFloat64Array && out instanceof ModuleFloat64Array) {
-        wasm.orvik_det_batch(ModuleFloat64Array.addressOf(matrices), n, ModuleFloat64Array.addressOf(out), k);
+        wasm.orvik_det_batch(at(matrices), n, at(out), k);
         return out;
     }
     staged(matrices, out, Math.min(n, k), 8, (i, o) => wasm.orvik_det_batch(i, n, o, k));

@@ -272,7 +272,7 @@ test('single calls on arrays from alloc() read and write them in place, with the
     for (const [name, call, operands, n] of cases) {
         const want = call(...operands);
         const here = operands.map(inModule);
-        // Every mix of operands in and outside the module, with a destination in it.
+        // Every mix of operands in and outside the module (a mix takes the copies), with a destination in it.
         for (let mask = 0; mask < 1 << operands.length; ++mask) {
             const args = operands.map((v, i) => (mask >> i) & 1 ? here[i] : v);
             if (n === 0) {
