@@ -25,13 +25,78 @@ async function wasmBytes() {
     return response.arrayBuffer();
 }
 
-// Where each array made by alloc() lives: a view detached by the memory's
-// growth reports neither its offset nor its length any more.
+/**
+ * The class of the Float64Arrays alloc() makes: a single call tells them by
+ * their class, which V8 compiles to a check of the object's map, and hands
+ * the module their byte offsets instead of copying them (looking an array up
+ * in a WeakMap, or reading its `buffer`, costs more than the copy). Arrays
+ * derived from one (subarray(), slice(), map()) are plain Float64Arrays: a
+ * slice lives outside the module, and a subarray is copied as any array is.
+ * A view detached by the memory's growth has length 0 and fails the length
+ * check before its offset is read.
+ */
+class ModuleFloat64Array extends Float64Array {
+    // What subarray(), slice() and map() construct through the species is
+    // a plain Float64Array: only alloc() and refresh() make this class. (A
+    // species getter would do the same, but defining one turns off an
+    // optimisation of V8's for every typed array: a product took 2.5 times
+    // as long.)
+    constructor(buffer, offset, length, record) {
+        if (!making) return new Float64Array(buffer, offset, length);
+        super(buffer, offset, length);
+        this.#addr = offset;
+        this.#record = record;
+    }
+
+    // The address and the allocation's record, kept in fields of their own:
+    // V8 20 reads a view's byteOffset through a call (some 15 ns) and finds
+    // an object in a WeakMap in some 25, a field in a load. Private, so that
+    // no caller can point the module elsewhere in its memory.
+    #addr;
+    #record;
+
+    /** Returns the address of `v`, which must be a ModuleFloat64Array. */
+    static addressOf(v) {
+        return v.#addr;
+    }
+
+    /** Returns the record of the allocation `v` views, which must be a ModuleFloat64Array. */
+    static recordOf(v) {
+        return v.#record;
+    }
+}
+let making = false;
+
+/** A view of allocation `record` ({ Type, addr, length }): a ModuleFloat64Array, or a Float32Array kept in `allocations`. */
+function moduleView(record) {
+    const { Type, addr, length } = record;
+    if (Type !== Float64Array) {
+        const view = new Type(memory.buffer, addr, length);
+        allocations.set(view, record);
+        return view;
+    }
+    making = true;
+    try {
+        return new ModuleFloat64Array(memory.buffer, addr, length, record);
+    } finally {
+        making = false;
+    }
+}
+
+// Where each Float32Array made by alloc() lives: a view detached by the
+// memory's growth reports neither its offset nor its length any more. (A
+// ModuleFloat64Array carries its record itself.)
 const allocations = new WeakMap();
+
+/** Returns the record of the allocation `v` views, or undefined when alloc() did not make it. */
+function allocationOf(v) {
+    if (v instanceof ModuleFloat64Array) return ModuleFloat64Array.recordOf(v);
+    return v instanceof Float32Array ? allocations.get(v) : undefined;
+}
 
 /** Returns the address of `v` in the module's memory, or null when `v` is elsewhere. */
 function address(v) {
-    const a = allocations.get(v);
+    const a = allocationOf(v);
     if (a) return a.addr;
     return bufferOf(v) === heap ? v.byteOffset : null;
 }
@@ -126,7 +191,14 @@ function describe(v) {
 }
 
 function isDetached(view) {
-    return view.length === 0 && view.byteOffset === 0 && view.buffer.byteLength === 0;
+    if (!(view.length === 0 && view.byteOffset === 0 && view.buffer.byteLength === 0)) return false;
+    // An empty array looks the same; only a detached buffer refuses a view.
+    try {
+        new Uint8Array(view.buffer);
+        return false;
+    } catch {
+        return true;
+    }
 }
 
 // The checks of a single call: the test is a class named in the code, which
@@ -156,7 +228,7 @@ function mismatch(v, Type, n, fn, name) {
 function rows(v, Type, n, fn, name) {
     // The class named in the code, as in doubles() and floats().
     if (!(Type === Float64Array ? v instanceof Float64Array : v instanceof Float32Array)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
-    const a = allocations.get(v);
+    const a = allocationOf(v);
     if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
     // An array from alloc() is found by its address even when the memory's
     // growth detached this view of it; any other detached view is an error.
@@ -376,6 +448,16 @@ export function pickBestCard(p) {
 
 // ---------------------------------------------------------------- transformations
 
+// The single calls' path for arrays from alloc(): one check that every
+// array of the call is one, of its length, then the module on their
+// addresses. Anything else takes the copies, whose code stays as it was:
+// handling each operand on its own (its address or a copy) slowed the copying
+// path by up to two thirds, as V8 then compiled one function for both kinds.
+const here = (v, n) => v instanceof ModuleFloat64Array && v.length === n;
+const at = (v) => ModuleFloat64Array.addressOf(v);
+/** Whether the 16 doubles at `o` lie apart from those at `a`. */
+const apart = (o, a) => o >= a + PGL4 * 8 || a >= o + PGL4 * 8;
+
 function matrix1(fn, m, name = 'm') {
     doubles(m, PGL4, fn, name);
     put16(A8, m);
@@ -414,6 +496,12 @@ export function pgl4Set(m, row, col, value) {
 
 /** Returns the product a·b (b applied first). */
 export function mul(a, b, dst) {
+    // The product is written while its operands are still read: a
+    // destination over either goes through the scratch area.
+    if (here(a, PGL4) && here(b, PGL4) && here(dst, PGL4) && apart(at(dst), at(a)) && apart(at(dst), at(b))) {
+        wasm.orvik_mul(at(a), at(b), at(dst));
+        return dst;
+    }
     matrix2('mul', a, b);
     const r = result(dst, PGL4, 'mul');
     wasm.orvik_mul(A, B, OUT);
@@ -422,6 +510,10 @@ export function mul(a, b, dst) {
 
 /** Returns m·v, not dehomogenised. */
 export function apply(m, v, dst) {
+    if (here(m, PGL4) && here(v, HOMVEC4) && here(dst, HOMVEC4)) {
+        wasm.orvik_apply(at(m), at(v), at(dst));
+        return dst;
+    }
     matrix1('apply', m);
     doubles(v, HOMVEC4, 'apply', 'v');
     const r = result(dst, HOMVEC4, 'apply');
@@ -432,6 +524,10 @@ export function apply(m, v, dst) {
 
 /** Returns the transpose of m. */
 export function transpose(m, dst) {
+    if (here(m, PGL4) && here(dst, PGL4)) {
+        wasm.orvik_transpose(at(m), at(dst));
+        return dst;
+    }
     matrix1('transpose', m);
     const r = result(dst, PGL4, 'transpose');
     wasm.orvik_transpose(A, OUT);
@@ -440,6 +536,7 @@ export function transpose(m, dst) {
 
 /** Returns the determinant of m. */
 export function det(m) {
+    if (here(m, PGL4)) return wasm.orvik_det(at(m));
     matrix1('det', m);
     return wasm.orvik_det(A);
 }
@@ -474,6 +571,10 @@ export function inverseResidual(m, x) {
 
 /** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
 export function affineInverse(m, dst) {
+    if (here(m, PGL4) && here(dst, PGL4)) {
+        wasm.orvik_affine_inverse(at(m), at(dst));
+        return dst;
+    }
     matrix1('affineInverse', m);
     const r = result(dst, PGL4, 'affineInverse');
     wasm.orvik_affine_inverse(A, OUT);
@@ -726,23 +827,18 @@ export function alloc(Type, length) {
     const addr = wasm.orvik_alloc(length * Type.BYTES_PER_ELEMENT);
     if (addr === 0) throw new RangeError(`alloc: no room for ${length} elements`);
     renewViews();
-    const view = new Type(memory.buffer, addr, length);
-    allocations.set(view, { Type, addr, length });
-    return view;
+    return moduleView({ Type, addr, length });
 }
 
 function allocation(view, fn) {
-    const a = allocations.get(view);
+    const a = allocationOf(view);
     if (!a) throw new TypeError(`${fn}: not an array made by alloc()`);
     return a;
 }
 
 /** Returns a view of the same array on the module's current memory: for an array from alloc() detached by the memory's growth. */
 export function refresh(view) {
-    const { Type, addr, length } = allocation(view, 'refresh');
-    const fresh = new Type(memory.buffer, addr, length);
-    allocations.set(fresh, allocations.get(view));
-    return fresh;
+    return moduleView(allocation(view, 'refresh'));
 }
 
 /** Frees an array made by alloc(); neither it nor any view of it from refresh() may be used afterwards. */
@@ -789,7 +885,7 @@ function overlapsOutside(a, b) {
 }
 
 function allocLength(v) {
-    return allocations.get(v)?.length ?? v.length;
+    return allocationOf(v)?.length ?? v.length;
 }
 
 /**
@@ -898,7 +994,82 @@ export function detBatch(matrices, dst) {
     const n = rows(matrices, Float64Array, PGL4, 'detBatch', 'matrices');
     const out = dst === undefined ? new Float64Array(n) : dst;
     const k = rows(out, Float64Array, 1, 'detBatch', 'dst');
+    // Both from alloc(), the common case of a batch called often: no lookup
+    // and no closure.
+    if (matrices instanceof ModuleFloat64Array && out instanceof ModuleFloat64Array) {
+        wasm.orvik_det_batch(at(matrices), n, at(out), k);
+        return out;
+    }
     staged(matrices, out, Math.min(n, k), 8, (i, o) => wasm.orvik_det_batch(i, n, o, k));
+    return out;
+}
+
+/**
+ * Runs `call(addrA, addrB, addrOut)` with two inputs and an output in the
+ * module's memory, as staged() does for one input. The arrays outside the
+ * module that share bytes are staged as one span, so that the library sees
+ * the shared storage its rule for overlapping views speaks of; the others
+ * each on their own, the output copied in only when it shares bytes with an
+ * input. Only the first `nOut` elements of the output are copied back.
+ */
+function staged2(a, b, output, nOut, call) {
+    const views = [a, b, output];
+    const at = [address(a), address(b), address(output)];
+    if (at[0] !== null && at[1] !== null && at[2] !== null) {
+        call(at[0], at[1], at[2]);
+        return;
+    }
+    // Byte ranges on the callers' buffers, merged where they meet.
+    const spans = [];
+    for (let i = 0; i < 3; ++i) {
+        if (at[i] !== null) continue;
+        const v = views[i];
+        const span = { buffer: bufferOf(v), lo: v.byteOffset, hi: v.byteOffset + v.byteLength, members: [i] };
+        for (let s = spans.length - 1; s >= 0; --s) {
+            const o = spans[s];
+            if (o.buffer === span.buffer && o.lo < span.hi && span.lo < o.hi) {
+                span.lo = Math.min(span.lo, o.lo);
+                span.hi = Math.max(span.hi, o.hi);
+                span.members.push(...o.members);
+                spans.splice(s, 1);
+            }
+        }
+        spans.push(span);
+    }
+    let bytes = 0;
+    for (const span of spans) bytes += align16(span.hi - span.lo);
+    let base = stageFor(bytes);
+    for (const span of spans) {
+        if (span.members.some((i) => i !== 2)) u8.set(new Uint8Array(span.buffer, span.lo, span.hi - span.lo), base);
+        for (const i of span.members) at[i] = base + views[i].byteOffset - span.lo;
+        base += align16(span.hi - span.lo);
+    }
+    call(at[0], at[1], at[2]);
+    if (address(output) === null) copyOut(output, at[2], nOut);
+}
+
+/**
+ * Writes dst[i] = mul(a[i], b[i]) for every pair, or, when `a` is one matrix,
+ * dst[i] = mul(a, b[i]) for every matrix of b (a parent composed with each
+ * child); 16 numbers per matrix. The views may overlap in any way.
+ */
+export function mulBatch(a, b, dst) {
+    const na = rows(a, Float64Array, PGL4, 'mulBatch', 'a');
+    const nb = rows(b, Float64Array, PGL4, 'mulBatch', 'b');
+    const n = na === 1 ? nb : Math.min(na, nb);
+    const out = dst === undefined ? new Float64Array(PGL4 * n) : dst;
+    const k = rows(out, Float64Array, PGL4, 'mulBatch', 'dst');
+    const len = Math.min(n, k) * PGL4;
+    if (na === 1) {
+        // The parent is copied first, as the library copies it, so that a
+        // destination over it does not change it halfway.
+        const at = address(a);
+        if (at === null) put16(A8, a);
+        else f64.copyWithin(A8, at >> 3, (at >> 3) + PGL4);
+        staged(b, out, len, 8, (i, o) => wasm.orvik_mul_parent_batch(A, i, nb, o, k));
+    } else {
+        staged2(a, b, out, len, (pa, pb, o) => wasm.orvik_mul_batch(pa, na, pb, nb, o, k));
+    }
     return out;
 }
 
@@ -976,6 +1147,85 @@ export function pgl4ToGpu(m, dst) {
     const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'pgl4ToGpu', 'dst'), dst);
     wasm.orvik_pgl4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
+    return r;
+}
+
+// The host camera vertex, laid out as the C++ CameraVertex: its sizes and
+// offsets in bytes, read from the module.
+const CV = new Uint32Array(heap, wasm.orvik_camera_vertex_layout(), 5);
+/** The layout of one camera vertex record in bytes: size, alignment and the offset of each field; the bytes after `card` are padding. */
+export const CAMERA_VERTEX_LAYOUT = Object.freeze({
+    size: CV[0], align: CV[1], clip_position: CV[2], eye_position: CV[3], card: CV[4],
+});
+/** Numbers of a Float64Array per camera vertex record. */
+const CV_DOUBLES = CAMERA_VERTEX_LAYOUT.size / 8;
+
+/** Reads the record at byte `at` of the module into `r` ({ clip_position, eye_position, card }). */
+function readCameraVertex(r, from, at) {
+    const d = at >> 3;
+    const c = d + (CAMERA_VERTEX_LAYOUT.clip_position >> 3);
+    const e = d + (CAMERA_VERTEX_LAYOUT.eye_position >> 3);
+    r.clip_position[0] = from[c]; r.clip_position[1] = from[c + 1]; r.clip_position[2] = from[c + 2]; r.clip_position[3] = from[c + 3];
+    r.eye_position[0] = from[e]; r.eye_position[1] = from[e + 1]; r.eye_position[2] = from[e + 2]; r.eye_position[3] = from[e + 3];
+    return r;
+}
+
+function cameraVertexResult(dst, fn) {
+    if (dst === undefined) return { clip_position: new Float64Array(HOMVEC4), eye_position: new Float64Array(HOMVEC4), card: 0 };
+    if (dst === null || typeof dst !== 'object') throw new TypeError(`${fn}: dst must be a CameraVertex, not ${describe(dst)}`);
+    doubles(dst.clip_position, HOMVEC4, fn, 'dst.clip_position');
+    doubles(dst.eye_position, HOMVEC4, fn, 'dst.eye_position');
+    return dst;
+}
+
+/** Returns what the s3_camera_vertex shader computes for `position`, in double precision: { clip_position, eye_position, card }. */
+export function cpuS3CameraVertex(view, projection, position, dst) {
+    matrix2('cpuS3CameraVertex', view, projection, 'view', 'projection');
+    doubles(position, HOMVEC4, 'cpuS3CameraVertex', 'position');
+    const r = cameraVertexResult(dst, 'cpuS3CameraVertex');
+    put4(C8, position);
+    wasm.orvik_cpu_s3_camera_vertex(A, B, C, OUT);
+    readCameraVertex(r, f64, OUT);
+    r.card = u8[OUT + CAMERA_VERTEX_LAYOUT.card];
+    return r;
+}
+
+/**
+ * Writes record i of dst = cpuS3CameraVertex(view, projection, points[i])
+ * for every point, each record CAMERA_VERTEX_LAYOUT.size bytes, as the C++
+ * lays it out; dst holds CAMERA_VERTEX_LAYOUT.size / 8 numbers per record.
+ */
+export function cpuS3CameraVertexBatch(view, projection, points, dst) {
+    const fn = 'cpuS3CameraVertexBatch';
+    doubles(view, PGL4, fn, 'view');
+    doubles(projection, PGL4, fn, 'projection');
+    const n = rows(points, Float64Array, HOMVEC4, fn, 'points');
+    const out = dst === undefined ? new Float64Array(CV_DOUBLES * n) : dst;
+    const k = rows(out, Float64Array, CV_DOUBLES, fn, 'dst');
+    // A record is larger than a point, so it would be written over points
+    // not yet read: the library gives no result for such views.
+    if (overlaps(points, out)) throw new TypeError(`${fn}: dst overlaps points; pass separate arrays`);
+    put16(A8, view);
+    put16(B8, projection);
+    staged(points, out, Math.min(n, k) * CV_DOUBLES, CAMERA_VERTEX_LAYOUT.align,
+        (i, o) => wasm.orvik_cpu_s3_camera_vertex_batch(A, B, i, n, o, k));
+    return out;
+}
+
+/** Returns record i of a cpuS3CameraVertexBatch result as { clip_position, eye_position, card }, or in `dst`. */
+export function cameraVertexAt(records, i, dst) {
+    const fn = 'cameraVertexAt';
+    const n = rows(records, Float64Array, CV_DOUBLES, fn, 'records');
+    const bad = indexError(i, fn);
+    if (bad) throw bad;
+    if (i >= n) throw new RangeError(`${fn}: record ${i} is outside 0..${n - 1}`);
+    const r = cameraVertexResult(dst, fn);
+    const at = address(records);
+    const view = at === null ? records : f64;
+    const base = at === null ? 0 : at;
+    readCameraVertex(r, view, base + i * CAMERA_VERTEX_LAYOUT.size);
+    const bytes = at === null ? new Uint8Array(records.buffer, records.byteOffset) : u8;
+    r.card = bytes[base + i * CAMERA_VERTEX_LAYOUT.size + CAMERA_VERTEX_LAYOUT.card];
     return r;
 }
 

@@ -122,10 +122,26 @@ function copyOut16(v, at) {
     v[8] = m[at + 8]; v[9] = m[at + 9]; v[10] = m[at + 10]; v[11] = m[at + 11]; v[12] = m[at + 12]; v[13] = m[at + 13]; v[14] = m[at + 14]; v[15] = m[at + 15];
 }
 MATS.forEach((x, i) => i < 2 && copyIn16(R + 16 * i, x));
+// The same matrices, points and destinations as arrays from alloc(), which
+// single calls read and write in place.
+const inModule = (v) => {
+    const h = orvik.alloc(Float64Array, v.length);
+    h.set(v);
+    return h;
+};
+const MATS_HERE = MATS.map(inModule);
+const accHere = orvik.alloc(Float64Array, 16);
+const accHere2 = orvik.alloc(Float64Array, 16);
 
 row('64 matrix products', {
     'orvik mul': many(() => { orvik.identity(acc); for (const x of MATS) orvik.mul(acc, x, acc); }),
     'orvik mul, no dst (allocates)': many(() => { let r = orvik.identity(); for (const x of MATS) r = orvik.mul(r, x); }),
+    // Two accumulators in turn: a destination apart from the operands is written in place.
+    'orvik mul, arrays in module memory': many(() => {
+        let [s, t] = [accHere, accHere2];
+        orvik.identity(s);
+        for (const x of MATS_HERE) [s, t] = [orvik.mul(s, x, t), s];
+    }),
     'orvik export + copies': many(() => { orvik.identity(acc); for (const x of MATS) { copyIn16(R, acc); copyIn16(R + 16, x); raw.orvik_mul(RAW, RAW + 128, RAW + 256); copyOut16(acc, R + 32); } }),
     'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) raw.orvik_mul(RAW, RAW + 128, RAW + 256); }),
     'gl-matrix mat4.multiply': many(() => { glMat4.identity(acc); for (const x of MATS) glMat4.multiply(acc, acc, x); }),
@@ -141,6 +157,7 @@ new Float64Array(raw.memory.buffer, RAW_BATCH, 16 * 64).set(all);
 let sink = 0;
 row('64 determinants', {
     'orvik det': many(() => { for (const x of MATS) sink += orvik.det(x); }),
+    'orvik det, arrays in module memory': many(() => { for (const x of MATS_HERE) sink += orvik.det(x); }),
     'orvik export + copies': many(() => { for (const x of MATS) { copyIn16(R, x); sink += raw.orvik_det(RAW); } }),
     'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) sink += raw.orvik_det(RAW); }),
     'orvik detBatch, copied': many(() => orvik.detBatch(all, dets)),
@@ -152,14 +169,19 @@ row('64 determinants', {
 const P = MATS.map((x, i) => orvik.homVec4(i, 1 - i, 0.5 * i, 1));
 const r4 = new Float64Array(4);
 const m3 = MATS[3];
+const P_HERE = P.map(inModule);
+const r4Here = orvik.alloc(Float64Array, 4);
+const m3Here = MATS_HERE[3];
 row('64 points transformed', {
     'orvik apply': many(() => { for (const p of P) orvik.apply(m3, p, r4); }),
+    'orvik apply, arrays in module memory': many(() => { for (const p of P_HERE) orvik.apply(m3Here, p, r4Here); }),
     'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) raw.orvik_apply(RAW, RAW + 128, RAW + 256); }),
     'gl-matrix vec4.transformMat4': many(() => { for (const p of P) glVec4.transformMat4(r4, p, m3); }),
     'wgpu-matrix vec4d.transformMat4': many(() => { for (const p of P) vec4d.transformMat4(p, m3, r4); }),
 }, ...SMALL);
 row('64 inverses', {
     'orvik affineInverse': many(() => { for (const x of MATS) orvik.affineInverse(x, acc); }),
+    'orvik affineInverse, arrays in module memory': many(() => { for (const x of MATS_HERE) orvik.affineInverse(x, accHere); }),
     'orvik export + copies': many(() => { for (const x of MATS) { copyIn16(R, x); raw.orvik_affine_inverse(RAW, RAW + 256); copyOut16(acc, R + 32); } }),
     'orvik export alone': many(() => { for (let k = 0; k < 64; ++k) raw.orvik_affine_inverse(RAW, RAW + 256); }),
     'gl-matrix mat4.invert': many(() => { for (const x of MATS) glMat4.invert(acc, x); }),

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "catalogue.hpp"
 #include "orvik_gpu/orvik_gpu.hpp"
@@ -45,6 +46,9 @@ std::span<const ok::HomVec4> points(const double* p, std::size_t n) {
     return {reinterpret_cast<const ok::HomVec4*>(p), n};
 }
 std::span<ok::HomVec4> points(double* p, std::size_t n) { return {reinterpret_cast<ok::HomVec4*>(p), n}; }
+
+std::span<const ok::PGL4> matrices(const double* p, std::size_t n) { return {reinterpret_cast<const ok::PGL4*>(p), n}; }
+std::span<ok::PGL4> matrices(double* p, std::size_t n) { return {reinterpret_cast<ok::PGL4*>(p), n}; }
 
 /// The texts handed out by index: what `orvik_text_data` and
 /// `orvik_text_size` take as `which`.
@@ -182,8 +186,16 @@ ORVIK_EXPORT void orvik_cpu_fs_distance_batch(const double* in, std::size_t n_in
                                               std::size_t n_out) {
     og::cpuFSDistanceBatch(points(in, n_in), point(ref), {out, n_out});
 }
+ORVIK_EXPORT void orvik_mul_batch(const double* a, std::size_t n_a, const double* b, std::size_t n_b, double* out,
+                                  std::size_t n_out) {
+    ok::mulBatch(matrices(a, n_a), matrices(b, n_b), matrices(out, n_out));
+}
+ORVIK_EXPORT void orvik_mul_parent_batch(const double* parent, const double* children, std::size_t n_in, double* out,
+                                         std::size_t n_out) {
+    ok::mulBatch(matrix(parent), matrices(children, n_in), matrices(out, n_out));
+}
 ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* out, std::size_t n_out) {
-    ok::detBatch({reinterpret_cast<const ok::PGL4*>(in), n_in}, {out, n_out});
+    ok::detBatch(matrices(in, n_in), {out, n_out});
 }
 ORVIK_EXPORT void orvik_batch_to_gpu(const double* in, std::size_t n_in, float* out, std::size_t n_out) {
     og::batchToGpu(points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
@@ -268,8 +280,30 @@ ORVIK_EXPORT void orvik_cpu_idempotent_newton_step(const double* m, double* out)
 }
 ORVIK_EXPORT void orvik_cpu_idempotent_newton_batch(const double* in, std::size_t n_in, double* out,
                                                     std::size_t n_out) {
-    og::cpuIdempotentNewtonBatch({reinterpret_cast<const ok::PGL4*>(in), n_in},
-                                 {reinterpret_cast<ok::PGL4*>(out), n_out});
+    og::cpuIdempotentNewtonBatch(matrices(in, n_in), matrices(out, n_out));
+}
+
+// The camera vertex of the host, written as the C++ lays it out, its padding
+// included: JavaScript reads the records of a batch at the offsets below.
+static_assert(std::is_standard_layout_v<og::CameraVertex> && std::is_trivially_copyable_v<og::CameraVertex>);
+
+/// sizeof, alignof and the offsets of clip_position, eye_position and card,
+/// in bytes: the one source of the layout orvik.js reads.
+ORVIK_EXPORT const std::uint32_t* orvik_camera_vertex_layout() {
+    static constexpr std::uint32_t layout[] = {sizeof(og::CameraVertex), alignof(og::CameraVertex),
+                                               offsetof(og::CameraVertex, clip_position),
+                                               offsetof(og::CameraVertex, eye_position),
+                                               offsetof(og::CameraVertex, card)};
+    return layout;
+}
+ORVIK_EXPORT void orvik_cpu_s3_camera_vertex(const double* view, const double* projection, const double* p,
+                                             void* out) {
+    *static_cast<og::CameraVertex*>(out) = og::cpuS3CameraVertex(matrix(view), matrix(projection), point(p));
+}
+ORVIK_EXPORT void orvik_cpu_s3_camera_vertex_batch(const double* view, const double* projection, const double* in,
+                                                   std::size_t n_in, void* out, std::size_t n_out) {
+    og::cpuS3CameraVertexBatch(matrix(view), matrix(projection), points(in, n_in),
+                               {static_cast<og::CameraVertex*>(out), n_out});
 }
 
 // Buffers for the JavaScript side: its scratch area and the arrays of the

@@ -166,7 +166,11 @@ export function portableAsin(x: number): number;
 /**
  * Returns a new array of `length` elements in the module's memory, 16-byte
  * aligned. Batches read and write such arrays in place (no copy); other
- * arrays are copied in and the results out. When the module's memory grows
+ * arrays are copied in and the results out. So do mul, det, apply, transpose
+ * and affineInverse when every array of the call, the destination included,
+ * comes from alloc() (for mul, a destination apart from both operands).
+ * The array is of a subclass of Float64Array; its subarray() and slice()
+ * are plain Float64Arrays. When the module's memory grows
  * (a larger alloc() or batch), earlier such views are detached: take new
  * ones with refresh(). Free them with free().
  */
@@ -193,6 +197,17 @@ export function fsDistanceBatch(positions: Float64Array, reference: HomVec4, dst
 export function cpuFSDistanceBatch(positions: Float64Array, reference: HomVec4, dst?: Float64Array): Float64Array;
 /** Writes dst[i] = det(matrices[i]) for i from 0 to n − 1, n the smaller count; matrices hold 16 numbers per matrix. */
 export function detBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
+/**
+ * Writes dst[i] = mul(a[i], b[i]) (b[i] applied first) for i from 0 to n − 1,
+ * n the smallest count; 16 numbers per matrix. When `a` holds one matrix, it
+ * is a parent composed with every child instead: dst[i] = mul(a, b[i]) for
+ * each matrix of b (the same products the pairwise form gives when b holds
+ * one matrix too). The views may overlap in any way: the result is what the
+ * loop, one product at a time in ascending order, leaves in the shared
+ * storage; the parent is read before anything is written. Arrays from
+ * alloc() are used in place, others copied once each way.
+ */
+export function mulBatch(a: Float64Array, b: Float64Array, dst?: Float64Array): Float64Array;
 /** Returns one classical Runge–Kutta step of length dt of the geodesic flow in the operation order of the geodesic_rk4_step shader, in double precision; nothing renormalised. */
 export function cpuGeodesicRk4Step(y: GeodesicState, dt: number, dst?: GeodesicState): GeodesicState;
 /** Writes dst[i] = cpuGeodesicRk4Step(states[i], dt) for i from 0 to n − 1, n the smaller count; 8 numbers per state. dst may be states itself but must not overlap it otherwise (TypeError). */
@@ -207,6 +222,38 @@ export function batchToGpu(points: Float64Array, dst?: Float32Array): Float32Arr
 export function homVec4ToGpu(p: HomVec4, dst?: Float32Array): Float32Array;
 /** Returns the matrix in the GPU buffer layout: element k to element k, rounded to f32, no transposition. */
 export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
+
+/** What the s3_camera_vertex shader computes for one vertex, in double precision. */
+export interface CameraVertex {
+    /** projection · eye_position, homogeneous, not divided. */
+    clip_position: HomVec4;
+    /** view · position: the point as the eye sees it, the eye at (0, 0, 0, 1). */
+    eye_position: HomVec4;
+    /** The chart of eye_position's largest coordinate (ties to W, then X, then Y). */
+    card: AffineCard;
+}
+/**
+ * The bytes of one record of cpuS3CameraVertexBatch, as the C++ CameraVertex
+ * lays them out: its size and alignment and each field's offset; clip_position
+ * and eye_position are 4 float64 each, card one byte, followed by padding
+ * whose bytes are unspecified.
+ */
+export const CAMERA_VERTEX_LAYOUT: Readonly<{ size: number; align: number; clip_position: number; eye_position: number; card: number }>;
+/**
+ * Returns what the s3_camera_vertex shader computes for `position`: eye =
+ * view · position, clip = projection · eye (two products, not one with the
+ * product of the matrices) and eye's chart; written into `dst` when given.
+ */
+export function cpuS3CameraVertex(view: PGL4, projection: PGL4, position: HomVec4, dst?: CameraVertex): CameraVertex;
+/**
+ * Writes record i of dst = cpuS3CameraVertex(view, projection, points[i]) for
+ * i from 0 to n − 1, n the smaller count, in the layout CAMERA_VERTEX_LAYOUT
+ * gives: dst holds CAMERA_VERTEX_LAYOUT.size / 8 numbers per record, byte for
+ * byte what the C++ batch writes. dst must not overlap points (TypeError).
+ */
+export function cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: Float64Array, dst?: Float64Array): Float64Array;
+/** Returns record i of a cpuS3CameraVertexBatch result; an index past the last record is a RangeError. */
+export function cameraVertexAt(records: Float64Array, i: number, dst?: CameraVertex): CameraVertex;
 
 // ---------------------------------------------------------------- WGSL and the catalogue
 

@@ -8,6 +8,8 @@ import { test } from 'node:test';
 
 import * as orvik from 'orvik';
 
+import { checkDestinations } from './destination.js';
+
 const P = () => orvik.homVec4(1, 2, 3, 4);
 const M = () => orvik.mul(orvik.pglTranslate(1, -2, 0.5), orvik.pglRotateXW(0.3));
 
@@ -72,13 +74,7 @@ test('a destination is written and returned; without one a new array is', () => 
         ['pglRotateZW', (d) => orvik.pglRotateZW(0.25, d), 16],
         ['identity', (d) => orvik.identity(d), 16],
     ];
-    for (const [name, call, n] of cases) {
-        const fresh = call();
-        assert.equal(fresh.length, n, name);
-        const dst = new Float64Array(n).fill(NaN);
-        assert.equal(call(dst), dst, name);
-        assert.deepEqual(dst, fresh, name);
-    }
+    checkDestinations(cases);
     // The operands may be the destination: they are read before it is written.
     const a = M();
     const expected = orvik.mul(a, a);
@@ -119,7 +115,7 @@ test('batches: the copy and the zero-copy path agree, and the library takes the 
     const out = orvik.alloc(Float64Array, 4 * n);
     here.set(pts);
     assert.equal(orvik.cpuPGLActionBatch(t, here, out), out);
-    assert.deepEqual(out, copied);
+    assert.deepEqual(Float64Array.from(out), copied);
     assert.deepEqual(orvik.fsDistanceBatch(here, P()), orvik.cpuFSDistanceBatch(pts, P()));
     const gpu = orvik.alloc(Float32Array, 4 * n);
     assert.deepEqual(orvik.batchToGpu(here, gpu), Float32Array.from(pts, Math.fround));
@@ -216,7 +212,7 @@ test('arrays from alloc() survive the growth of the module memory', () => {
     orvik.applyBatch(M(), new Float64Array(4 * 1_000_000));
     assert.equal(here.length, 0, 'the view is detached');
     assert.equal(orvik.applyBatch(M(), here, out), out, 'the batch finds both arrays by their addresses');
-    assert.deepEqual(orvik.refresh(out), orvik.applyBatch(M(), new Float64Array([1, 2, 3, 4, 0, 0, 0, 1])));
+    assert.deepEqual(Float64Array.from(orvik.refresh(out)), orvik.applyBatch(M(), new Float64Array([1, 2, 3, 4, 0, 0, 0, 1])));
     orvik.free(out);
     orvik.free(here);
     const cases = [
@@ -252,5 +248,68 @@ test('layout entries and vertex buffers shaped as WebGPU takes them', () => {
     assert.equal(orvik.vertexPipelineModule(camera), orvik.WGSL_TEXTS.wgsl_s3_camera_vertex);
     assert.equal(orvik.vertexPipelineModule(), orvik.buildWgslVertexModule());
     assert.throws(() => orvik.vertexBufferLayouts(2), (e) => e instanceof RangeError && /2 is no VertexPipelineKind/.test(e.message));
+    stillWorks();
+});
+
+test('single calls on arrays from alloc() read and write them in place, with the results of copies', () => {
+    const bits = (a) => [...new Uint32Array(Float64Array.from(a).buffer)];
+    const inModule = (v) => {
+        const h = orvik.alloc(Float64Array, v.length);
+        h.set(v);
+        return h;
+    };
+    const m = M();
+    m[3] = 0.125; // a projective row, so that no entry of a product is trivially 0 or 1
+    const a = orvik.affineInverse(M());
+    const p = P();
+    const cases = [
+        ['mul', (x, y, d) => orvik.mul(x, y, d), [m, a], 16],
+        ['apply', (x, y, d) => orvik.apply(x, y, d), [m, p], 4],
+        ['transpose', (x, d) => orvik.transpose(x, d), [m], 16],
+        ['affineInverse', (x, d) => orvik.affineInverse(x, d), [M()], 16],
+        ['det', (x) => [orvik.det(x)], [m], 0],
+    ];
+    for (const [name, call, operands, n] of cases) {
+        const want = call(...operands);
+        const here = operands.map(inModule);
+        // Every mix of operands in and outside the module (a mix takes the copies), with a destination in it.
+        for (let mask = 0; mask < 1 << operands.length; ++mask) {
+            const args = operands.map((v, i) => (mask >> i) & 1 ? here[i] : v);
+            if (n === 0) {
+                assert.deepEqual(bits(call(...args)), bits(want), `${name} ${mask}`);
+                continue;
+            }
+            const dst = orvik.alloc(Float64Array, n);
+            assert.equal(call(...args, dst), dst, `${name} ${mask}`);
+            assert.deepEqual(bits(dst), bits(want), `${name} ${mask}`);
+            orvik.free(dst);
+        }
+        here.forEach(orvik.free);
+    }
+
+    // A destination that is an operand, or another view of its bytes, gets the product of the operands as they were.
+    const x = inModule(m);
+    const y = inModule(a);
+    const product = orvik.mul(m, a);
+    assert.deepEqual(bits(orvik.mul(x, y, x)), bits(product), 'dst is a');
+    x.set(m);
+    assert.deepEqual(bits(orvik.mul(x, y, orvik.refresh(y))), bits(product), 'dst is another view of b');
+    x.set(m);
+    assert.deepEqual(bits(orvik.mul(x, x, x)), bits(orvik.mul(m, m)), 'all three one array');
+    // A slice or a subarray is a plain Float64Array; a slice lives outside the module.
+    for (const copy of [x.slice(), x.subarray(0, 16), x.map((v) => v)]) {
+        assert.equal(Object.getPrototypeOf(copy), Float64Array.prototype);
+        assert.deepEqual(bits(orvik.transpose(copy)), bits(orvik.transpose(x)));
+    }
+    orvik.free(y);
+    orvik.free(x);
+
+    // A view detached by the memory's growth is refused, not read at offset 0.
+    const d = inModule(m);
+    orvik.applyBatch(M(), new Float64Array(4 * 2_000_000));
+    assert.throws(() => orvik.det(d), (e) => e instanceof TypeError && /m is detached/.test(e.message));
+    assert.throws(() => orvik.mul(M(), M(), d), (e) => e instanceof TypeError && /dst is detached/.test(e.message));
+    assert.equal(orvik.det(orvik.refresh(d)), orvik.det(m));
+    orvik.free(d);
     stillWorks();
 });

@@ -11,6 +11,8 @@ import { test } from 'node:test';
 
 import * as orvik from 'orvik';
 
+import { checkDestinations } from './destination.js';
+
 const P = () => orvik.homVec4(0.3, -0.2, 0.5, 0.8);
 const Q = () => orvik.homVec4(-0.1, 0.6, 0.2, 0.7);
 const UP = () => orvik.homVec4(0, 1, 0, 0);
@@ -205,13 +207,7 @@ test('a destination is written and returned', () => {
         ['cpuGeodesicRk4Step', (d) => orvik.cpuGeodesicRk4Step(Y(), 0.3, d), 8],
         ['cpuIdempotentNewtonStep', (d) => orvik.cpuIdempotentNewtonStep(M(), d), 16],
     ];
-    for (const [name, call, n] of cases) {
-        const fresh = call();
-        assert.equal(fresh.length, n, name);
-        const dst = new Float64Array(n).fill(NaN);
-        assert.equal(call(dst), dst, name);
-        assert.deepEqual(dst, fresh, name);
-    }
+    checkDestinations(cases);
     // The operands may be the destination.
     const m = M();
     const expected = orvik.pglOrthonormalize(m);

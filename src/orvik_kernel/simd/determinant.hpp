@@ -74,11 +74,29 @@ ORVIK_SIMD_INLINE void transposeFour(V4 (&e)[16], const PGL4* m) noexcept {
     }
 }
 
+/// e[k] = entry k of the two matrices from m, matrix i in lane i: each pair
+/// of entries loaded from both matrices as two registers and interleaved by
+/// two shuffles. Measured in V8 against building each register from two
+/// scalar loads: 4.9 against 6.8 ns a determinant (9.6 one at a time).
+ORVIK_SIMD_INLINE void pairEntries(V2 (&e)[16], const PGL4* m) noexcept {
+    #pragma GCC unroll 8
+    for (int k = 0; k < 16; k += 2) {
+        V2 a, b;
+        std::memcpy(&a, m[0].data.data() + k, sizeof a);
+        std::memcpy(&b, m[1].data.data() + k, sizeof b);
+        e[k] = __builtin_shufflevector(a, b, 0, 2);
+        e[k + 1] = __builtin_shufflevector(a, b, 1, 3);
+    }
+}
+
 /// Writes out[i] = m[i].det() for the leading whole blocks of n matrices
-/// (eight per block on AVX-512, four on AVX2) and returns how many it wrote;
-/// the caller finishes the rest with the scalar expansion. The baseline
-/// version has no vector form worth its shuffles and writes none: two lanes
-/// of SSE2 pay a transpose of sixteen entries for two determinants.
+/// (eight per block on AVX-512, four on AVX2, two in wasm SIMD128) and
+/// returns how many it wrote; the caller finishes the rest with the scalar
+/// expansion. The x86 baseline version has no vector form worth its
+/// shuffles and writes none: two lanes of SSE2 pay a transpose of sixteen
+/// entries for two determinants. In wasm SIMD128 the same two lanes cost two
+/// loads and two shuffles per pair of entries, and halve the time of one
+/// determinant after another (measured in V8).
 template <Isa I>
 ORVIK_SIMD_INLINE std::size_t detChunks(const PGL4* m, double* out, std::size_t n) noexcept {
     std::size_t i = 0;
@@ -97,6 +115,14 @@ ORVIK_SIMD_INLINE std::size_t detChunks(const PGL4* m, double* out, std::size_t 
             V4 d;
             detail::detFormula(d, e);
             store(out + i, d);
+        }
+    } else if constexpr (kVectorPath == VectorPath::wasmSimd128) {
+        for (; i + 2 <= n; i += 2) {
+            V2 e[16];
+            pairEntries(e, m + i);
+            V2 d;
+            detail::detFormula(d, e);
+            std::memcpy(out + i, &d, sizeof d);
         }
     }
     return i;

@@ -2,7 +2,8 @@
 // type-check with tsc --strict --noEmit against the installed package.
 import * as orvik from 'orvik';
 import type {
-    Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, HomVec4, PGL4, QuaternionPair, WgslTextName,
+    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, HomVec4, PGL4, QuaternionPair,
+    WgslTextName,
 } from 'orvik';
 
 const p: HomVec4 = orvik.homVec4(1, 2, 3, 4);
@@ -46,6 +47,13 @@ const batches: (Float64Array | Float32Array)[] = [
     orvik.cpuFSDistanceBatch(points, p), orvik.detBatch(new Float64Array(32)), orvik.batchToGpu(points, gpu),
     orvik.homVec4ToGpu(p), orvik.pgl4ToGpu(m), orvik.refresh(points),
 ];
+const products: Float64Array[] = [orvik.mulBatch(new Float64Array(32), new Float64Array(32)), orvik.mulBatch(m, new Float64Array(32), points)];
+const eye: CameraVertex = orvik.cpuS3CameraVertex(walk, m, p);
+const records: Float64Array = orvik.cpuS3CameraVertexBatch(walk, m, new Float64Array(8));
+const seen: CameraVertex = orvik.cameraVertexAt(records, 1, eye);
+const eyeCard: orvik.AffineCard = seen.card;
+const recordBytes: number = orvik.CAMERA_VERTEX_LAYOUT.size + orvik.CAMERA_VERTEX_LAYOUT.card + eyeCard;
+const eyeParts: HomVec4[] = [eye.clip_position, eye.eye_position];
 orvik.free(gpu);
 orvik.free(points);
 
@@ -67,4 +75,4 @@ const cameraBuffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts(camera)
 const cameraModule: string = orvik.vertexPipelineModule(camera);
 const cameraText: string = cat.vertex_pipelines[camera].module.parts.map((n) => orvik.WGSL_TEXTS[n]).join('\n');
 
-export const used = [computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+export const used = [products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];

@@ -10,3 +10,6 @@ orvik.cpuGeodesicRk4Batch(new Float64Array(8), 0.1);
 orvik.computePipelineDesc(9);
 orvik.isFinite([1, 2, 3, 4]);
 orvik.inverseResidualBelow(orvik.identity(), orvik.identity());
+orvik.mulBatch(orvik.identity(), [1, 2, 3]);
+orvik.cpuS3CameraVertex(orvik.identity(), orvik.identity(), orvik.homVec4(0, 0, 0, 1), new Float64Array(9));
+orvik.cameraVertexAt(new Float64Array(9), '0');
