@@ -1019,6 +1019,21 @@ function staged2(a, b, output, nOut, call) {
         call(at[0], at[1], at[2]);
         return;
     }
+    // Three separate arrays outside the module, the common case: each copied
+    // with one set(), as staged() does. The general path below builds its
+    // spans as objects and copies bytes, which took three times the
+    // products themselves for 64 of them.
+    if (at[0] === null && at[1] === null && at[2] === null &&
+        !overlapsOutside(a, b) && !overlapsOutside(a, output) && !overlapsOutside(b, output)) {
+        const aBytes = align16(a.byteLength);
+        const bBytes = align16(b.byteLength);
+        const base = stageFor(aBytes + bBytes + nOut * output.BYTES_PER_ELEMENT);
+        f64.set(a, base >> 3);
+        f64.set(b, (base + aBytes) >> 3);
+        call(base, base + aBytes, base + aBytes + bBytes);
+        copyOut(output, base + aBytes + bBytes, nOut);
+        return;
+    }
     // Byte ranges on the callers' buffers, merged where they meet.
     const spans = [];
     for (let i = 0; i < 3; ++i) {

@@ -149,6 +149,25 @@ row('64 matrix products', {
 }, ...SMALL);
 const all = new Float64Array(16 * 64);
 MATS.forEach((x, i) => all.set(x, 16 * i));
+// 64 independent products, as a scene graph composes its nodes: the peers'
+// loop of single products against mulBatch, elementwise and with one parent.
+const ROT = Array.from({ length: 64 }, (_, i) => orvik.pglRotateXW(0.02 * i));
+const rot = new Float64Array(16 * 64);
+ROT.forEach((x, i) => rot.set(x, 16 * i));
+const prods = new Float64Array(16 * 64);
+const OUTS = Array.from({ length: 64 }, () => new Float64Array(16));
+const allHere2 = orvik.alloc(Float64Array, 16 * 64);
+const rotHere = orvik.alloc(Float64Array, 16 * 64);
+const prodsHere = orvik.alloc(Float64Array, 16 * 64);
+orvik.refresh(allHere2).set(all);
+orvik.refresh(rotHere).set(rot);
+row('64 independent products', {
+    'orvik mulBatch, copied': many(() => orvik.mulBatch(all, rot, prods)),
+    'orvik mulBatch, in module memory': many(() => orvik.mulBatch(allHere2, rotHere, prodsHere)),
+    'orvik mulBatch, one parent, copied': many(() => orvik.mulBatch(m, rot, prods)),
+    'gl-matrix mat4.multiply loop': many(() => { for (let i = 0; i < 64; ++i) glMat4.multiply(OUTS[i], MATS[i], ROT[i]); }),
+    'wgpu-matrix mat4d.multiply loop': many(() => { for (let i = 0; i < 64; ++i) mat4d.multiply(MATS[i], ROT[i], OUTS[i]); }),
+}, ...SMALL);
 const dets = new Float64Array(64);
 const allHere = orvik.alloc(Float64Array, 16 * 64);
 const detsHere = orvik.alloc(Float64Array, 64);
