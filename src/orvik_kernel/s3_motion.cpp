@@ -146,13 +146,14 @@ HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
     return HomVec4{timesPowerOfTwo(v.x, k), timesPowerOfTwo(v.y, k), timesPowerOfTwo(v.z, k), timesPowerOfTwo(v.w, k)};
 }
 
-/// Returns ‖v‖ for n doubles, scaled by a power of two (exact) so that
+/// Returns ‖v‖ for N doubles, scaled by a power of two (exact) so that
 /// components near 1e-300 do not underflow when squared; sums in index order.
-double scaledNorm(const double* v, std::size_t n) noexcept {
+template <std::size_t N>
+double scaledNorm(const double (&v)[N]) noexcept {
     double largest = 0.0;
     // As std::fmax, a NaN element leaves the maximum as it was (and then
     // turns the sum below into NaN), without a call into the C library.
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         const double a = std::fabs(v[i]);
         largest = a > largest ? a : largest;
     }
@@ -161,9 +162,18 @@ double scaledNorm(const double* v, std::size_t n) noexcept {
     }
     const int k = exponentOf(largest);
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double e = timesPowerOfTwo(v[i], -k);
-        sum = sum + e * e;
+    if (-k <= 1023) {
+        // timesPowerOfTwo's one-step case, its factor formed once.
+        const double down = powerOfTwo(-k);
+        for (std::size_t i = 0; i < N; ++i) {
+            const double e = v[i] * down;
+            sum = sum + e * e;
+        }
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            const double e = timesPowerOfTwo(v[i], -k);
+            sum = sum + e * e;
+        }
     }
     return timesPowerOfTwo(std::sqrt(sum), k);
 }
@@ -214,7 +224,7 @@ Wedge wedgeOf(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
 /// angleOf(‖a ∧ b‖, a·b).
 double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
     const Wedge wd = wedgeOf(a, b, fold);
-    return angleOf(scaledNorm(wd.components, 6), wd.dot);
+    return angleOf(scaledNorm(wd.components), wd.dot);
 }
 
 /// Stores in t the tangent at a toward b of the wedge's points, b‖a‖² −
@@ -269,13 +279,13 @@ HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
     const Wedge wd = wedgeOf(a, b, false);
     double w[4];
     tangentOf(wd, w);
-    const double s = scaledNorm(w, 4);
+    const double s = scaledNorm(w);
     if (s == 0.0) {
         return a;
     }
     double ct;
     double st;
-    internal::mathCosSin(t * angleOf(scaledNorm(wd.components, 6), wd.dot), ct, st);
+    internal::mathCosSin(t * angleOf(scaledNorm(wd.components), wd.dot), ct, st);
     const HomVec4 u{w[0] / s, w[1] / s, w[2] / s, w[3] / s};
     return HomVec4{ct * a.x + st * u.x, ct * a.y + st * u.y, ct * a.z + st * u.z, ct * a.w + st * u.w};
 }
@@ -501,7 +511,7 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
     const Wedge wd = wedgeOf(p, v, false);
     double t[4];
     tangentOf(wd, t);
-    const double nt = scaledNorm(t, 4);
+    const double nt = scaledNorm(t);
     if (nt == 0.0) {
         return ph;
     }
@@ -521,11 +531,11 @@ HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
     const Wedge wd = wedgeOf(p, q, true);
     double t[4];
     tangentOf(wd, t);
-    const double nt = scaledNorm(t, 4);
+    const double nt = scaledNorm(t);
     if (nt == 0.0) {
         return HomVec4{0.0, 0.0, 0.0, 0.0};
     }
-    const double k = angleOf(scaledNorm(wd.components, 6), wd.dot) / nt;
+    const double k = angleOf(scaledNorm(wd.components), wd.dot) / nt;
     return HomVec4{t[0] * k, t[1] * k, t[2] * k, t[3] * k};
 }
 
