@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "orvik_gpu/simd/host_steps.hpp"
+#include "orvik_gpu/simd/versions.hpp"
 #include "orvik_kernel/batches.hpp"
 
 namespace orvik_gpu {
@@ -55,11 +57,27 @@ GeodesicState cpuGeodesicRk4Step(const GeodesicState& y, double dt) noexcept {
     return addState(y, scaleState(combined, dt / 6.0));
 }
 
+namespace simd {
+
+ORVIK_SIMD_VERSIONS(void, rk4RangeFor, rk4Range,
+                    (double dt, const GeodesicState* in, GeodesicState* out, std::size_t n), (dt, in, out, n))
+ORVIK_SIMD_VERSIONS(void, newtonRangeFor, newtonRange, (const orvik_kernel::PGL4* in, orvik_kernel::PGL4* out,
+                    std::size_t n), (in, out, n))
+
+void geodesicRk4Batch(Isa isa, double dt, std::span<const GeodesicState> input,
+                      std::span<GeodesicState> output) noexcept {
+    rk4RangeFor(isa, dt, input.data(), output.data(), std::min(input.size(), output.size()));
+}
+
+void idempotentNewtonBatch(Isa isa, std::span<const orvik_kernel::PGL4> input,
+                           std::span<orvik_kernel::PGL4> output) noexcept {
+    newtonRangeFor(isa, input.data(), output.data(), std::min(input.size(), output.size()));
+}
+
+}  // namespace simd
+
 void cpuGeodesicRk4Batch(double dt, std::span<const GeodesicState> input, std::span<GeodesicState> output) noexcept {
-    const std::size_t n = std::min(input.size(), output.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = cpuGeodesicRk4Step(input[i], dt);
-    }
+    simd::geodesicRk4Batch(orvik_kernel::simd::bestIsa(), dt, input, output);
 }
 
 orvik_kernel::PGL4 cpuIdempotentNewtonStep(const orvik_kernel::PGL4& p) noexcept {
@@ -76,10 +94,7 @@ orvik_kernel::PGL4 cpuIdempotentNewtonStep(const orvik_kernel::PGL4& p) noexcept
 
 void cpuIdempotentNewtonBatch(std::span<const orvik_kernel::PGL4> input,
                               std::span<orvik_kernel::PGL4> output) noexcept {
-    const std::size_t n = std::min(input.size(), output.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = cpuIdempotentNewtonStep(input[i]);
-    }
+    simd::idempotentNewtonBatch(orvik_kernel::simd::bestIsa(), input, output);
 }
 
 CameraVertex cpuS3CameraVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,

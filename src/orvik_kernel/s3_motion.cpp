@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "orvik_kernel/internal/bit_cast.hpp"
+#include "orvik_kernel/internal/distance_formula.hpp"
 #include "orvik_kernel/internal/math.hpp"
 #include "orvik_kernel/internal/two_product.hpp"
 
@@ -30,6 +31,16 @@ PGL4 nanMatrix() noexcept {
     return r;
 }
 
+/// Returns ‖p‖ as HomVec4::norm does, inline: each builder takes several
+/// norms, and the call into another object file kept the compiler from
+/// overlapping them with the work around them.
+double normOf(const HomVec4& p) noexcept { return std::sqrt(internal::normSquared(p)); }
+
+/// Returns the coordinates as an array, for loops over them: HomVec4's
+/// operator[] is a switch, which a loop the compiler does not unroll runs
+/// as a branch per access.
+std::array<double, 4> coordsOf(const HomVec4& p) noexcept { return {p.x, p.y, p.z, p.w}; }
+
 HomVec4 negated(const HomVec4& p) noexcept { return HomVec4{-p.x, -p.y, -p.z, -p.w}; }
 HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p.y / n, p.z / n, p.w / n}; }
 
@@ -41,7 +52,7 @@ HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
 /// Stores p/‖p‖ in `unit` and returns true, or returns false for a norm below
 /// the zero-norm threshold or not finite (NaN fails both comparisons).
 bool unitOf(const HomVec4& p, HomVec4& unit) noexcept {
-    const double n = p.norm();
+    const double n = normOf(p);
     if (!(n >= 1e-15 && n <= kMaxDouble)) {
         return false;
     }
@@ -62,9 +73,9 @@ HomVec4 orthogonalPart(const HomVec4& w, const HomVec4& u) noexcept {
 /// returns true, or returns false when v is zero, not finite or parallel to
 /// p̂ (its orthogonal part below 1e-12·‖v‖).
 bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexcept {
-    const double nv = v.norm();
+    const double nv = normOf(v);
     const HomVec4 v_perp = orthogonalPart(v, p_hat);
-    const double n_perp = v_perp.norm();
+    const double n_perp = normOf(v_perp);
     // Written so that NaN and ∞ land in the refusal.
     if (!(nv >= 1e-15 && nv <= kMaxDouble && n_perp >= 1e-12 * nv)) {
         return false;
@@ -89,7 +100,10 @@ double angleOf(double s, double c) noexcept {
 
 /// Returns the largest of |v.x|, |v.y|, |v.z|, |v.w|; NaN if any is NaN.
 double largestMagnitude(const HomVec4& v) noexcept {
-    const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fmax(std::fabs(v.z), std::fabs(v.w)));
+    // Comparisons rather than std::fmax, which is a call into the C library;
+    // they differ only for NaN, which the line below answers.
+    auto larger = [](double a, double b) { return a > b ? a : b; };
+    const double m = larger(larger(std::fabs(v.x), std::fabs(v.y)), larger(std::fabs(v.z), std::fabs(v.w)));
     return v.x != v.x || v.y != v.y || v.z != v.z || v.w != v.w ? kNaN : m;
 }
 
@@ -132,19 +146,34 @@ HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
     return HomVec4{timesPowerOfTwo(v.x, k), timesPowerOfTwo(v.y, k), timesPowerOfTwo(v.z, k), timesPowerOfTwo(v.w, k)};
 }
 
-/// Returns ‖v‖ for n doubles, scaled by a power of two (exact) so that
+/// Returns ‖v‖ for N doubles, scaled by a power of two (exact) so that
 /// components near 1e-300 do not underflow when squared; sums in index order.
-double scaledNorm(const double* v, std::size_t n) noexcept {
+template <std::size_t N>
+double scaledNorm(const double (&v)[N]) noexcept {
     double largest = 0.0;
-    for (std::size_t i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+    // As std::fmax, a NaN element leaves the maximum as it was (and then
+    // turns the sum below into NaN), without a call into the C library.
+    for (std::size_t i = 0; i < N; ++i) {
+        const double a = std::fabs(v[i]);
+        largest = a > largest ? a : largest;
+    }
     if (!(largest > 0.0)) {
         return largest;
     }
     const int k = exponentOf(largest);
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double e = timesPowerOfTwo(v[i], -k);
-        sum = sum + e * e;
+    if (-k <= 1023) {
+        // timesPowerOfTwo's one-step case, its factor formed once.
+        const double down = powerOfTwo(-k);
+        for (std::size_t i = 0; i < N; ++i) {
+            const double e = v[i] * down;
+            sum = sum + e * e;
+        }
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            const double e = timesPowerOfTwo(v[i], -k);
+            sum = sum + e * e;
+        }
     }
     return timesPowerOfTwo(std::sqrt(sum), k);
 }
@@ -173,12 +202,14 @@ Wedge wedgeOf(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
         bs = negated(bs);
         r.dot = -r.dot;
     }
+    const std::array<double, 4> ac = coordsOf(r.a);
+    const std::array<double, 4> bc = coordsOf(bs);
     std::size_t n = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         r.w[i][i] = 0.0;
         for (std::size_t j = i + 1; j < 4; ++j) {
-            const internal::Dd ij = internal::twoProduct(r.a[i], bs[j]);
-            const internal::Dd ji = internal::twoProduct(r.a[j], bs[i]);
+            const internal::Dd ij = internal::twoProduct(ac[i], bc[j]);
+            const internal::Dd ji = internal::twoProduct(ac[j], bc[i]);
             const double d = (ij.hi - ji.hi) + (ij.lo - ji.lo);
             r.w[i][j] = d;
             r.w[j][i] = -d;
@@ -193,7 +224,7 @@ Wedge wedgeOf(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
 /// angleOf(‖a ∧ b‖, a·b).
 double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
     const Wedge wd = wedgeOf(a, b, fold);
-    return angleOf(scaledNorm(wd.components, 6), wd.dot);
+    return angleOf(scaledNorm(wd.components), wd.dot);
 }
 
 /// Stores in t the tangent at a toward b of the wedge's points, b‖a‖² −
@@ -204,11 +235,12 @@ double angleBetween(const HomVec4& a, const HomVec4& b, bool fold) noexcept {
 /// there is rounding noise that need not be orthogonal to a, and a point
 /// carried along it by a large angle leaves the sphere.
 void tangentOf(const Wedge& wd, double (&t)[4]) noexcept {
+    const std::array<double, 4> a = coordsOf(wd.a);
     for (std::size_t i = 0; i < 4; ++i) {
         double sum = 0.0;
         for (std::size_t j = 0; j < 4; ++j) {
             if (j != i) {
-                sum = sum + wd.a[j] * wd.w[j][i];
+                sum = sum + a[j] * wd.w[j][i];
             }
         }
         t[i] = sum;
@@ -247,13 +279,13 @@ HomVec4 stepFrom(const HomVec4& a, const HomVec4& b, double t) noexcept {
     const Wedge wd = wedgeOf(a, b, false);
     double w[4];
     tangentOf(wd, w);
-    const double s = scaledNorm(w, 4);
+    const double s = scaledNorm(w);
     if (s == 0.0) {
         return a;
     }
     double ct;
     double st;
-    internal::mathCosSin(t * angleOf(scaledNorm(wd.components, 6), wd.dot), ct, st);
+    internal::mathCosSin(t * angleOf(scaledNorm(wd.components), wd.dot), ct, st);
     const HomVec4 u{w[0] / s, w[1] / s, w[2] / s, w[3] / s};
     return HomVec4{ct * a.x + st * u.x, ct * a.y + st * u.y, ct * a.z + st * u.z, ct * a.w + st * u.w};
 }
@@ -385,6 +417,10 @@ std::array<HomVec4, 4> associateOf(const PGL4& m) noexcept { return associateOf(
 double identityGap(const PGL4& g, PGL4& half_gap) noexcept {
     double part[4] = {0.0, 0.0, 0.0, 0.0};
     bool nan = false;
+    // Unrolled, so that the identity's entries and the running maximum of
+    // each entry are known at compile time instead of a division and a
+    // branch per entry.
+    #pragma GCC unroll 16
     for (std::size_t k = 0; k < 16; ++k) {
         const double gap = (k % 5 == 0 ? 1.0 : 0.0) - g.data[k];
         half_gap.data[k] = 0.5 * gap;
@@ -435,11 +471,13 @@ PGL4 pglGeodesicTranslate(const HomVec4& p, const HomVec4& v, double angle) noex
     internal::mathCosSin(angle * 0.5, ch, sh);
     const double s = 2.0 * (sh * ch);
     const double k = -2.0 * (sh * sh);
+    const std::array<double, 4> pa = coordsOf(ph);
+    const std::array<double, 4> ua = coordsOf(uh);
     PGL4 m;
     for (std::size_t col = 0; col < 4; ++col) {
         for (std::size_t row = 0; row < 4; ++row) {
-            const double turn = uh[row] * ph[col] - ph[row] * uh[col];
-            const double plane = ph[row] * ph[col] + uh[row] * uh[col];
+            const double turn = ua[row] * pa[col] - pa[row] * ua[col];
+            const double plane = pa[row] * pa[col] + ua[row] * ua[col];
             const double e = s * turn + k * plane;
             m.data[col * 4 + row] = row == col ? 1.0 + e : e;
         }
@@ -473,7 +511,7 @@ HomVec4 geodesicExp(const HomVec4& p, const HomVec4& v) noexcept {
     const Wedge wd = wedgeOf(p, v, false);
     double t[4];
     tangentOf(wd, t);
-    const double nt = scaledNorm(t, 4);
+    const double nt = scaledNorm(t);
     if (nt == 0.0) {
         return ph;
     }
@@ -493,11 +531,11 @@ HomVec4 geodesicLog(const HomVec4& p, const HomVec4& q) noexcept {
     const Wedge wd = wedgeOf(p, q, true);
     double t[4];
     tangentOf(wd, t);
-    const double nt = scaledNorm(t, 4);
+    const double nt = scaledNorm(t);
     if (nt == 0.0) {
         return HomVec4{0.0, 0.0, 0.0, 0.0};
     }
-    const double k = angleOf(scaledNorm(wd.components, 6), wd.dot) / nt;
+    const double k = angleOf(scaledNorm(wd.components), wd.dot) / nt;
     return HomVec4{t[0] * k, t[1] * k, t[2] * k, t[3] * k};
 }
 
@@ -545,9 +583,9 @@ QuaternionPair quaternionsOf(const PGL4& m) noexcept {
     // The row of largest norm, |l_a| times ‖r‖; ties go to w, then x, y, z.
     constexpr std::size_t kOrder[4] = {3, 0, 1, 2};
     std::size_t best = kOrder[0];
-    double best_norm = assoc[best].norm();
+    double best_norm = normOf(assoc[best]);
     for (std::size_t i = 1; i < 4; ++i) {
-        const double n = assoc[kOrder[i]].norm();
+        const double n = normOf(assoc[kOrder[i]]);
         if (n > best_norm) {
             best = kOrder[i];
             best_norm = n;
@@ -632,8 +670,8 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
         up_perp = minusMultiple(up_perp, up_perp.dot(e), e);
         up_perp = minusMultiple(up_perp, up_perp.dot(f), f);
     }
-    const double n_up = up.norm();
-    const double n_perp = up_perp.norm();
+    const double n_up = normOf(up);
+    const double n_perp = normOf(up_perp);
     // Measured against up itself: up along the eye or forward leaves only
     // rounding, which must not pass for a direction.
     if (!(n_up >= 1e-15 && n_up <= kMaxDouble && n_perp >= 1e-12 * n_up)) {
@@ -647,7 +685,7 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
     if (!unitOf(right_raw, right)) {
         return nanMatrix();
     }
-    const HomVec4 rows[4] = {right, u, back, e};
+    const std::array<double, 4> rows[4] = {coordsOf(right), coordsOf(u), coordsOf(back), coordsOf(e)};
     PGL4 m;
     for (std::size_t col = 0; col < 4; ++col) {
         for (std::size_t row = 0; row < 4; ++row) {
@@ -658,7 +696,7 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
 }
 
 GeodesicState geodesicFlow(const GeodesicState& y, double t) noexcept {
-    const double omega = y.v.norm();
+    const double omega = normOf(y.v);
     if (omega == 0.0) {
         return GeodesicState{HomVec4{y.q.x + t * y.v.x, y.q.y + t * y.v.y, y.q.z + t * y.v.z, y.q.w + t * y.v.w},
                              y.v};

@@ -1,7 +1,8 @@
 // The GPU bridge's batches take the fastest instruction-set version of their
 // loops; whichever runs, the result must be the plain element-by-element
 // result: homVec4ToGpu per point, fsDistance and PGL4::apply per element.
-// Each version of batchToGpu is called directly, and the public batches are
+// Each version of batchToGpu and of the shader steps' batches is called
+// directly, and the public batches are
 // checked on every length from 0 to 67, on unequal views and on values that
 // overflow, underflow or are not numbers at all.
 
@@ -128,6 +129,81 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsOutOfCacheAtEveryOutputOffset) {
 
 // Every version this target compiles (orvik_kernel/simd/dispatch.hpp).
 INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
+                         [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
+
+class ShaderStepDispatch : public ::testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        if (!orvik_kernel::simd::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run the " << isaName(GetParam()) << " version";
+    }
+};
+
+::testing::AssertionResult sameState(const orvik_kernel::GeodesicState& a, const orvik_kernel::GeodesicState& e) {
+    if (auto q = samePoint(a.q, e.q); !q) return q << " in q";
+    if (auto v = samePoint(a.v, e.v); !v) return v << " in v";
+    return ::testing::AssertionSuccess();
+}
+
+// States and matrices of unit scale, where every step is finite, and of wild
+// scale with edge values, where products overflow and NaN spreads.
+std::vector<std::vector<HomVec4>> stepInputs() {
+    std::mt19937_64 gen(12);
+    std::uniform_real_distribution<double> u(-1.5, 1.5);
+    std::vector<HomVec4> unit(68);
+    for (HomVec4& p : unit) p = HomVec4{u(gen), u(gen), u(gen), u(gen)};
+    return {unit, mixedPoints(68, 13)};
+}
+
+TEST_P(ShaderStepDispatch, GivesTheSingleStepsBitsForEveryLengthAndInPlace) {
+    using orvik_kernel::GeodesicState;
+    const GeodesicState state_canary{HomVec4{-1, -2, -3, -4}, HomVec4{-5, -6, -7, -8}};
+    PGL4 matrix_canary{};
+    matrix_canary.data.fill(-9.0);
+    for (const std::vector<HomVec4>& points : stepInputs()) {
+        std::vector<GeodesicState> states;
+        std::vector<PGL4> matrices;
+        for (std::size_t i = 0; i + 1 < points.size(); i += 2) states.push_back(GeodesicState{points[i], points[i + 1]});
+        for (std::size_t i = 0; i + 3 < points.size(); i += 4) {
+            PGL4 m;
+            for (std::size_t k = 0; k < 16; ++k) m.data[k] = points[i + k / 4][k % 4];
+            matrices.push_back(m);
+        }
+        for (const double dt : {0.125, -0.01, 3.0}) {
+            for (std::size_t len = 0; len <= states.size(); ++len) {
+                for (std::size_t out_len : {len, len + 1, len / 2}) {
+                    std::vector<GeodesicState> got(out_len, state_canary);
+                    orvik_gpu::simd::geodesicRk4Batch(GetParam(), dt, std::span(states).first(len), got);
+                    for (std::size_t i = 0; i < out_len; ++i) {
+                        const GeodesicState want = i < len ? orvik_gpu::cpuGeodesicRk4Step(states[i], dt) : state_canary;
+                        ASSERT_TRUE(sameState(got[i], want)) << "dt " << dt << ", length " << len << ", output " << out_len << ", state " << i;
+                    }
+                }
+            }
+            std::vector<GeodesicState> in_place = states;
+            orvik_gpu::simd::geodesicRk4Batch(GetParam(), dt, in_place, in_place);
+            for (std::size_t i = 0; i < states.size(); ++i) {
+                ASSERT_TRUE(sameState(in_place[i], orvik_gpu::cpuGeodesicRk4Step(states[i], dt))) << "in place, state " << i;
+            }
+        }
+        for (std::size_t len = 0; len <= matrices.size(); ++len) {
+            for (std::size_t out_len : {len, len + 1, len / 2}) {
+                std::vector<PGL4> got(out_len, matrix_canary);
+                orvik_gpu::simd::idempotentNewtonBatch(GetParam(), std::span(matrices).first(len), got);
+                for (std::size_t i = 0; i < out_len; ++i) {
+                    const PGL4 want = i < len ? orvik_gpu::cpuIdempotentNewtonStep(matrices[i]) : matrix_canary;
+                    ASSERT_TRUE(sameMatrix(got[i], want)) << "length " << len << ", output " << out_len << ", matrix " << i;
+                }
+            }
+        }
+        std::vector<PGL4> in_place = matrices;
+        orvik_gpu::simd::idempotentNewtonBatch(GetParam(), in_place, in_place);
+        for (std::size_t i = 0; i < matrices.size(); ++i) {
+            ASSERT_TRUE(sameMatrix(in_place[i], orvik_gpu::cpuIdempotentNewtonStep(matrices[i]))) << "in place, matrix " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ShaderStepDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
                          [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
 
 // The public batches, whichever version they pick on this CPU.
