@@ -64,10 +64,10 @@ ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size
             std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
         }
         // Two lines per step. One line per step runs the same instructions
-        // but measured 5-10 % slower than the copy of the same bytes out of
-        // cache and about 5 % slower in cache on the AVX-512 machines
-        // measured, where the compiler's own loop of the plain conversion and
-        // this one keep pace with the copy.
+        // per point, yet measured up to 8 % slower out of cache and 4-8 %
+        // slower in cache than this on the AVX-512 machine measured, where
+        // this loop keeps pace with the compiler's own loop of the plain
+        // conversion and, out of cache, with a copy of the same bytes.
         for (; i + 8 <= n; i += 8) {
             narrowFourTo(out + i, in + i);
             narrowFourTo(out + i + 4, in + i + 4);

@@ -71,11 +71,10 @@ ORVIK_SIMD_INLINE void applyRangePairs(const Cols& c, const HomVec4* in, HomVec4
         c2[j] = __builtin_shufflevector(c.c[j], c.c[j], 0, 1, 2, 3, 0, 1, 2, 3);
     }
     std::size_t i = 0;
-    // Eight points, four 64-byte stores, per step: with four points per step
-    // the batch measured 3-5 % slower than the same code in 256-bit
-    // registers out of cache when the output sits 16 bytes past a line (as a
-    // std::vector's storage does), where every 64-byte store straddles two
-    // lines; the longer step keeps up with it.
+    // Eight points per step, as the conversion to the GPU layout takes them:
+    // out of cache, with the output 16 bytes past a line as a std::vector's
+    // storage puts it (every 64-byte store then straddles two lines), the
+    // four-point step measured 0-4 % slower.
     for (; i + 8 <= n; i += 8) {
         applyFour(c2, in + i, out + i);
         applyFour(c2, in + i + 4, out + i + 4);
