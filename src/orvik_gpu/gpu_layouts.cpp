@@ -48,7 +48,7 @@ void batchToGpu(Isa isa, std::span<const HomVec4> points, std::span<GpuHomVec4> 
 
 void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept {
     // Four lanes converted by one vector instruction, each rounded as the
-    // scalar conversion rounds; large batches bypass the cache on the way out.
+    // scalar conversion rounds.
     simd::batchToGpu(orvik_kernel::simd::bestIsa(), points, output);
 }
 

@@ -40,6 +40,13 @@ ORVIK_SIMD_INLINE void narrowFour(F16& f, const HomVec4* in) noexcept {
 #endif
 }
 
+/// Converts the four points at in into one 64-byte store at out.
+ORVIK_SIMD_INLINE void narrowFourTo(GpuHomVec4* out, const HomVec4* in) noexcept {
+    F16 f;
+    narrowFour(f, in);
+    std::memcpy(static_cast<void*>(out), &f, sizeof f);
+}
+
 /// out[i] = homVec4ToGpu(in[i]) for i < n; views must not overlap.
 // One point is one vector conversion of four doubles to four floats, which
 // rounds each lane to nearest, ties to even, exactly as the scalar
@@ -56,10 +63,18 @@ ORVIK_SIMD_INLINE void narrowRange(const HomVec4* in, GpuHomVec4* out, std::size
             const F4 f = __builtin_convertvector(v, F4);
             std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
         }
-        for (; i + 4 <= n; i += 4) {
-            F16 f;
-            narrowFour(f, in + i);
-            std::memcpy(static_cast<void*>(out + i), &f, sizeof f);
+        // Two lines per step. One line per step runs the same instructions
+        // per point, yet measured up to 8 % slower out of cache and 4-8 %
+        // slower in cache than this on the AVX-512 machine measured, where
+        // this loop keeps pace with the compiler's own loop of the plain
+        // conversion and, out of cache, with a copy of the same bytes.
+        for (; i + 8 <= n; i += 8) {
+            narrowFourTo(out + i, in + i);
+            narrowFourTo(out + i + 4, in + i + 4);
+        }
+        if (i + 4 <= n) {
+            narrowFourTo(out + i, in + i);
+            i += 4;
         }
     }
     for (; i + 2 <= n; i += 2) {

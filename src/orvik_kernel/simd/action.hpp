@@ -51,7 +51,18 @@ ORVIK_SIMD_INLINE void applyPair(V8& r, const V8 (&c)[4], const V8& p) noexcept 
     r = acc + c[3] * w;
 }
 
-/// The avx512 form of applyRange: two points per 512-bit register, four per
+/// Four points at in, two per register, to out.
+ORVIK_SIMD_INLINE void applyFour(const V8 (&c2)[4], const HomVec4* in, HomVec4* out) noexcept {
+    V8 p0, p1, r0, r1;
+    std::memcpy(&p0, in, sizeof p0);
+    std::memcpy(&p1, in + 2, sizeof p1);
+    applyPair(r0, c2, p0);
+    applyPair(r1, c2, p1);
+    std::memcpy(out, &r0, sizeof r0);
+    std::memcpy(out + 2, &r1, sizeof r1);
+}
+
+/// The avx512 form of applyRange: two points per 512-bit register, eight per
 /// step, an odd last point in four lanes.
 ORVIK_SIMD_INLINE void applyRangePairs(const Cols& c, const HomVec4* in, HomVec4* out, std::size_t n) noexcept {
     V8 c2[4];
@@ -60,14 +71,17 @@ ORVIK_SIMD_INLINE void applyRangePairs(const Cols& c, const HomVec4* in, HomVec4
         c2[j] = __builtin_shufflevector(c.c[j], c.c[j], 0, 1, 2, 3, 0, 1, 2, 3);
     }
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        V8 p0, p1, r0, r1;
-        std::memcpy(&p0, in + i, sizeof p0);
-        std::memcpy(&p1, in + i + 2, sizeof p1);
-        applyPair(r0, c2, p0);
-        applyPair(r1, c2, p1);
-        std::memcpy(out + i, &r0, sizeof r0);
-        std::memcpy(out + i + 2, &r1, sizeof r1);
+    // Eight points per step, as the conversion to the GPU layout takes them:
+    // out of cache, with the output 16 bytes past a line as a std::vector's
+    // storage puts it (every 64-byte store then straddles two lines), the
+    // four-point step measured 0-4 % slower.
+    for (; i + 8 <= n; i += 8) {
+        applyFour(c2, in + i, out + i);
+        applyFour(c2, in + i + 4, out + i + 4);
+    }
+    if (i + 4 <= n) {
+        applyFour(c2, in + i, out + i);
+        i += 4;
     }
     if (i + 2 <= n) {
         V8 p, r;
