@@ -62,9 +62,26 @@ ORVIK_SIMD_INLINE void applyFour(const V8 (&c2)[4], const HomVec4* in, HomVec4* 
     std::memcpy(out + 2, &r1, sizeof r1);
 }
 
-/// The avx512 form of applyRange: two points per 512-bit register, eight per
-/// step, an odd last point in four lanes.
+/// From this many points (2 MiB of input) the avx512 form takes one point per
+/// step: past the second-level cache.
+inline constexpr std::size_t kPointsOutOfCache = std::size_t{1} << 16;
+
+/// The avx512 form of applyRange: below kPointsOutOfCache two points per
+/// 512-bit register, eight per step, an odd last point in four lanes.
 ORVIK_SIMD_INLINE void applyRangePairs(const Cols& c, const HomVec4* in, HomVec4* out, std::size_t n) noexcept {
+    // Far out of cache the memory sets the pace, and there the four-lane form
+    // per point (each coordinate broadcast from memory into its product, one
+    // 32-byte store) measured 1-2 % faster than the pairs below, about the
+    // pace of a caller's own loop over the inline apply, which is the same
+    // code. In cache the pairs' fewer instructions win by a quarter.
+    if (n >= kPointsOutOfCache) {
+        for (std::size_t i = 0; i < n; ++i) {
+            V4 r;
+            applyCols(r, c, in[i]);
+            store(out + i, r);
+        }
+        return;
+    }
     V8 c2[4];
     #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
@@ -72,9 +89,10 @@ ORVIK_SIMD_INLINE void applyRangePairs(const Cols& c, const HomVec4* in, HomVec4
     }
     std::size_t i = 0;
     // Eight points per step, as the conversion to the GPU layout takes them:
-    // out of cache, with the output 16 bytes past a line as a std::vector's
-    // storage puts it (every 64-byte store then straddles two lines), the
-    // four-point step measured 0-4 % slower.
+    // with the output 16 bytes past a line as a std::vector's storage puts it
+    // (every 64-byte store then straddles two lines), the four-point step
+    // measured 0-4 % slower out of cache, before the form above took over
+    // there.
     for (; i + 8 <= n; i += 8) {
         applyFour(c2, in + i, out + i);
         applyFour(c2, in + i + 4, out + i + 4);
