@@ -12,23 +12,16 @@ import pytest
 import orvik
 from orvik import GeodesicState, HomVec4, PGL4
 
+from arrays import misaligned, read_only, same_bits, with_specials
+
 M = orvik.pglTranslate(1, 2, 3) @ orvik.pglRotateXW(0.7) @ orvik.pglScale(2, 0.5, 3)
 
 
 def points(n: int, seed: int = 7) -> np.ndarray:
     """Random points with the special rows the library defines results for."""
-    a = np.random.default_rng(seed).normal(scale=10.0, size=(n, 4))
-    specials = [[math.nan, 1, 0, 1], [math.inf, 1, 0, 1], [0, 0, 0, 0], [-0.0, 0, 0, -1e-300], [1e300, 1e300, 0, 1]]
-    k = min(n, len(specials))
-    if k:
-        a[:k] = specials[:k]
-    return a
-
-
-def same_bits(a: np.ndarray, b: np.ndarray) -> bool:
-    """Equal bit for bit, any NaN matching any NaN."""
-    both_nan = np.isnan(a) & np.isnan(b)
-    return bool(np.all((a.view(np.uint64) == b.view(np.uint64)) | both_nan))
+    return with_specials(np.random.default_rng(seed).normal(scale=10.0, size=(n, 4)),
+                         [[math.nan, 1, 0, 1], [math.inf, 1, 0, 1], [0, 0, 0, 0], [-0.0, 0, 0, -1e-300],
+                          [1e300, 1e300, 0, 1]])
 
 
 @pytest.mark.parametrize("n", [0, 1, 3, 67, 1000])
@@ -169,17 +162,6 @@ def test_lengths_follow_the_shorter_array() -> None:
     short_out = np.full(4, 7.0)
     orvik.fsDistanceBatch(a, HomVec4(0, 0, 0, 1), short_out)
     assert same_bits(short_out, orvik.fsDistanceBatch(a[:4], HomVec4(0, 0, 0, 1)))
-
-
-def misaligned(shape: tuple[int, ...], dtype: type, offset: int) -> np.ndarray:
-    raw = np.zeros(int(np.prod(shape)) * np.dtype(dtype).itemsize + 64, dtype=np.uint8)
-    start = (-raw.ctypes.data) % 64 + offset
-    return raw[start:start + int(np.prod(shape)) * np.dtype(dtype).itemsize].view(dtype).reshape(shape)
-
-
-def read_only(a: np.ndarray) -> np.ndarray:
-    a.flags.writeable = False
-    return a
 
 
 GOOD = points(8)

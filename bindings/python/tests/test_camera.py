@@ -10,6 +10,8 @@ import pytest
 import orvik
 from orvik import AffineCard, CameraVertex, HomVec4, PGL4
 
+from arrays import misaligned, read_only, same_bits, with_specials
+
 VIEW = orvik.pglLookAt(HomVec4(0.1, -0.2, 0.3, 0.9), HomVec4(0, 0, -1, 0.2), HomVec4(0, 1, 0, 0.1))
 PROJECTION = orvik.pglPerspective(1.2, 1.5, 0.01, 100)
 
@@ -22,17 +24,9 @@ class CLayout(ctypes.Structure):
 
 
 def points(n: int, seed: int) -> np.ndarray:
-    a = np.random.default_rng(seed).normal(size=(n, 4))
-    specials = [[0, 0, 0, 0], [math.nan, 1, 0, 1], [math.inf, 0, 0, 1], [0.1, 0, -0.85, 0.5], [-0.1, 0, 0.85, -0.5]]
-    k = min(n, len(specials))
-    if k:
-        a[:k] = specials[:k]
-    return a
-
-
-def same_bits(a: np.ndarray, b: np.ndarray) -> bool:
-    both_nan = np.isnan(a) & np.isnan(b)
-    return bool(np.all((a.view(np.uint64) == b.view(np.uint64)) | both_nan))
+    return with_specials(np.random.default_rng(seed).normal(size=(n, 4)),
+                         [[0, 0, 0, 0], [math.nan, 1, 0, 1], [math.inf, 0, 0, 1], [0.1, 0, -0.85, 0.5],
+                          [-0.1, 0, 0.85, -0.5]])
 
 
 def row(v: HomVec4) -> np.ndarray:
@@ -119,20 +113,9 @@ def test_lengths_follow_the_shorter_array() -> None:
     assert same_bits(big["clip_position"][2:8], expected["clip_position"]) and not big["clip_position"][8:].any()
 
 
-def misaligned_vertices(n: int) -> np.ndarray:
-    raw = np.zeros(n * 72 + 64, dtype=np.uint8)
-    start = (-raw.ctypes.data) % 64 + 4
-    return raw[start:start + n * 72].view(CameraVertex.dtype)
-
-
 def packed() -> np.dtype:
     """The three fields without the padding: 65 bytes an element."""
     return np.dtype([("clip_position", np.float64, 4), ("eye_position", np.float64, 4), ("card", np.uint8)])
-
-
-def read_only(a: np.ndarray) -> np.ndarray:
-    a.flags.writeable = False
-    return a
 
 
 PTS = points(4, 33)
@@ -147,7 +130,7 @@ BAD = [
         VIEW, PROJECTION, PTS, np.zeros((4, 1), CameraVertex.dtype)), ValueError, EXPECTED),
     ("out every other element", lambda: orvik.cpuS3CameraVertexBatch(
         VIEW, PROJECTION, PTS, np.zeros(8, CameraVertex.dtype)[::2]), ValueError, "not C-contiguous"),
-    ("out misaligned", lambda: orvik.cpuS3CameraVertexBatch(VIEW, PROJECTION, PTS, misaligned_vertices(4)),
+    ("out misaligned", lambda: orvik.cpuS3CameraVertexBatch(VIEW, PROJECTION, PTS, misaligned((4,), CameraVertex.dtype, 4)),
      ValueError, "not aligned to 8 bytes"),
     ("out read-only", lambda: orvik.cpuS3CameraVertexBatch(
         VIEW, PROJECTION, PTS, read_only(np.zeros(4, CameraVertex.dtype))), ValueError,
