@@ -135,6 +135,7 @@ function renewViews() {
 // is reported as an Error carrying it. Reached only if a check below misses
 // a case: the stop ends the instance, and the package with it.
 let stderr = '';
+// It decodes copies (slice()), as a TextDecoder refuses views of a resizable buffer.
 const decoder = new TextDecoder();
 
 const imports = {
@@ -146,7 +147,7 @@ const imports = {
             for (let k = 0; k < count; ++k) {
                 const base = words[(iovs >> 2) + 2 * k];
                 const size = words[(iovs >> 2) + 2 * k + 1];
-                if (fd === 2) stderr += decoder.decode(new Uint8Array(memory.buffer, base, size));
+                if (fd === 2) stderr += decoder.decode(new Uint8Array(memory.buffer, base, size).slice());
                 total += size;
             }
             new Uint32Array(memory.buffer)[written >> 2] = total;
@@ -163,6 +164,12 @@ const imports = {
 const { instance } = await WebAssembly.instantiate(await wasmBytes(), imports);
 const wasm = instance.exports;
 memory = wasm.memory;
+// Where the engine can (Chromium; not Node 20), the memory's buffer is made
+// resizable: its growth then leaves every view of it attached, and no array
+// from alloc() ever loses a write. Elsewhere growth detaches the views, and
+// every function refuses a detached array from alloc() with a TypeError that
+// names refresh(): a write to it is lost, but never without a word.
+if (typeof memory.toResizableBuffer === 'function') memory.toResizableBuffer();
 wasm._initialize();
 renewViews();
 
@@ -220,7 +227,7 @@ function floats(v, n, fn, name) {
 /** Throws the TypeError that says why `v` is not a `Type` of `n` elements. */
 function mismatch(v, Type, n, fn, name) {
     if (!(v instanceof Type)) throw new TypeError(`${fn}: ${name} must be a ${Type.name}(${n}), not ${describe(v)}`);
-    if (isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
+    detached(v, fn, name);
     throw new TypeError(`${fn}: ${name} must have length ${n}, got ${v.length}`);
 }
 
@@ -230,12 +237,24 @@ function rows(v, Type, n, fn, name) {
     if (!(Type === Float64Array ? v instanceof Float64Array : v instanceof Float32Array)) throw new TypeError(`${fn}: ${name} must be a ${Type.name} of ${n}·k numbers, not ${describe(v)}`);
     const a = allocationOf(v);
     if (a?.freed) throw new TypeError(`${fn}: ${name} was freed`);
-    // An array from alloc() is found by its address even when the memory's
-    // growth detached this view of it; any other detached view is an error.
-    if (!a && isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
-    const length = a ? a.length : v.length;
+    // A detached view is never taken for an empty one, nor an array from
+    // alloc() read at its address when the caller's writes went nowhere.
+    detached(v, fn, name);
+    const length = v.length;
     if (length % n !== 0) throw new TypeError(`${fn}: ${name} must hold a multiple of ${n} numbers, got ${length}`);
     return length / n;
+}
+
+/**
+ * Throws the TypeError for a detached `v`, if it is: for an array from
+ * alloc(), that the memory's growth detached it and what to call.
+ */
+function detached(v, fn, name) {
+    const a = allocationOf(v);
+    if (a && !a.freed && v.length !== a.length) {
+        throw new TypeError(`${fn}: ${name} was detached when the module's memory grew (a later alloc() or a batch's copies), and writes to it since are lost: take a new view with refresh(${name}) and write them again`);
+    }
+    if (isDetached(v)) throw new TypeError(`${fn}: ${name} is detached`);
 }
 
 function number(v, fn, name) {
@@ -299,7 +318,7 @@ function result(dst, n, fn) {
 
 function text(which, i = 0) {
     const data = wasm.orvik_text_data(which, i);
-    return decoder.decode(u8.subarray(data, data + wasm.orvik_text_size(which, i)));
+    return decoder.decode(u8.slice(data, data + wasm.orvik_text_size(which, i)));
 }
 
 // ---------------------------------------------------------------- points and the metric
@@ -350,7 +369,7 @@ function checkPointIndex(i, fn) {
     if (bad) throw bad;
     if (i > 3) {
         const n = wasm.orvik_hom_vec4_index_message(MSG, 256, Math.min(i, 2 ** 32 - 1));
-        throw new RangeError(decoder.decode(u8.subarray(MSG, MSG + Math.min(n, 255))));
+        throw new RangeError(decoder.decode(u8.slice(MSG, MSG + Math.min(n, 255))));
     }
 }
 
@@ -359,7 +378,7 @@ function checkEntryIndex(row, col, fn) {
     if (bad) throw bad;
     if (row > 3 || col > 3) {
         const n = wasm.orvik_pgl4_index_message(MSG, 256, Math.min(row, 2 ** 32 - 1), Math.min(col, 2 ** 32 - 1));
-        throw new RangeError(decoder.decode(u8.subarray(MSG, MSG + Math.min(n, 255))));
+        throw new RangeError(decoder.decode(u8.slice(MSG, MSG + Math.min(n, 255))));
     }
 }
 
@@ -679,7 +698,7 @@ export function isFinite(x) {
         put16(A8, x);
         return wasm.orvik_pgl4_is_finite(A) !== 0;
     }
-    if (x instanceof Float64Array && isDetached(x)) throw new TypeError('isFinite: x is detached');
+    if (x instanceof Float64Array) detached(x, 'isFinite', 'x');
     throw new TypeError(`isFinite: x must be a Float64Array(4) or Float64Array(16), not ${x instanceof Float64Array ? `one of length ${x.length}` : describe(x)}`);
 }
 
@@ -827,7 +846,9 @@ export function alloc(Type, length) {
     const addr = wasm.orvik_alloc(length * Type.BYTES_PER_ELEMENT);
     if (addr === 0) throw new RangeError(`alloc: no room for ${length} elements`);
     renewViews();
-    return moduleView({ Type, addr, length });
+    // Zeros, as every typed array starts: the allocator hands back what a
+    // freed array left.
+    return moduleView({ Type, addr, length }).fill(0);
 }
 
 function allocation(view, fn) {

@@ -34,7 +34,16 @@ const text = await (await fetch(new URL('/tables.json', location.href))).text();
 const t = JSON.parse(text, (k, v) => (typeof v === 'string' && v.startsWith('#') ? BigInt('0x' + v.slice(1)) : v));
 let error = '';
 try { orvik.det(new Float64Array(15)); } catch (e) { error = e.constructor.name + ': ' + e.message; }
-window.result = { digests: crossPlatformDigests(orvik, t.POINTS, t.MATRICES), error, after: orvik.det(orvik.pglScale(2, 3, 4)) };
+// A newcomer's sequence: the second alloc() grows the memory, which here leaves the first attached.
+const m = orvik.pglTranslate(1, 2, 3);
+const input = orvik.alloc(Float64Array, 4e6);
+const output = orvik.alloc(Float64Array, 4e6);
+input.fill(1);
+orvik.cpuPGLActionBatch(m, input, output);
+const growth = [input.length, output[0], output[3], output[output.length - 1]].join(' ');
+orvik.free(output);
+orvik.free(input);
+window.result = { digests: crossPlatformDigests(orvik, t.POINTS, t.MATRICES), error, after: orvik.det(orvik.pglScale(2, 3, 4)), growth };
 `;
 await writeFile(join(project, 'page.js'), script('./node_modules/orvik/orvik.js'));
 await mkdir(join(project, 'bundle'), { recursive: true });
@@ -77,6 +86,7 @@ try {
         if (motion !== committed.motion) throw new Error(`${what}: the motions' digest in Chromium is not the committed one`);
         if (!/^TypeError: det: m must have length 16, got 15$/.test(result.error)) throw new Error(`${what}: unexpected error: ${result.error}`);
         if (result.after !== 24) throw new Error(`${what}: the module did not work after the error`);
+        if (result.growth !== '4000000 2 1 1') throw new Error(`${what}: arrays from alloc() across the memory's growth gave ${result.growth}, not 4000000 2 1 1`);
         if (problems.length) throw new Error(`${what}: the page reported: ${problems.join('; ')}`);
         await page.close();
     }
