@@ -69,9 +69,14 @@ function row(what, cases, per, repeat = REPEAT, warm = 1) {
 {
     const a = new Float64Array(4);
     const r = new Float64Array(4);
-    const here = orvik.alloc(Float64Array, 4 * N);
+    // The copying case first, once: the room it takes for its copies grows
+    // the module's memory, which would detach the arrays below in Node.
+    orvik.cpuPGLActionBatch(m, points, out);
+    const first = orvik.alloc(Float64Array, 4 * N);
     const there = orvik.alloc(Float64Array, 4 * N);
-    orvik.refresh(here).set(points);
+    // The second alloc() grew the memory: a new view of the first.
+    const here = orvik.refresh(first);
+    here.set(points);
     row(`transform ${N} points`, {
         'orvik cpuPGLActionBatch, copied': () => orvik.cpuPGLActionBatch(m, points, out),
         'orvik cpuPGLActionBatch, in module memory': () => orvik.cpuPGLActionBatch(m, here, there),

@@ -15,10 +15,10 @@ tools/ci/npm-install.sh bindings/js
 
 tarball=$(bindings/js/build.sh | tail -n 1)
 echo "package: $(basename "$tarball"), $(stat -c %s "$tarball") bytes"
-for f in orvik.wasm orvik.js; do
-    echo "  $f: $(stat -c %s "bindings/js/$f") bytes, $(gzip -9c "bindings/js/$f" | wc -c) gzip"
-done
-echo "  wasm + js: $(cat bindings/js/orvik.wasm bindings/js/orvik.js | gzip -9c | wc -c) bytes gzip together"
+js=(bindings/js/orvik.js bindings/js/lib/*.js)
+echo "  orvik.wasm: $(stat -c %s bindings/js/orvik.wasm) bytes, $(gzip -9c bindings/js/orvik.wasm | wc -c) gzip"
+echo "  JavaScript (${#js[@]} modules): $(cat "${js[@]}" | wc -c) bytes, $(cat "${js[@]}" | gzip -9c | wc -c) gzip"
+echo "  wasm + js: $(cat bindings/js/orvik.wasm "${js[@]}" | gzip -9c | wc -c) bytes gzip together"
 
 # An empty project that installs the tarball offline, with the tests and the
 # TypeScript consumer copied in, so that they import the installed 'orvik'.
@@ -63,7 +63,8 @@ let s = ""; process.stdin.on("data", (d) => (s += d)).on("end", () => {
     console.log((j.files ?? j.orvik.files).map((f) => f.path).sort().join(" "));
 });')
 echo "npm publish --dry-run: $files"
-[[ $files == "LICENSE README.md orvik.d.ts orvik.js orvik.wasm package.json" ]] ||
+want="LICENSE README.md $(cd bindings/js && ls lib/*.js | sort | xargs) orvik.d.ts orvik.js orvik.wasm package.json"
+[[ $files == "$want" ]] ||
     { echo "unexpected files in the package: $files" >&2; exit 1; }
 
 # A smoke run of the benchmark against wgpu-matrix and gl-matrix (pinned by
