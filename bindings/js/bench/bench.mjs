@@ -203,6 +203,12 @@ row('64 points transformed', {
     'gl-matrix vec4.transformMat4': many(() => { for (const p of P) glVec4.transformMat4(r4, p, m3); }),
     'wgpu-matrix vec4d.transformMat4': many(() => { for (const p of P) vec4d.transformMat4(p, m3, r4); }),
 }, ...SMALL);
+row('64 transposes', {
+    'orvik transpose': many(() => { for (const x of MATS) orvik.transpose(x, acc); }),
+    'orvik transpose, arrays in module memory': many(() => { for (const x of MATS_HERE) orvik.transpose(x, accHere); }),
+    'gl-matrix mat4.transpose': many(() => { for (const x of MATS) glMat4.transpose(acc, x); }),
+    'wgpu-matrix mat4d.transpose': many(() => { for (const x of MATS) mat4d.transpose(x, acc); }),
+}, ...SMALL);
 row('64 inverses', {
     'orvik affineInverse': many(() => { for (const x of MATS) orvik.affineInverse(x, acc); }),
     'orvik affineInverse, arrays in module memory': many(() => { for (const x of MATS_HERE) orvik.affineInverse(x, accHere); }),

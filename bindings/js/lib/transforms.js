@@ -4,7 +4,8 @@
 import { A, A8, B, B8, HOMVEC4, OUT, PGL4, wasm } from './loader.js';
 import { at, here } from './views.js';
 import { checkEntryIndex, describe, detached, doubles, number, result, three } from './checks.js';
-import { matrix1, matrix2, put16, put4, take16, take4 } from './scratch.js';
+import { matrix1, matrix2, put16, put4, take16 } from './scratch.js';
+import { applyInto, detOf, mulInto, transposeInto } from './formulas.js';
 
 /** Whether the 16 doubles at `o` lie apart from those at `a`. */
 const apart = (o, a) => o >= a + PGL4 * 8 || a >= o + PGL4 * 8;
@@ -35,49 +36,54 @@ export function pgl4Set(m, row, col, value) {
 
 /** Returns the product a·b (b applied first). */
 export function mul(a, b, dst) {
-    // The product is written while its operands are still read: a
-    // destination over either goes through the scratch area.
+    // Arrays from alloc() first: the module on their addresses costs less
+    // than the formula below on them, as their class is a second kind of
+    // array at its every read. A destination over an operand goes through
+    // the formula, which reads all its operands before it writes.
     if (here(a, PGL4) && here(b, PGL4) && here(dst, PGL4) && apart(at(dst), at(a)) && apart(at(dst), at(b))) {
         wasm.orvik_mul(at(a), at(b), at(dst));
         return dst;
     }
-    matrix2('mul', a, b);
-    const r = result(dst, PGL4, 'mul');
-    wasm.orvik_mul(A, B, OUT);
-    return take16(r);
+    // Ordinary arrays in JavaScript, which costs half the copies into the
+    // module and back; the checks written out with their lengths, as through
+    // doubles() and result() they took a third of the call.
+    if (a instanceof Float64Array && a.length === 16 && b instanceof Float64Array && b.length === 16 &&
+        dst instanceof Float64Array && dst.length === 16) {
+        return mulInto(dst, a, b);
+    }
+    doubles(a, PGL4, 'mul', 'a');
+    doubles(b, PGL4, 'mul', 'b');
+    return mulInto(result(dst, PGL4, 'mul'), a, b);
 }
 
 /** Returns m·v, not dehomogenised. */
 export function apply(m, v, dst) {
-    if (here(m, PGL4) && here(v, HOMVEC4) && here(dst, HOMVEC4)) {
-        wasm.orvik_apply(at(m), at(v), at(dst));
-        return dst;
+    // Every Float64Array, from alloc() too, in JavaScript: as fast as the
+    // module on their addresses, and a test of their class first cost a
+    // quarter of the call for ordinary arrays. So for transpose and det.
+    if (m instanceof Float64Array && m.length === 16 && v instanceof Float64Array && v.length === 4 &&
+        dst instanceof Float64Array && dst.length === 4) {
+        return applyInto(dst, m, v);
     }
-    matrix1('apply', m);
+    doubles(m, PGL4, 'apply', 'm');
     doubles(v, HOMVEC4, 'apply', 'v');
-    const r = result(dst, HOMVEC4, 'apply');
-    put4(B8, v);
-    wasm.orvik_apply(A, B, OUT);
-    return take4(r);
+    return applyInto(result(dst, HOMVEC4, 'apply'), m, v);
 }
 
 /** Returns the transpose of m. */
 export function transpose(m, dst) {
-    if (here(m, PGL4) && here(dst, PGL4)) {
-        wasm.orvik_transpose(at(m), at(dst));
-        return dst;
+    if (m instanceof Float64Array && m.length === 16 && dst instanceof Float64Array && dst.length === 16) {
+        return transposeInto(dst, m);
     }
-    matrix1('transpose', m);
-    const r = result(dst, PGL4, 'transpose');
-    wasm.orvik_transpose(A, OUT);
-    return take16(r);
+    doubles(m, PGL4, 'transpose', 'm');
+    return transposeInto(result(dst, PGL4, 'transpose'), m);
 }
 
 /** Returns the determinant of m. */
 export function det(m) {
-    if (here(m, PGL4)) return wasm.orvik_det(at(m));
-    matrix1('det', m);
-    return wasm.orvik_det(A);
+    if (m instanceof Float64Array && m.length === 16) return detOf(m);
+    doubles(m, PGL4, 'det', 'm');
+    return detOf(m);
 }
 
 /** Returns m scaled to determinant ±1 (the same projective map). */

@@ -89,7 +89,11 @@ test('NaN, infinities and signed zeros pass through as the library defines them'
     for (let k = 0; k < 16; ++k) m[k] = odd[k % 4];
     new DataView(m.buffer).setBigUint64(0, 0x7ff4000000000abcn, true); // a NaN with a payload
     assert.deepEqual(bits(orvik.transpose(orvik.transpose(m))), bits(m));
-    // Each batch gives what its single call gives, element by element.
+    // Each batch gives what its single call gives, element by element. A NaN
+    // that arithmetic makes has a sign and payload IEEE 754 and WebAssembly
+    // leave to the machine (x86's is negative, aarch64's positive, and
+    // JavaScript's single calls write the engine's own): NaN-ness is compared.
+    const same = (a) => bits(Float64Array.from(a, (x) => (Number.isNaN(x) ? NaN : x)));
     const pts = new Float64Array([...odd, 0, 0, 0, 0, 1, 2, 3, NaN, 1e308, 1e308, 1e308, 1e308]);
     const t = M();
     const ref = orvik.homVec4(0, 0, 0, 1);
@@ -97,8 +101,8 @@ test('NaN, infinities and signed zeros pass through as the library defines them'
     const distances = orvik.fsDistanceBatch(pts, ref);
     for (let i = 0; i < 4; ++i) {
         const p = pts.subarray(4 * i, 4 * i + 4);
-        assert.deepEqual(bits(applied.subarray(4 * i, 4 * i + 4)), bits(orvik.apply(t, p)));
-        assert.deepEqual(bits(distances.subarray(i, i + 1)), bits(new Float64Array([orvik.fsDistance(p, ref)])));
+        assert.deepEqual(same(applied.subarray(4 * i, 4 * i + 4)), same(orvik.apply(t, p)));
+        assert.deepEqual(same(distances.subarray(i, i + 1)), same([orvik.fsDistance(p, ref)]));
     }
     assert.ok(Number.isNaN(orvik.det(m)));
     assert.deepEqual([...orvik.homVec4ToGpu(odd)], [NaN, Infinity, -Infinity, -0]);
