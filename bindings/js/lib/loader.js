@@ -8,9 +8,9 @@ export const HOMVEC4 = 4;
 export const PGL4 = 16;
 export const STATE = 8;
 
-/** Returns the bytes of orvik.wasm, located beside the entry point orvik.js. */
+/** Returns the bytes of orvik.wasm, located beside this file (and beside the bundle, when a bundler inlines it). */
 async function wasmBytes() {
-    const url = new URL('../orvik.wasm', import.meta.url);
+    const url = new URL('./orvik.wasm', import.meta.url);
     if (url.protocol === 'file:') {
         // Named through a variable, so that a bundler for the browser leaves
         // this Node-only import alone instead of failing to resolve it.
