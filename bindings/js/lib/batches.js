@@ -1,11 +1,15 @@
 // The batches over typed arrays (4 numbers per point, 16 per matrix), the
 // host steps of the compute shaders and the conversions to the GPU's layout.
 
-import { A, A8, HOMVEC4, OUT, PGL4, STATE, f32, f64, wasm } from './loader.js';
+import * as loader from './loader.js';
+import { f32, f64 } from './loader.js';
 import { ModuleFloat64Array, address, at } from './views.js';
 import { doubles, floats, number, result, rows } from './checks.js';
 import { matrix1, point1, put16, put4, state1, take16, take8 } from './scratch.js';
 import { overlaps, sameOrApart, staged, staged2 } from './memory.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { A, A8, HOMVEC4, OUT, PGL4, STATE, wasm } = loader;
 
 function pointBatch(fn, m, points, dst, entry) {
     doubles(m, PGL4, fn, 'm');

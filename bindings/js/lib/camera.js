@@ -1,11 +1,15 @@
 // The host camera vertex: what the s3_camera_vertex shader computes, for one
 // point or as records laid out as the C++ CameraVertex.
 
-import { A, A8, B, B8, C, C8, HOMVEC4, OUT, PGL4, f64, heap, u8, wasm } from './loader.js';
+import * as loader from './loader.js';
+import { f64, heap, u8 } from './loader.js';
 import { address } from './views.js';
 import { describe, doubles, indexError, rows } from './checks.js';
 import { matrix2, put16, put4 } from './scratch.js';
 import { overlaps, staged } from './memory.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { A, A8, B, B8, C, C8, HOMVEC4, OUT, PGL4, wasm } = loader;
 
 // The host camera vertex, laid out as the C++ CameraVertex: its sizes and
 // offsets in bytes, read from the module.

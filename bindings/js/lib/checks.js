@@ -4,8 +4,12 @@
 // after either (the contract stop inside it, which ends the instance, is
 // never reached).
 
-import { MSG, decoder, u8, wasm } from './loader.js';
+import * as loader from './loader.js';
+import { u8 } from './loader.js';
 import { allocationOf } from './views.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { MSG, decoder, wasm } = loader;
 
 export function describe(v) {
     if (v === null || v === undefined) return String(v);

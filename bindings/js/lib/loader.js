@@ -3,6 +3,12 @@
 // views of its memory (taken again when it grows), the scratch area through
 // which single calls copy their operands, and the texts it carries.
 
+// The other modules copy the constants below into constants of their own
+// (`const { A, wasm } = loader`) rather than use the imported bindings:
+// TurboFan folds a module's own constants into the code that uses them, the
+// call into the module included, but loads an imported binding at every use,
+// which made a single call through the scratch area a fifth slower.
+
 // The numbers of a point, of a matrix and of a geodesic state (q, v).
 export const HOMVEC4 = 4;
 export const PGL4 = 16;

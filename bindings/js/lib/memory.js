@@ -4,7 +4,11 @@
 
 import { address, allocationOf, bufferOf, moduleView } from './views.js';
 import { describe } from './checks.js';
-import { f32, f64, renewViews, u8, wasm } from './loader.js';
+import * as loader from './loader.js';
+import { f32, f64, renewViews, u8 } from './loader.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { wasm } = loader;
 
 /**
  * Returns a new `Type` (Float64Array or Float32Array) of `length` elements in

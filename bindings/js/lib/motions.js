@@ -1,9 +1,12 @@
 // The motions of S³: geodesics, quaternion pairs, interpolation, the view
 // rotation and the geodesic flow.
 
-import { A, B, C, C8, HOMVEC4, OUT, PGL4, STATE, wasm } from './loader.js';
+import * as loader from './loader.js';
 import { doubles, number, result } from './checks.js';
 import { matrix1, matrix2, point2, put4, state1, take16, take4, take8 } from './scratch.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { A, B, C, C8, HOMVEC4, OUT, PGL4, STATE, wasm } = loader;
 
 /** Returns the rotation of S³ that moves p by `angle` radians along its geodesic toward v. */
 export function pglGeodesicTranslate(p, v, angle, dst) {

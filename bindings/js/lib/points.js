@@ -1,8 +1,11 @@
 // Points and the metric: the wrappers of the library's HomVec4 functions.
 
-import { A, B, HOMVEC4, OUT, wasm } from './loader.js';
+import * as loader from './loader.js';
 import { checkPointIndex, doubles, number, result } from './checks.js';
 import { point1, point2, take3, take4 } from './scratch.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { A, B, HOMVEC4, OUT, wasm } = loader;
 
 /** Magnitude of w below which a point is taken to lie at infinity; the library's customary tolerance. */
 export const W_EPS = wasm.orvik_w_eps();

@@ -1,8 +1,12 @@
 // The copies of single calls' operands into the module's scratch area and of
 // their results out of it.
 
-import { A8, B8, HOMVEC4, OUT8, PGL4, STATE, f64 } from './loader.js';
+import * as loader from './loader.js';
+import { f64 } from './loader.js';
 import { doubles } from './checks.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { A8, B8, HOMVEC4, OUT8, PGL4, STATE } = loader;
 
 // The copies in and out of the scratch area, written out element by element:
 // in V8 a loop over the same 48 numbers of a product took four times as long

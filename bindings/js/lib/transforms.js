@@ -1,11 +1,14 @@
 // Projective transformations: the wrappers of the library's PGL4 functions,
 // with a path without copies for arrays from alloc(), and the predicates.
 
-import { A, A8, B, B8, HOMVEC4, OUT, PGL4, wasm } from './loader.js';
+import * as loader from './loader.js';
 import { at, here } from './views.js';
 import { checkEntryIndex, describe, detached, doubles, number, result, three } from './checks.js';
 import { matrix1, matrix2, put16, put4, take16 } from './scratch.js';
 import { applyInto, detOf, mulInto, transposeInto } from './formulas.js';
+
+// The loader's constants as this module's own (see loader.js).
+const { A, A8, B, B8, HOMVEC4, OUT, PGL4, wasm } = loader;
 
 /** Whether the 16 doubles at `o` lie apart from those at `a`. */
 const apart = (o, a) => o >= a + PGL4 * 8 || a >= o + PGL4 * 8;
