@@ -147,6 +147,9 @@ export async function runtimeChecks(orvik, createRuntime, device, refs) {
         ['a buffer without STORAGE', () => run({ input_points: device.createBuffer({ size: 64, usage: UNIFORM }), transform: m }), /buffer for input_points lacks the usage STORAGE/],
         ['an output buffer too small', () => run({ input_points: points, transform: m }, { output_points: device.createBuffer({ size: 64, usage: STORAGE }) }), /output_points holds 64 bytes, fewer than the 16000 of 1000 elements/],
         ['no device', () => createRuntime({}), /device must be a GPUDevice/],
+        ['a device with too few invocations per workgroup', () => createRuntime(altered(device, { limits: { maxComputeInvocationsPerWorkgroup: 8 } })),
+            /the device's maxComputeInvocationsPerWorkgroup is 8, the catalogue's pipelines need (16|64)/],
+        ['WGSL that does not compile', () => createRuntime(altered(device, { code: '\nfn broken( {' })), /the WGSL does not compile: \d+:\d+ /],
     ];
     for (const [what, call, pattern] of bad) lines.push(await throwsLike(what, call, pattern));
 
@@ -155,6 +158,24 @@ export async function runtimeChecks(orvik, createRuntime, device, refs) {
     await device.lost;
     lines.push(await throwsLike('a run on a lost device', () => run({ input_points: points, transform: m }), /the device was lost/));
     return lines;
+}
+
+/**
+ * Returns `device` as the runtime sees it with `limits` lowered, or with
+ * `code` appended to every shader it compiles: a device it must refuse, and
+ * a compiler error it must pass on.
+ */
+function altered(device, { limits = {}, code = '' }) {
+    return new Proxy(device, {
+        get(target, key) {
+            if (key === 'limits') {
+                return new Proxy(target.limits, { get: (l, name) => (name in limits ? limits[name] : l[name]) });
+            }
+            if (key === 'createShaderModule') return (d) => target.createShaderModule({ ...d, code: d.code + code });
+            const value = target[key];
+            return typeof value === 'function' ? value.bind(target) : value;
+        },
+    });
 }
 
 async function cameraDraw(orvik, rt, device) {
