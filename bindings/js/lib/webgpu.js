@@ -14,6 +14,7 @@
 // (each shader returns for an index past its data).
 
 import { WGSL_TEXTS, catalogue } from './catalogue.js';
+import { detached } from './checks.js';
 
 // WebGPU's flags, written out so that the module loads where the globals are
 // missing (a Node process that has not installed a WebGPU implementation).
@@ -22,10 +23,13 @@ const USAGE = { MAP_READ: 0x1, COPY_SRC: 0x4, COPY_DST: 0x8, VERTEX: 0x20, UNIFO
 const MAP_READ = 0x1;
 
 /** Returns the bytes of a typed array as the GPU takes them: a Float64Array rounded to f32, element k to element k. */
-function gpuBytes(data, what) {
-    if (data instanceof Float64Array) return Float32Array.from(data);
-    if (data instanceof Float32Array || data instanceof Uint32Array || data instanceof Int32Array) return data;
-    throw new TypeError(`${what} must be a Float32Array, a Float64Array (rounded to f32) or a GPUBuffer, not ${describe(data)}`);
+function gpuBytes(data, what, name) {
+    if (data instanceof Float64Array || data instanceof Float32Array || data instanceof Uint32Array || data instanceof Int32Array) {
+        // A detached array is refused, never taken for an empty one.
+        detached(data, what, name);
+        return data instanceof Float64Array ? Float32Array.from(data) : data;
+    }
+    throw new TypeError(`${what}: ${name} must be a Float32Array, a Float64Array (rounded to f32) or a GPUBuffer, not ${describe(data)}`);
 }
 
 function describe(v) {
@@ -165,7 +169,7 @@ async function computeKind(device, p, alive) {
                     if (b.access === 'read_write') results.push([b, given, false]);
                     continue;
                 }
-                const bytes = gpuBytes(given, `${what}: ${b.name}`);
+                const bytes = gpuBytes(given, what, b.name);
                 if (b.buffer_type === 'uniform' && bytes.byteLength !== b.min_binding_size) {
                     throw new RangeError(`${what}: ${b.name} must hold ${b.min_binding_size / 4} numbers (${b.wgsl_type}), got ${bytes.length}`);
                 }
@@ -280,7 +284,7 @@ function vertexKind(device, p, alive) {
             alive(what);
             const b = p.bindings.find((x) => x.name === name);
             if (!b) throw new TypeError(`${what}: no uniform named ${name}; its uniforms are ${p.bindings.map((x) => x.name).join(', ')}`);
-            const bytes = gpuBytes(data, `${what}: ${name}`);
+            const bytes = gpuBytes(data, what, name);
             if (bytes.byteLength !== b.min_binding_size) throw new RangeError(`${what}: ${name} must hold ${b.min_binding_size / 4} numbers, got ${bytes.length}`);
             device.queue.writeBuffer(uniforms[name], 0, bytes.buffer, bytes.byteOffset, bytes.byteLength);
         },
@@ -293,7 +297,7 @@ function vertexKind(device, p, alive) {
             if (isBuffer(data)) {
                 if ((data.usage & USAGE.VERTEX) === 0) throw new TypeError(`${what}: the buffer for ${name} lacks the usage VERTEX`);
             } else {
-                const bytes = gpuBytes(data, `${what}: ${name}`);
+                const bytes = gpuBytes(data, what, name);
                 if (bytes.byteLength % a.bytes !== 0) throw new TypeError(`${what}: ${name} holds ${bytes.byteLength} bytes, not a multiple of its ${a.bytes} per vertex`);
                 vertices[name]?.owned && vertices[name].buffer.destroy();
                 buffer = device.createBuffer({ size: Math.max(4, bytes.byteLength), usage: USAGE.VERTEX | USAGE.COPY_DST, label: name });

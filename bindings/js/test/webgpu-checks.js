@@ -143,6 +143,11 @@ export async function runtimeChecks(orvik, createRuntime, device, refs) {
         ['a missing input', () => run({ input_points: points }), /the input transform is missing/],
         ['a transform of 15 numbers', () => run({ input_points: points, transform: new Float64Array(15) }), /transform must hold 16 numbers/],
         ['points of the wrong type', () => run({ input_points: new Int8Array(16), transform: m }), /input_points must be a Float32Array, a Float64Array .* not a Int8Array/],
+        ['detached points', () => {
+            const gone = points.slice();
+            structuredClone(gone.buffer, { transfer: [gone.buffer] });
+            return run({ input_points: gone, transform: m });
+        }, /input_points is detached/],
         ['points not a whole number of points', () => run({ input_points: new Float32Array(6), transform: m }), /input_points holds 24 bytes, not a multiple of its element's 16/],
         ['a buffer without STORAGE', () => run({ input_points: device.createBuffer({ size: 64, usage: UNIFORM }), transform: m }), /buffer for input_points lacks the usage STORAGE/],
         ['an output buffer too small', () => run({ input_points: points, transform: m }, { output_points: device.createBuffer({ size: 64, usage: STORAGE }) }), /output_points holds 64 bytes, fewer than the 16000 of 1000 elements/],
