@@ -166,13 +166,15 @@ export function portableAsin(x: number): number;
 /**
  * Returns a new array of `length` elements in the module's memory, 16-byte
  * aligned. Batches read and write such arrays in place (no copy); other
- * arrays are copied in and the results out. So do mul, det, apply, transpose
- * and affineInverse when every array of the call, the destination included,
- * comes from alloc() (for mul, a destination apart from both operands).
+ * arrays are copied in and the results out. So do mul and affineInverse
+ * when every array of the call, the destination included, comes from
+ * alloc() (for mul, a destination apart from both operands).
  * The array is of a subclass of Float64Array; its subarray() and slice()
- * are plain Float64Arrays. When the module's memory grows
- * (a larger alloc() or batch), earlier such views are detached: take new
- * ones with refresh(). Free them with free().
+ * are plain Float64Arrays. The array starts as zeros. When the module's
+ * memory grows (a larger alloc() or batch), earlier such views stay attached
+ * where the engine has resizable buffers (Chromium); elsewhere (Node 20)
+ * they are detached, and every function given one throws a TypeError: take
+ * a new view with refresh(). Free them with free().
  */
 export function alloc(Type: Float64ArrayConstructor, length: number): Float64Array;
 /** Returns a new Float32Array of `length` elements in the module's memory, as alloc(Float64Array, …) does. */
