@@ -135,6 +135,9 @@ ORVIK_EXPORT int orvik_pick_best_card(const double* p) { return static_cast<int>
 // the JavaScript side hands it a destination apart from both operands, so
 // the product goes there directly, without the temporary and its copy.
 ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) { ok::detail::pgl4MulInto(out, a, b); }
+ORVIK_EXPORT void orvik_from_row_major(const double* rows, double* out) {
+    put(out, ok::PGL4::fromRowMajor(*reinterpret_cast<const double (*)[4][4]>(rows)));
+}
 ORVIK_EXPORT void orvik_transpose(const double* m, double* out) { put(out, matrix(m).transpose()); }
 ORVIK_EXPORT void orvik_apply(const double* m, const double* v, double* out) { put(out, matrix(m).apply(point(v))); }
 ORVIK_EXPORT double orvik_det(const double* m) { return matrix(m).det(); }
@@ -265,6 +268,21 @@ ORVIK_EXPORT void orvik_geodesic_flow(const double* y, double t, double* out) {
 /// The library's own arc sine, which the motions use: the digest of the
 /// motions hashes it directly.
 ORVIK_EXPORT double orvik_portable_asin(double x) { return ok::internal::portableAsin(x); }
+
+// The single-precision vector primitives: the lanes arrive as doubles and are
+// rounded to float to nearest, ties to even, as a C++ caller's conversion does.
+namespace {
+ok::F32x4 lanes(const double* v) {
+    return ok::f32x4(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                     static_cast<float>(v[3]));
+}
+}  // namespace
+ORVIK_EXPORT float orvik_simd_dot4(const double* a, const double* b) { return ok::simdDot4(lanes(a), lanes(b)); }
+ORVIK_EXPORT void orvik_simd_normalize3(const double* v, double* out) {
+    const ok::F32x4 r = ok::simdNormalize3(lanes(v));
+    for (int k = 0; k < 4; ++k) out[k] = r[k];
+}
+ORVIK_EXPORT double orvik_cordic_inv_sqrt(double x) { return ok::cordicInvSqrt(x); }
 
 // The host steps of the geodesic and the idempotent shaders.
 ORVIK_EXPORT void orvik_cpu_geodesic_rk4_step(const double* y, double dt, double* out) {

@@ -175,6 +175,30 @@ def test_vertex_descriptors_say_what_their_module_declares(kind: orvik.VertexPip
                for a in desc.attributes())
 
 
+COMPUTE_KINDS = list(orvik.ComputePipelineKind.__members__.values())
+
+
+@pytest.mark.parametrize("kind", COMPUTE_KINDS, ids=[k.name for k in COMPUTE_KINDS])
+def test_compute_descriptors_are_the_catalogue_entries(kind: orvik.ComputePipelineKind) -> None:
+    desc = orvik.ComputePipelineDesc.forKind(kind)
+    assert orvik.allComputePipelines()[kind.value] == desc and desc.kind == kind
+    entry = orvik.catalogue()["compute"][kind.value]
+    assert (entry["kind"], entry["entry_point"], entry["workgroup_size"]) == (kind.name, desc.entryPoint(),
+                                                                            desc.workgroup_size)
+    assert desc.entryPoint() == orvik.entryPoint(kind) and desc.shader == orvik.WGSL_TEXTS[entry["text"]]
+    assert orvik.pipelineModuleParts(kind) == entry["module"]["parts"]
+    assert desc.module() == "\n".join(orvik.WGSL_TEXTS[name] for name in orvik.pipelineModuleParts(kind))
+    assert desc.bindings() == entry["bindings"]
+    assert eval(repr(desc), vars(orvik)) == desc
+
+
+def test_compute_kind_that_names_no_pipeline_is_refused() -> None:
+    for call, name in ((orvik.ComputePipelineDesc.forKind, "ComputePipelineDesc.forKind"),
+                       (orvik.pipelineModuleParts, "pipelineModuleParts")):
+        with pytest.raises(ValueError, match=name + ": 4 is no ComputePipelineKind"):
+            call(orvik.ComputePipelineKind(4))
+
+
 def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:
     with pytest.raises(ValueError, match="VertexPipelineDesc.forKind: 2 is no VertexPipelineKind"):
         orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind(2))
