@@ -310,6 +310,13 @@ function text(which, i = 0) {
  */
 export const W_EPS = wasm.orvik_w_eps();
 /**
+ * Euclidean norm below which (strictly) a vector counts as the zero vector:
+ * `normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
+ * infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
+ * fs_distance_batch compares its f32 norms with the same value.
+ */
+export const ZERO_NORM_EPS = wasm.orvik_zero_norm_eps();
+/**
  * Radius of the world sphere, in kilometres, unlike every function of the
  * library, which takes metres. No operation reads it; a host passes
  * 1000 × R_TOLMERA_KM = 5 838 400 m as `R_meters`. One radian of fsDistance
@@ -735,7 +742,7 @@ function three(fn, x, y, z) {
 export function pglTranslate(tx, ty, tz, dst) {
     three('pglTranslate', tx, ty, tz);
     const r = result(dst, PGL4, 'pglTranslate');
-    wasm.orvik_translate(tx, ty, tz, OUT);
+    wasm.orvik_pgl_translate(tx, ty, tz, OUT);
     return take16(r);
 }
 
@@ -746,20 +753,19 @@ export function pglTranslate(tx, ty, tz, dst) {
 export function pglScale(sx, sy, sz, dst) {
     three('pglScale', sx, sy, sz);
     const r = result(dst, PGL4, 'pglScale');
-    wasm.orvik_scale(sx, sy, sz, OUT);
+    wasm.orvik_pgl_scale(sx, sy, sz, OUT);
     return take16(r);
 }
 
-function rotation(plane, fn) {
+function rotation(rotate, fn) {
     return (angle, dst) => {
         number(angle, fn, 'angle');
         const r = result(dst, PGL4, fn);
-        wasm.orvik_rotate(plane, angle, OUT);
+        rotate(angle, OUT);
         return take16(r);
     };
 }
 
-// The planes in the order of the module's rotation table.
 /**
  * Returns the rotation by `angle` radians about the z axis; a positive angle
  * turns the x axis toward the y axis. Row 0 is (c, −s, 0, 0), row 1 (s, c, 0, 0)
@@ -767,19 +773,19 @@ function rotation(plane, fn) {
  * keeps the 6.12e-17 cosine, and pglRotateZ(0) stores −0.0 at flat index 4.
  * The same bits as pglRotateXY(angle).
  */
-export const pglRotateZ = rotation(0, 'pglRotateZ');
+export const pglRotateZ = rotation(wasm.orvik_pgl_rotate_z, 'pglRotateZ');
 /** Returns the rotation in the x–y plane (x toward y); the same bits as pglRotateZ. */
-export const pglRotateXY = rotation(1, 'pglRotateXY');
+export const pglRotateXY = rotation(wasm.orvik_pgl_rotate_xy, 'pglRotateXY');
 /** Returns the rotation in the x–z plane (x toward z). */
-export const pglRotateXZ = rotation(2, 'pglRotateXZ');
+export const pglRotateXZ = rotation(wasm.orvik_pgl_rotate_xz, 'pglRotateXZ');
 /** Returns the rotation in the y–z plane (y toward z). */
-export const pglRotateYZ = rotation(3, 'pglRotateYZ');
+export const pglRotateYZ = rotation(wasm.orvik_pgl_rotate_yz, 'pglRotateYZ');
 /** Returns the rotation in the x–w plane (x toward w). */
-export const pglRotateXW = rotation(4, 'pglRotateXW');
+export const pglRotateXW = rotation(wasm.orvik_pgl_rotate_xw, 'pglRotateXW');
 /** Returns the rotation in the y–w plane (y toward w). */
-export const pglRotateYW = rotation(5, 'pglRotateYW');
+export const pglRotateYW = rotation(wasm.orvik_pgl_rotate_yw, 'pglRotateYW');
 /** Returns the rotation in the z–w plane (z toward w). */
-export const pglRotateZW = rotation(6, 'pglRotateZW');
+export const pglRotateZW = rotation(wasm.orvik_pgl_rotate_zw, 'pglRotateZW');
 
 /**
  * Returns the perspective projection for WebGPU's clip space: the eye at the
@@ -813,7 +819,7 @@ export function pglPerspective(fovy, aspect, zNear, zFar, dst) {
         number(v, 'pglPerspective', name);
     }
     const r = result(dst, PGL4, 'pglPerspective');
-    wasm.orvik_perspective(fovy, aspect, zNear, zFar, OUT);
+    wasm.orvik_pgl_perspective(fovy, aspect, zNear, zFar, OUT);
     return take16(r);
 }
 

@@ -59,6 +59,22 @@ class Decl:
     args: list[str]
     docs: list[str] = field(default_factory=list)  # one per overload
     where: str = ""
+    params: list[str] = field(default_factory=list)  # the parameters' names
+    ret: str = ""  # the kind of the result
+    namespace: str = ""
+
+
+def _params(decl: str) -> list[str]:
+    """The names of the parameters of a function declaration."""
+    inner = decl[decl.find("(") + 1 : decl.find(")")]
+    return [re.findall(r"(\w+)\s*(?:=.*)?$", p.strip())[0] for p in inner.split(",") if p.strip()]
+
+
+def _ret(decl: str, name: str) -> str:
+    """The kind of a function's result: its return type without qualifiers."""
+    head = decl[: decl.find(name + "(")] if name + "(" in decl else ""
+    head = re.sub(r"\[\[.*?\]\]|\b(ORVIK_INLINE|inline|constexpr|consteval|static|const|orvik_kernel::|orvik_gpu::)\b", "", head)
+    return re.sub(r"\s+", " ", head).strip()
 
 
 def _args(decl: str) -> list[str]:
@@ -144,7 +160,11 @@ def headers() -> dict[str, Decl]:
                             if name in found:
                                 found[name].docs.append(text)
                             else:
-                                found[name] = Decl(name, kind, _args(decl) if "(" in decl else [], [text], where)
+                                fn = "(" in decl and kind in ("function", "member")
+                                short = name.split("::")[-1]
+                                found[name] = Decl(name, kind, _args(decl) if fn else [], [text], where,
+                                                   _params(decl) if fn else [], _ret(decl, short) if fn else "")
+                                found[name].namespace = next((n for k, n, _ in scopes if k == "namespace"), "")
                     doc = []
                 m = re.match(r"(namespace|struct|class|enum class|enum)\s+(\w+)", s)
                 if m and "{" in line:
@@ -340,6 +360,55 @@ def _py_docs_header(entries: list[Entry], docs: dict[str, str]) -> str:
     return "\n".join(lines)
 
 
+# The mechanical definitions: a free function whose arguments and result are
+# points, matrices, geodesic states and doubles is bound the same way every
+# time, so its wasm export and its pybind11 definition are written from its
+# declaration. The rest (batches, descriptors, overloads) is hand-written.
+JS_ARGS = {"HomVec4": "point", "PGL4": "matrix", "GeodesicState": "state", "double": None}
+VALUE_RESULTS = {"HomVec4", "PGL4", "GeodesicState", "QuaternionPair"}
+JS_FUNCTIONS = JS_DIR / "src" / "functions.inc"
+PY_FUNCTIONS = ROOT / "bindings" / "python" / "src" / "functions.inc"
+GENERATED = "// Written by tools/api/api.py from the public headers and api/orvik.toml; do not edit\n// (CI fails when it is out of date).\n"
+
+
+def mechanical(e: Entry) -> bool:
+    d = e.decl
+    return (d.kind == "function" and len(d.docs) == 1 and all(a in JS_ARGS for a in d.args)
+            and (d.ret == "double" or d.ret in VALUE_RESULTS))
+
+
+def _snake(name: str) -> str:
+    return re.sub(r"(?<=[a-z0-9])([A-Z])", r"_\1", name).lower()
+
+
+def _js_functions(entries: list[Entry]) -> str:
+    lines = [GENERATED]
+    for e in entries:
+        if not (e.bound["js"] and mechanical(e)):
+            continue
+        d = e.decl
+        ns = "ok" if d.namespace == "orvik_kernel" else "og"
+        params = [f"const double* {p}" if JS_ARGS[a] else f"double {p}" for a, p in zip(d.args, d.params)]
+        call = f"{ns}::{e.cpp}(" + ", ".join(f"{JS_ARGS[a]}({p})" if JS_ARGS[a] else p for a, p in zip(d.args, d.params)) + ")"
+        if d.ret == "double":
+            lines.append(f"ORVIK_EXPORT double orvik_{_snake(e.cpp)}({', '.join(params)}) {{ return {call}; }}")
+        else:
+            lines.append(f"ORVIK_EXPORT void orvik_{_snake(e.cpp)}({', '.join(params + ['double* out'])}) {{ put(out, {call}); }}")
+    return "\n".join(lines) + "\n"
+
+
+def _py_functions(entries: list[Entry]) -> str:
+    lines = [GENERATED]
+    for e in entries:
+        if e.bound["python"] != e.cpp or not mechanical(e):
+            continue
+        d = e.decl
+        ns = "ok" if d.namespace == "orvik_kernel" else "og"
+        args = "".join(f', py::arg("{p}")' for p in d.params)
+        lines.append(f'm.def("{e.cpp}", &{ns}::{e.cpp}{args}, doc::{e.cpp});')
+    return "\n".join(lines) + "\n"
+
+
 def sync(write: bool) -> list[str]:
     """Brings every generated text in line with the headers (write) or lists those that are not."""
     entries, _ = description()
@@ -354,11 +423,13 @@ def sync(write: bool) -> list[str]:
         new = fix(old)
         if write and new != old:
             path.write_text(new)
-    header = _py_docs_header(entries, py_docs)
-    if not PY_DOCS.exists() or PY_DOCS.read_text() != header:
-        problems.append(f"{PY_DOCS.relative_to(ROOT)} is out of date with the headers (Python)")
-        if write:
-            PY_DOCS.write_text(header)
+    for path, text, lang in ((PY_DOCS, _py_docs_header(entries, py_docs), "Python"),
+                             (PY_FUNCTIONS, _py_functions(entries), "Python"),
+                             (JS_FUNCTIONS, _js_functions(entries), "JavaScript")):
+        if not path.exists() or path.read_text() != text:
+            problems.append(f"{path.relative_to(ROOT)} is out of date with the headers ({lang})")
+            if write:
+                path.write_text(text)
     # Every bound documented name must have found its place.
     for lang, docs, files in (("JavaScript", js_docs, [*js_sources(), DTS]), ("Python", py_docs, [PYI])):
         texts = "\n".join(f.read_text() for f in files)
@@ -393,6 +464,35 @@ def check_dts(entries: list[Entry]) -> list[str]:
     return problems
 
 
+# The one header beyond the public ones that the bindings include, and why:
+# their hooks for the digest tests (the library's own arc sine, and whether it
+# was built with its portable functions), which no public header offers.
+BINDING_HOOKS = {"orvik_kernel/internal/portable_math.hpp": ("portableAsin", "portableMathSelected")}
+
+
+def check_binding_includes() -> list[str]:
+    """The bindings are built on the public headers (each library's installed list) and the
+    catalogue library: no internal/ or simd/ header, no tools/ source, beyond BINDING_HOOKS."""
+    public = set()
+    for lib in ("orvik_kernel", "orvik_gpu"):
+        text = (ROOT / "src" / lib / "CMakeLists.txt").read_text()
+        listed = re.search(r"set\(ORVIK_\w+_PUBLIC_HEADERS(.*?)\)", text, re.S)
+        public |= {f"{lib}/{h}" for h in listed.group(1).split()} if listed else set()
+    public |= {f"orvik_catalogue/{p.name}" for p in (ROOT / "src" / "orvik_catalogue").glob("*.hpp")}
+    problems = []
+    for d in ("bindings/js/src", "bindings/python/src"):
+        for path in sorted((ROOT / d).glob("*.[ch]pp")):
+            for n, line in enumerate(path.read_text().split("\n"), 1):
+                m = re.match(r'\s*#\s*include\s*[<"]((?:orvik_\w+)/[^>"]+)[>"]', line)
+                where = f"{path.relative_to(ROOT)}:{n}"
+                if m and m.group(1) not in public and m.group(1) not in BINDING_HOOKS:
+                    problems.append(f"{m.group(1)}: included by {where}, but no public header (the bindings)")
+                for used in re.findall(r"::internal::(\w+)", line):
+                    if not any(used in names for names in BINDING_HOOKS.values()):
+                        problems.append(f"internal::{used}: used by {where}, outside the public API (the bindings)")
+    return problems
+
+
 def check_sources() -> list[str]:
     decls = headers()
     entries, _ = description(decls)
@@ -402,7 +502,7 @@ def check_sources() -> list[str]:
         for name, d in decls.items()
         if name not in described
     ]
-    return problems + check_dts(entries) + sync(write=False)
+    return problems + check_dts(entries) + check_binding_includes() + sync(write=False)
 
 
 # ------------------------------------------------------------------ the built packages

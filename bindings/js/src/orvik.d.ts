@@ -12,16 +12,27 @@
 // last argument, writes it and returns it; without one it returns a new array.
 // A wrong array type or length is a TypeError, raised before any computation.
 
+// What a value is, for the type checker only: a point and a matrix carry
+// different optional brands, so one is never passed for the other (mul(p, p)
+// does not type-check), while a plain Float64Array is still either.
+declare const kind: unique symbol;
 /** A homogeneous point of RP³: Float64Array(4), (x, y, z, w). Any four numbers are a valid value. */
-export type HomVec4 = Float64Array;
+export type HomVec4 = Float64Array & { readonly [kind]?: 'HomVec4' };
 /** A projective transformation: Float64Array(16), entry (row, col) at index col·4 + row (column order). */
-export type PGL4 = Float64Array;
+export type PGL4 = Float64Array & { readonly [kind]?: 'PGL4' };
 
 /**
  * Magnitude of w below which `cartesian3` treats a point as lying at
  * infinity; also the library's customary tolerance for computed results.
  */
 export const W_EPS: number;
+/**
+ * Euclidean norm below which (strictly) a vector counts as the zero vector:
+ * `normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
+ * infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
+ * fs_distance_batch compares its f32 norms with the same value.
+ */
+export const ZERO_NORM_EPS: number;
 /**
  * Radius of the world sphere, in kilometres, unlike every function of the
  * library, which takes metres. No operation reads it; a host passes

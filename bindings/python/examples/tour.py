@@ -26,7 +26,7 @@ def points_and_charts() -> None:
     assert p.isSamePoint(HomVec4(-2, -4, -4, -8), 1e-12) and p.isAntipodalTo(p, 1e-12)
     assert s.pickBestCard() == AffineCard.UZ and AffineCard.UW.value == 0
     assert AffineCard.UX.name == "UX" and AffineCard.UY != AffineCard.UZ
-    assert np.asarray(p).shape == (4,) and eval(repr(p)) == p and p.x * orvik.W_EPS < 1.0
+    assert np.asarray(p).shape == (4,) and eval(repr(p)) == p and p.x * orvik.W_EPS < 1.0 and orvik.ZERO_NORM_EPS < orvik.W_EPS
 
 
 def transformations() -> None:

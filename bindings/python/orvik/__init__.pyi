@@ -13,6 +13,9 @@ import numpy.typing as npt
 
 _Numbers = Sequence[SupportsFloat] | npt.NDArray[Any]
 _F64 = npt.NDArray[np.float64]
+# What a function that takes a point accepts: a HomVec4, or four numbers as a
+# sequence or an array of shape (4,).
+_Point = HomVec4 | Sequence[SupportsFloat] | npt.NDArray[Any]
 _F32 = npt.NDArray[np.float32]
 
 __version__: str
@@ -21,6 +24,13 @@ __version__: str
 W_EPS: float
 """Magnitude of w below which `cartesian3` treats a point as lying at
 infinity; also the library's customary tolerance for computed results.
+"""
+
+ZERO_NORM_EPS: float
+"""Euclidean norm below which (strictly) a vector counts as the zero vector:
+`normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
+infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
+fs_distance_batch compares its f32 norms with the same value.
 """
 
 R_TOLMERA_KM: float
@@ -113,16 +123,16 @@ class HomVec4:
         """Returns the point divided by its norm (a representative on S³ with the
         same sign), or (0, 0, 0, 1) when the norm is below 1e-15.
         """
-    def dot(self, b: HomVec4) -> float:
+    def dot(self, b: _Point) -> float:
         """Returns the Euclidean dot product in R⁴, each product rounded and the
         sum formed left to right: ((x·x' + y·y') + z·z') + w·w'.
         """
-    def isSamePoint(self, b: HomVec4, tol: float) -> bool:
+    def isSamePoint(self, b: _Point, tol: float) -> bool:
         """Returns whether this point and b name the same projective point:
         |a·b| / (‖a‖·‖b‖) > 1 − tol. False when either norm is below tol, and
         for NaN input. The sign of either representative does not matter.
         """
-    def isAntipodalTo(self, b: HomVec4, tol: float) -> bool:
+    def isAntipodalTo(self, b: _Point, tol: float) -> bool:
         """Returns isSamePoint(−b, tol). Since the comparison ignores sign, this is
         always equal to isSamePoint(b, tol): it asks whether b represents the
         same projective point, not whether it is the antipode on S³.
@@ -200,7 +210,7 @@ class PGL4:
         """Returns entry m[row, col], as get."""
     def __setitem__(self, rc: tuple[int, int], v: SupportsFloat) -> None:
         """Stores v at m[row, col], as set."""
-    def apply(self, v: HomVec4) -> HomVec4:
+    def apply(self, v: _Point) -> HomVec4:
         """Returns M·v without dehomogenising: coordinate r is
         ((m(r,0)·x + m(r,1)·y) + m(r,2)·z) + m(r,3)·w, summed from +0.0.
         Inline; its roundings are guarded against the includer's
@@ -306,6 +316,8 @@ class PGL4:
         for a double: the result is finite in all 16 entries or NaN in all 16,
         which isFinite() tells.
         """
+    def __array__(self, dtype: Any = None) -> _F64:
+        """Returns a new array of shape (4, 4) indexed [row, col]: a[i, j] == self.get(i, j)."""
     @overload
     def __matmul__(self, other: PGL4) -> PGL4:
         """Returns PGL4.mul(self, other)."""
@@ -356,7 +368,7 @@ class GeodesicState:
     def __repr__(self) -> str:
         """Returns GeodesicState(HomVec4(...), HomVec4(...))."""
 
-def fsDistance(a: HomVec4, b: HomVec4) -> float:
+def fsDistance(a: _Point, b: _Point) -> float:
     """Returns the Fubini–Study distance between the points named by a and b, in
     radians, in [0, π/2]: acos(min(|a·b| / (‖a‖·‖b‖), 1)).
     A representative with norm below 1e-15 is at distance 0 from everything,
@@ -490,7 +502,7 @@ def cordicInvSqrt(x: float) -> float:
     Subnormal x is not repaired by three steps; +∞ gives −∞ and NaN gives NaN.
     """
 
-def pglGeodesicTranslate(p: HomVec4, v: HomVec4, angle: float) -> PGL4:
+def pglGeodesicTranslate(p: _Point, v: _Point, angle: float) -> PGL4:
     """Returns the rotation of S³ that moves the point p by `angle` radians along
     its geodesic toward the direction v, and fixes pointwise the plane
     orthogonal to p and v.
@@ -509,13 +521,13 @@ def pglGeodesicTranslate(p: HomVec4, v: HomVec4, angle: float) -> PGL4:
     above), or the angle is not finite.
     """
 
-def pglGeodesicTranslateMeters(p: HomVec4, v: HomVec4, s_meters: float, R_meters: float) -> PGL4:
+def pglGeodesicTranslateMeters(p: _Point, v: _Point, s_meters: float, R_meters: float) -> PGL4:
     """Returns pglGeodesicTranslate(p, v, s_meters / (2·R_meters)): the move by
     s_meters along a world of radius R_meters, the product 2·R_meters formed
     first. Both in metres: R_meters = 1000 × R_TOLMERA_KM for that world.
     """
 
-def geodesicExp(p: HomVec4, v: HomVec4) -> HomVec4:
+def geodesicExp(p: _Point, v: _Point) -> HomVec4:
     """Returns the unit point reached from p along the direction v after the arc
     θ = ‖v⊥‖ radians, v⊥ being v's part orthogonal to p̂ = p/‖p‖:
     cos(θ)·p̂ᵢ + sin(θ)·ûᵢ with û = v⊥/θ, and p̂ itself when θ is 0.
@@ -532,7 +544,7 @@ def geodesicExp(p: HomVec4, v: HomVec4) -> HomVec4:
     degenerate p, a non-finite v, or an arc that overflows.
     """
 
-def geodesicLog(p: HomVec4, q: HomVec4) -> HomVec4:
+def geodesicLog(p: _Point, q: _Point) -> HomVec4:
     """Returns the tangent at p̂ = p/‖p‖ that points toward q and whose norm is
     θ = geodesicDistance(p, q): t·(θ/‖t‖) with t = q‖p‖² − (p·q)p, q taken on
     p's side. With p and q scaled by powers of two as
@@ -544,7 +556,7 @@ def geodesicLog(p: HomVec4, q: HomVec4) -> HomVec4:
     1e-15 rad (geodesicDistance). NaN in every coordinate when p or q is degenerate.
     """
 
-def geodesicDistance(p: HomVec4, q: HomVec4) -> float:
+def geodesicDistance(p: _Point, q: _Point) -> float:
     """Returns the Fubini–Study distance of RP³ between the points named by p and
     q, in radians, in [0, π/2], from the sine and the cosine of the angle
     together. In metres: 2·R_meters·geodesicDistance(p, q), as for
@@ -567,7 +579,7 @@ def geodesicDistance(p: HomVec4, q: HomVec4) -> float:
     fsDistance) when either point is degenerate.
     """
 
-def s3Distance(p: HomVec4, q: HomVec4) -> float:
+def s3Distance(p: _Point, q: _Point) -> float:
     """Returns the distance on S³ between p/‖p‖ and q/‖q‖, in radians, in
     [0, π] (in metres 2·R_meters times that, up to 2π·R_meters), without
     identifying a vector with its antipode: near π for
@@ -576,7 +588,7 @@ def s3Distance(p: HomVec4, q: HomVec4) -> float:
     is degenerate.
     """
 
-def geodesicInterpolate(p: HomVec4, q: HomVec4, t: float) -> HomVec4:
+def geodesicInterpolate(p: _Point, q: _Point, t: float) -> HomVec4:
     """Returns the point at fraction t of the shorter geodesic of RP³ from p to
     q, as a unit vector, at constant speed in t.
 
@@ -595,7 +607,7 @@ def geodesicInterpolate(p: HomVec4, q: HomVec4, t: float) -> HomVec4:
     an infinite t unless θ is 0.
     """
 
-def pglFromQuaternions(l: HomVec4, r: HomVec4) -> PGL4:
+def pglFromQuaternions(l: _Point, r: _Point) -> PGL4:
     """Returns the rotation x ↦ l̂·x·r̂ of S³, l̂ and r̂ being l and r normalised,
     as mul(L, R) of the matrices of left multiplication by l̂ and right
     multiplication by r̂ (see QuaternionPair for the storage of a quaternion).
@@ -653,7 +665,7 @@ def pglOrthonormalize(m: PGL4) -> PGL4:
     rank one has, changes sign in the first step).
     """
 
-def pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4) -> PGL4:
+def pglLookAt(eye: _Point, forward: _Point, up: _Point) -> PGL4:
     """Returns the view rotation of a camera at `eye` looking along `forward`
     with `up` above: it maps eye to the chart origin (0, 0, 0, 1), forward to
     −z and up to +y, in the convention of pglPerspective, so that
@@ -687,7 +699,7 @@ def applyBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
     n − 1 in ascending order.
     """
 
-def fsDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
+def fsDistanceBatch(positions: _F64, reference: _Point, out: _F64 | None = None) -> _F64:
     """Writes output[i] = fsDistance(positions[i], reference), in radians, for i
     from 0 to n − 1 in ascending order. In metres: 2·R_meters·output[i].
     """
@@ -726,7 +738,7 @@ def cpuPGLActionBatch(m: PGL4, points: _F64, out: _F64 | None = None) -> _F64:
     of `output` from n on are left as they were.
     """
 
-def cpuFSDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
+def cpuFSDistanceBatch(positions: _F64, reference: _Point, out: _F64 | None = None) -> _F64:
     """Writes output[i] = fsDistance(positions[i], reference), in radians, for i
     from 0 to n − 1 in ascending order, n being the smaller of the two
     lengths. A position or reference with norm below 1e-15 gives 0. Elements of
@@ -788,7 +800,7 @@ class CameraVertex:
     def __repr__(self) -> str:
         """Returns CameraVertex(HomVec4(...), HomVec4(...), AffineCard.X)."""
 
-def cpuS3CameraVertex(view: PGL4, projection: PGL4, position: HomVec4) -> CameraVertex:
+def cpuS3CameraVertex(view: PGL4, projection: PGL4, position: _Point) -> CameraVertex:
     """Returns what s3_camera_vertex computes for `position`, in double
     precision: eye = view.apply(position), clip = projection.apply(eye) (two
     products, in this order, not one with the product of the matrices), and
@@ -805,7 +817,7 @@ def cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: _F64,
     lengths. Elements of `output` from n on are left as they were.
     """
 
-def homVec4ToGpu(p: HomVec4) -> _F32:
+def homVec4ToGpu(p: _Point) -> _F32:
     """Returns the point with each coordinate converted to f32, rounded to
     nearest with ties to even. Magnitudes above the largest f32 become an
     infinity of the same sign, magnitudes below the smallest subnormal a zero

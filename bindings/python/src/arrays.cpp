@@ -1,5 +1,3 @@
-#include "orvik_kernel/internal/strict_fp.hpp"
-
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -320,9 +318,7 @@ void bindBatches(py::module_& m) {
     m.def("detBatch", &detBatch, py::arg("matrices"), py::arg("out") = py::none(), doc::detBatch);
     m.def("cpuPGLActionBatch", &cpuPGLActionBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none(), doc::cpuPGLActionBatch);
     m.def("cpuFSDistanceBatch", &cpuFSDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none(), doc::cpuFSDistanceBatch);
-    m.def("cpuGeodesicRk4Step", &og::cpuGeodesicRk4Step, py::arg("y"), py::arg("dt"), doc::cpuGeodesicRk4Step);
     m.def("cpuGeodesicRk4Batch", &cpuGeodesicRk4Batch, py::arg("dt"), py::arg("states"), py::arg("out") = py::none(), doc::cpuGeodesicRk4Batch);
-    m.def("cpuIdempotentNewtonStep", &og::cpuIdempotentNewtonStep, py::arg("p"), doc::cpuIdempotentNewtonStep);
     m.def("cpuIdempotentNewtonBatch", &cpuIdempotentNewtonBatch, py::arg("matrices"), py::arg("out") = py::none(), doc::cpuIdempotentNewtonBatch);
     m.def("cpuS3CameraVertex", &og::cpuS3CameraVertex, py::arg("view"), py::arg("projection"), py::arg("position"), doc::cpuS3CameraVertex);
     m.def("cpuS3CameraVertexBatch", &cpuS3CameraVertexBatch, py::arg("view"), py::arg("projection"),

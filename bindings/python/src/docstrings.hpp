@@ -171,6 +171,10 @@ inline constexpr const char WORKGROUP_SIZE[] = R"orvik_doc(Invocations per workg
 `idempotent_newton`, which uses 16.)orvik_doc";
 inline constexpr const char W_EPS[] = R"orvik_doc(Magnitude of w below which `cartesian3` treats a point as lying at
 infinity; also the library's customary tolerance for computed results.)orvik_doc";
+inline constexpr const char ZERO_NORM_EPS[] = R"orvik_doc(Euclidean norm below which (strictly) a vector counts as the zero vector:
+`normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
+infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
+fs_distance_batch compares its f32 norms with the same value.)orvik_doc";
 inline constexpr const char allComputePipelines[] = R"orvik_doc(Returns the descriptors of all four kinds; element k is
 forKind(ComputePipelineKind(k)).)orvik_doc";
 inline constexpr const char allVertexPipelines[] = R"orvik_doc(Returns the descriptors of both vertex kinds; element k is

@@ -1,5 +1,3 @@
-#include "orvik_kernel/internal/strict_fp.hpp"
-
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -10,7 +8,7 @@
 
 #include "binding.hpp"
 #include "docstrings.hpp"
-#include "catalogue.hpp"
+#include "orvik_catalogue/catalogue.hpp"
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/internal/portable_math.hpp"
 #include "orvik_kernel/orvik_kernel.hpp"
@@ -217,14 +215,27 @@ void bindTypes(py::module_& m) {
             return dtype.is_none() ? py::object(a) : a.attr("astype")(dtype);
         }, py::arg("dtype") = py::none())
         .def("__matmul__", &ok::HomVec4::dot, py::is_operator())
-        .def("__eq__", [](const ok::HomVec4& a, const ok::HomVec4& b) { return a == b; }, py::is_operator())
-        .def("__ne__", [](const ok::HomVec4& a, const ok::HomVec4& b) { return !(a == b); }, py::is_operator())
+        // Equal to points only: the implicit conversion from four numbers is
+        // for arguments, and a list is no point to compare with.
+        .def("__eq__", [](const ok::HomVec4& a, py::handle b) -> py::object {
+            if (!py::isinstance<ok::HomVec4>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(a == b.cast<const ok::HomVec4&>());
+        }, py::is_operator())
+        .def("__ne__", [](const ok::HomVec4& a, py::handle b) -> py::object {
+            if (!py::isinstance<ok::HomVec4>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(!(a == b.cast<const ok::HomVec4&>()));
+        }, py::is_operator())
         .def("__repr__", [](const ok::HomVec4& p) { return reprOf(p); })
         .def(py::pickle([](const ok::HomVec4& p) { return tupleOf(p); },
                         [](const py::tuple& t) { return pointOf(t); }))
         // Mutable, and equal under IEEE ==, where +0 equals -0 and NaN
         // equals nothing: no hash could agree with that equality.
         .attr("__hash__") = py::none();
+
+    // A function that takes a point also takes what a point is made from:
+    // four numbers as a sequence or a (4,) array. A value of any other shape
+    // fails the conversion, and the call is the TypeError of its arguments.
+    py::implicitly_convertible<py::sequence, ok::HomVec4>();
 
     py::class_<ok::PGL4>(m, "PGL4")
         .def(py::init(&matrixOf), py::arg("data"))
@@ -261,6 +272,16 @@ void bindTypes(py::module_& m) {
         // One overload that looks at the operand's type: two overloads would
         // make every `m @ p` try, and fail, the product first, which costs
         // more than the product.
+        // The array protocol: a new (4, 4) float64 array indexed [row, col],
+        // so that a[i, j] == m.get(i, j) (a copy; the storage is column-major).
+        .def("__array__", [](const ok::PGL4& a, py::object dtype) {
+            py::array_t<double> r({4, 4});
+            auto v = r.mutable_unchecked<2>();
+            for (std::size_t i = 0; i < 4; ++i) {
+                for (std::size_t j = 0; j < 4; ++j) v(i, j) = a.get(i, j);
+            }
+            return dtype.is_none() ? py::object(r) : r.attr("astype")(dtype);
+        }, py::arg("dtype") = py::none())
         .def("__matmul__", [](const ok::PGL4& a, py::handle b) -> py::object {
             if (py::isinstance<ok::HomVec4>(b)) return py::cast(a.apply(b.cast<const ok::HomVec4&>()));
             if (py::isinstance<ok::PGL4>(b)) return py::cast(ok::PGL4::mul(a, b.cast<const ok::PGL4&>()));
@@ -314,46 +335,14 @@ void bindTypes(py::module_& m) {
         });
 }
 
-void bindMotions(py::module_& m) {
-    m.def("pglGeodesicTranslate", &ok::pglGeodesicTranslate, py::arg("p"), py::arg("v"), py::arg("angle"), doc::pglGeodesicTranslate);
-    m.def("pglGeodesicTranslateMeters", &ok::pglGeodesicTranslateMeters, py::arg("p"), py::arg("v"),
-          py::arg("s_meters"), py::arg("R_meters"), doc::pglGeodesicTranslateMeters);
-    m.def("geodesicExp", &ok::geodesicExp, py::arg("p"), py::arg("v"), doc::geodesicExp);
-    m.def("geodesicLog", &ok::geodesicLog, py::arg("p"), py::arg("q"), doc::geodesicLog);
-    m.def("geodesicDistance", &ok::geodesicDistance, py::arg("p"), py::arg("q"), doc::geodesicDistance);
-    m.def("s3Distance", &ok::s3Distance, py::arg("p"), py::arg("q"), doc::s3Distance);
-    m.def("geodesicInterpolate", &ok::geodesicInterpolate, py::arg("p"), py::arg("q"), py::arg("t"), doc::geodesicInterpolate);
-    m.def("pglFromQuaternions", &ok::pglFromQuaternions, py::arg("l"), py::arg("r"), doc::pglFromQuaternions);
-    m.def("quaternionsOf", &ok::quaternionsOf, py::arg("m"), doc::quaternionsOf);
-    m.def("pglInterpolate", &ok::pglInterpolate, py::arg("a"), py::arg("b"), py::arg("t"), doc::pglInterpolate);
-    m.def("pglOrthonormalize", &ok::pglOrthonormalize, py::arg("m"), doc::pglOrthonormalize);
-    m.def("pglLookAt", &ok::pglLookAt, py::arg("eye"), py::arg("forward"), py::arg("up"), doc::pglLookAt);
-    m.def("geodesicFlow", &ok::geodesicFlow, py::arg("y"), py::arg("t"), doc::geodesicFlow);
-}
-
 void bindFunctions(py::module_& m) {
     m.attr("W_EPS") = ok::W_EPS;
+    m.attr("ZERO_NORM_EPS") = ok::ZERO_NORM_EPS;
     m.attr("R_TOLMERA_KM") = ok::R_TOLMERA_KM;
 
-    m.def("fsDistance", &ok::fsDistance, py::arg("a"), py::arg("b"), doc::fsDistance);
-    m.def("wFromDistance", &ok::wFromDistance, py::arg("s_meters"), py::arg("R_meters"), doc::wFromDistance);
-    m.def("sFromW", &ok::sFromW, py::arg("W"), py::arg("R_meters"), doc::sFromW);
-
-    m.def("pglTranslate", &ok::pglTranslate, py::arg("tx"), py::arg("ty"), py::arg("tz"), doc::pglTranslate);
-    m.def("pglScale", &ok::pglScale, py::arg("sx"), py::arg("sy"), py::arg("sz"), doc::pglScale);
-    m.def("pglRotateZ", &ok::pglRotateZ, py::arg("angle"), doc::pglRotateZ);
-    m.def("pglRotateXY", &ok::pglRotateXY, py::arg("angle"), doc::pglRotateXY);
-    m.def("pglRotateXZ", &ok::pglRotateXZ, py::arg("angle"), doc::pglRotateXZ);
-    m.def("pglRotateYZ", &ok::pglRotateYZ, py::arg("angle"), doc::pglRotateYZ);
-    m.def("pglRotateXW", &ok::pglRotateXW, py::arg("angle"), doc::pglRotateXW);
-    m.def("pglRotateYW", &ok::pglRotateYW, py::arg("angle"), doc::pglRotateYW);
-    m.def("pglRotateZW", &ok::pglRotateZW, py::arg("angle"), doc::pglRotateZW);
-    m.def("pglPerspective", &ok::pglPerspective, py::arg("fovy"), py::arg("aspect"), py::arg("z_near"),
-          py::arg("z_far"), doc::pglPerspective);
-
-    m.def("computeResonance", &ok::computeResonance, py::arg("a"), doc::computeResonance);
-    m.def("computeProjector", &ok::computeProjector, py::arg("jc"), py::arg("delta"), doc::computeProjector);
-    m.def("deformedTensorProduct", &ok::deformedTensorProduct, py::arg("x"), py::arg("y"), py::arg("epsilon"), doc::deformedTensorProduct);
+    // The free functions of points, matrices, geodesic states and numbers,
+    // one line each, written from their declarations by tools/api/api.py.
+#include "functions.inc"
 
     m.def("simdDot4", [](py::handle a, py::handle b) { return ok::simdDot4(lanesOf(a), lanesOf(b)); },
           py::arg("a"), py::arg("b"), doc::simdDot4);
@@ -362,7 +351,6 @@ void bindFunctions(py::module_& m) {
         const double lanes[4] = {r[0], r[1], r[2], r[3]};
         return tupleOf(lanes, 4);
     }, py::arg("v"), doc::simdNormalize3);
-    m.def("cordicInvSqrt", &ok::cordicInvSqrt, py::arg("x"), doc::cordicInvSqrt);
 
     m.def("_portableMathSelected", &ok::internal::portableMathSelected);
     // For the digest test only, which hashes the arc sine on its own.
@@ -510,7 +498,6 @@ PYBIND11_MODULE(_orvik, m) {
     m.attr("__version__") = ORVIK_PYTHON_VERSION;
     orvik_py::bindTypes(m);
     orvik_py::bindFunctions(m);
-    orvik_py::bindMotions(m);
     orvik_py::bindBatches(m);
     orvik_py::bindShaders(m);
 }

@@ -10,6 +10,7 @@ import subprocess
 import sys
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import orvik
@@ -206,3 +207,30 @@ def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:
     assert eval(repr(desc), vars(orvik)) == desc and desc != orvik.allVertexPipelines()[0]
     with pytest.raises(AttributeError):
         desc.kind = orvik.VertexPipelineKind.dehomogenize_vertex  # type: ignore[misc]
+
+
+def test_array_protocol_copies_in_row_and_column_order() -> None:
+    m = orvik.PGL4([float(k) for k in range(16)])
+    a = np.asarray(m)
+    assert a.shape == (4, 4) and a.dtype == np.float64
+    assert all(a[i, j] == m.get(i, j) for i in range(4) for j in range(4))
+    a[0, 0] = 99.0  # a copy: the matrix keeps its entry
+    assert m.get(0, 0) == 0.0 and np.asarray(m, dtype=np.float32).dtype == np.float32
+    p = orvik.HomVec4(1, 2, 3, 4)
+    assert np.asarray(p).shape == (4,) and list(np.asarray(p)) == [1, 2, 3, 4]
+
+
+def test_single_point_functions_take_four_numbers() -> None:
+    p, q = orvik.HomVec4(1, 0, 0, 1), orvik.HomVec4(0, 1, 0, 1)
+    expected = orvik.fsDistance(p, q)
+    for a, b in (([1, 0, 0, 1], (0, 1, 0, 1)), (np.array([1.0, 0, 0, 1]), np.array([0, 1, 0, 1], dtype=np.int32)),
+                 (np.float32([1, 0, 0, 1]), q)):
+        assert orvik.fsDistance(a, b) == expected
+    assert orvik.PGL4.identity().apply([1, 2, 3, 4]) == orvik.HomVec4(1, 2, 3, 4)
+    points = np.array([[1.0, 0, 0, 1], [0, 1, 0, 1]])
+    assert np.array_equal(orvik.fsDistanceBatch(points, [0, 1, 0, 1]), orvik.fsDistanceBatch(points, q))
+    # What is no point stays refused, as before; and a list is still no point to compare with.
+    for bad in ([1, 0, 0], "abcd", np.zeros((2, 2)), None, [1, 0, "x", 1]):
+        with pytest.raises(TypeError):
+            orvik.fsDistance(bad, q)  # type: ignore[arg-type]
+    assert (p == [1, 0, 0, 1]) is False and p != [1, 0, 0, 1]

@@ -80,4 +80,5 @@ const cameraDesc: VertexPipelineDesc = orvik.vertexPipelineDesc(camera);
 const descs: string[] = [cameraDesc.moduleParts[0], cameraDesc.attributes[0].format, ...orvik.allVertexPipelines().map((d) => d.module),
     ...orvik.allComputePipelines().map((d) => d.entryPoint)];
 
-export const used = [rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+const zeroNorm: number = orvik.ZERO_NORM_EPS;
+export const used = [zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
