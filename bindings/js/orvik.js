@@ -4,6 +4,7 @@
 
 export {
     W_EPS,
+    ZERO_NORM_EPS,
     R_TOLMERA_KM,
     homVec4,
     fromCartesian,
@@ -20,6 +21,9 @@ export {
     isAntipodalTo,
     AffineCard,
     pickBestCard,
+    simdDot4,
+    simdNormalize3,
+    cordicInvSqrt,
 } from './lib/points.js';
 export {
     identity,
@@ -43,11 +47,13 @@ export {
     pglRotateYW,
     pglRotateZW,
     pglPerspective,
+    pglPerspectiveReversedZ,
     computeResonance,
     computeProjector,
     deformedTensorProduct,
     isFinite,
     inverseResidualBelow,
+    fromRowMajor,
 } from './lib/transforms.js';
 export {
     pglGeodesicTranslate,
@@ -62,8 +68,9 @@ export {
     pglInterpolate,
     pglOrthonormalize,
     pglLookAt,
+    pglFrameAt,
     geodesicFlow,
-    portableAsin,
+    _portableAsin,
 } from './lib/motions.js';
 export {
     alloc,
@@ -110,4 +117,7 @@ export {
     vertexBufferLayouts,
     catalogue,
     portableMath,
+    allComputePipelines,
+    vertexPipelineDesc,
+    allVertexPipelines,
 } from './lib/catalogue.js';

@@ -32,27 +32,47 @@ function distanceBatch(fn, positions, reference, dst, entry) {
     return out;
 }
 
-/** Writes dst[i] = apply(m, points[i]) for every point; points and dst hold 4 numbers per point. */
+/**
+ * Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
+ * n − 1 in ascending order.
+ */
 export function applyBatch(m, points, dst) {
     return pointBatch('applyBatch', m, points, dst, wasm.orvik_apply_batch);
 }
 
-/** The host equivalent of the pgl_action_batch shader: applyBatch in double precision. */
+/**
+ * Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
+ * n − 1 in ascending order, n being the smaller of the two lengths. Elements
+ * of `output` from n on are left as they were.
+ */
 export function cpuPGLActionBatch(m, points, dst) {
     return pointBatch('cpuPGLActionBatch', m, points, dst, wasm.orvik_cpu_pgl_action_batch);
 }
 
-/** Writes dst[i] = fsDistance(positions[i], reference) for every position. */
+/**
+ * Writes output[i] = fsDistance(positions[i], reference), in radians, for i
+ * from 0 to n − 1 in ascending order. In metres: 2·R_meters·output[i].
+ */
 export function fsDistanceBatch(positions, reference, dst) {
     return distanceBatch('fsDistanceBatch', positions, reference, dst, wasm.orvik_fs_distance_batch);
 }
 
-/** The host equivalent of the fs_distance_batch shader: fsDistanceBatch in double precision. */
+/**
+ * Writes output[i] = fsDistance(positions[i], reference), in radians, for i
+ * from 0 to n − 1 in ascending order, n being the smaller of the two
+ * lengths. A position or reference with norm below 1e-15 gives 0. Elements of
+ * `output` from n on are left as they were. In metres: 2·R_meters·output[i]
+ * (R_meters = 1000 × R_TOLMERA_KM for that world).
+ */
 export function cpuFSDistanceBatch(positions, reference, dst) {
     return distanceBatch('cpuFSDistanceBatch', positions, reference, dst, wasm.orvik_cpu_fs_distance_batch);
 }
 
-/** Writes dst[i] = det(matrices[i]) for every matrix; matrices holds 16 numbers per matrix. */
+/**
+ * Writes output[i] = matrices[i].det() for i from 0 to n − 1 in ascending
+ * order: for a scene's worth of matrices, lanes across matrices instead of
+ * one call per determinant.
+ */
 export function detBatch(matrices, dst) {
     const n = rows(matrices, Float64Array, PGL4, 'detBatch', 'matrices');
     const out = dst === undefined ? new Float64Array(n) : dst;
@@ -68,9 +88,15 @@ export function detBatch(matrices, dst) {
 }
 
 /**
- * Writes dst[i] = mul(a[i], b[i]) for every pair, or, when `a` is one matrix,
- * dst[i] = mul(a, b[i]) for every matrix of b (a parent composed with each
- * child); 16 numbers per matrix. The views may overlap in any way.
+ * Writes output[i] = PGL4::mul(a[i], b[i]), which applies b[i] first, for i
+ * from 0 to n − 1 in ascending order, n the smallest of the three lengths:
+ * each product the vector form of `mul`, inline, with its bits. Any overlap
+ * of the views runs as fast as separate ones.
+ *
+ * Writes output[i] = PGL4::mul(parent, children[i]) for i from 0 to n − 1 in
+ * ascending order: one parent's transformation composed with each child's
+ * local one, as a scene graph does, with the bits of `mul`. The parent is
+ * copied first, so an output over it does not change it halfway.
  */
 export function mulBatch(a, b, dst) {
     const na = rows(a, Float64Array, PGL4, 'mulBatch', 'a');
@@ -92,7 +118,16 @@ export function mulBatch(a, b, dst) {
     return out;
 }
 
-/** One classical Runge–Kutta step of length dt of the geodesic flow, in the order of the geodesic_rk4_step shader. */
+/**
+ * Returns one classical Runge–Kutta step of length dt of the geodesic flow
+ * dq/dt = v, dv/dt = −‖v‖²·q, in the order of geodesic_rk4_step: with
+ * rhs(q, v) = (v, (−‖v‖²)·q), ‖v‖² = ((vx² + vy²) + vz²) + vw², and sums and
+ * scalings member by member, k1 = rhs(y), k2 = rhs(y + k1·(0.5·dt)),
+ * k3 = rhs(y + k2·(0.5·dt)), k4 = rhs(y + k3·dt), and the result
+ * y + ((k1 + k2·2) + (k3·2 + k4))·(dt/6), each factor formed once before it
+ * scales the eight members. Nothing is renormalised: the step's error shows
+ * against orvik_kernel::geodesicFlow, the exact solution. NaN spreads.
+ */
 export function cpuGeodesicRk4Step(y, dt, dst) {
     state1('cpuGeodesicRk4Step', y);
     number(dt, 'cpuGeodesicRk4Step', 'dt');
@@ -101,7 +136,12 @@ export function cpuGeodesicRk4Step(y, dt, dst) {
     return take8(r);
 }
 
-/** One purification step 3·P² − 2·P³, in the order of the idempotent_newton_step shader. */
+/**
+ * Returns one purification step 3·P² − 2·P³ of idempotent_newton_step:
+ * P² = mul(P, P), P³ = mul(P², P) (P² on the left), then entry by entry
+ * (3·P²[k]) − (2·P³[k]). A projector (P² = P) is a fixed point; each
+ * eigenvalue λ moves to 3λ² − 2λ³.
+ */
 export function cpuIdempotentNewtonStep(p, dst) {
     matrix1('cpuIdempotentNewtonStep', p, 'p');
     const r = result(dst, PGL4, 'cpuIdempotentNewtonStep');
@@ -109,7 +149,11 @@ export function cpuIdempotentNewtonStep(p, dst) {
     return take16(r);
 }
 
-/** Writes dst[i] = cpuGeodesicRk4Step(states[i], dt) for every state; 8 numbers per state (q, v). */
+/**
+ * Writes output[i] = cpuGeodesicRk4Step(input[i], dt) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths. Elements of
+ * `output` from n on are left as they were.
+ */
 export function cpuGeodesicRk4Batch(dt, states, dst) {
     number(dt, 'cpuGeodesicRk4Batch', 'dt');
     const n = rows(states, Float64Array, STATE, 'cpuGeodesicRk4Batch', 'states');
@@ -120,7 +164,12 @@ export function cpuGeodesicRk4Batch(dt, states, dst) {
     return out;
 }
 
-/** Writes dst[i] = cpuIdempotentNewtonStep(matrices[i]) for every matrix; 16 numbers per matrix. */
+/**
+ * Writes output[i] = cpuIdempotentNewtonStep(input[i]) for i from 0 to
+ * n − 1 in ascending order, n being the smaller of the two lengths: the
+ * shader's matrices as PGL4 values instead of 16 floats each. Elements of
+ * `output` from n on are left as they were.
+ */
 export function cpuIdempotentNewtonBatch(matrices, dst) {
     const n = rows(matrices, Float64Array, PGL4, 'cpuIdempotentNewtonBatch', 'matrices');
     const out = dst === undefined ? new Float64Array(PGL4 * n) : dst;
@@ -130,19 +179,33 @@ export function cpuIdempotentNewtonBatch(matrices, dst) {
     return out;
 }
 
-/** Converts points to the GPU's f32 layout (4 floats per point, rounded to nearest), into a Float32Array. */
+/**
+ * Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
+ * n − 1 in ascending order, n being the smaller of the two lengths. Elements
+ * of `output` from n on are left as they were; points from n on are ignored.
+ * Views that overlap keep this order element by element: point i is read
+ * whole before output[i] is written, so an output that begins where the
+ * points begin receives every conversion (an element is half a point), while
+ * an output further on may overwrite points not yet read.
+ */
 export function batchToGpu(points, dst) {
     const n = rows(points, Float64Array, HOMVEC4, 'batchToGpu', 'points');
     const out = dst === undefined ? new Float32Array(HOMVEC4 * n) : dst;
     const k = rows(out, Float32Array, HOMVEC4, 'batchToGpu', 'dst');
-    // The elements differ in size, so a row would be read after it was
-    // written: the library gives no result for a conversion into its input.
+    // The elements differ in size: over the points, the library's ascending
+    // order gives the conversions only for an output that starts where they
+    // do, and a Float32Array view of the same memory is no use to a caller.
     if (overlaps(points, out)) throw new TypeError('batchToGpu: dst overlaps points; pass separate arrays');
     staged(points, out, Math.min(n, k) * HOMVEC4, 16, (i, o) => wasm.orvik_batch_to_gpu(i, n, o, k));
     return out;
 }
 
-/** Returns the point in the GPU's f32 layout. */
+/**
+ * Returns the point with each coordinate converted to f32, rounded to
+ * nearest with ties to even. Magnitudes above the largest f32 become an
+ * infinity of the same sign, magnitudes below the smallest subnormal a zero
+ * of the same sign, and NaN stays NaN.
+ */
 export function homVec4ToGpu(p, dst) {
     point1('homVec4ToGpu', p);
     const r = dst === undefined ? new Float32Array(HOMVEC4) : (floats(dst, HOMVEC4, 'homVec4ToGpu', 'dst'), dst);
@@ -151,7 +214,11 @@ export function homVec4ToGpu(p, dst) {
     return r;
 }
 
-/** Returns the matrix in the GPU's f32 layout, element k to element k. */
+/**
+ * Returns the matrix with element k of `m.data` converted to f32 as element
+ * k of the result, for k = 0..15: no transposition, no scaling. Rounding as
+ * in `homVec4ToGpu`.
+ */
 export function pgl4ToGpu(m, dst) {
     matrix1('pgl4ToGpu', m);
     const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'pgl4ToGpu', 'dst'), dst);

@@ -39,7 +39,15 @@ function cameraVertexResult(dst, fn) {
     return dst;
 }
 
-/** Returns what the s3_camera_vertex shader computes for `position`, in double precision: { clip_position, eye_position, card }. */
+/**
+ * Returns what s3_camera_vertex computes for `position`, in double
+ * precision: eye = view.apply(position), clip = projection.apply(eye) (two
+ * products, in this order, not one with the product of the matrices), and
+ * the chart of eye's largest coordinate (ties to W, then X, then Y). The
+ * shader's odd instances are cpuS3CameraVertex(view, projection, −p). An
+ * all-zero position gives zero clip and eye positions and chart UW; the
+ * GPU draws nothing for it (clip w = 0).
+ */
 export function cpuS3CameraVertex(view, projection, position, dst) {
     matrix2('cpuS3CameraVertex', view, projection, 'view', 'projection');
     doubles(position, HOMVEC4, 'cpuS3CameraVertex', 'position');
@@ -52,9 +60,9 @@ export function cpuS3CameraVertex(view, projection, position, dst) {
 }
 
 /**
- * Writes record i of dst = cpuS3CameraVertex(view, projection, points[i])
- * for every point, each record CAMERA_VERTEX_LAYOUT.size bytes, as the C++
- * lays it out; dst holds CAMERA_VERTEX_LAYOUT.size / 8 numbers per record.
+ * Writes output[i] = cpuS3CameraVertex(view, projection, input[i]) for i
+ * from 0 to n − 1 in ascending order, n being the smaller of the two
+ * lengths. Elements of `output` from n on are left as they were.
  */
 export function cpuS3CameraVertexBatch(view, projection, points, dst) {
     const fn = 'cpuS3CameraVertexBatch';

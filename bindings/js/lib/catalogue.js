@@ -3,12 +3,24 @@
 
 import { text, texts, wasm } from './loader.js';
 
-/** Every WGSL text of the bridge under its constant's name, in the library's order. */
+/**
+ * Every WGSL text of the bridge, each under the name of its constant: the
+ * three preludes, the four compute texts, then the vertex texts
+ * `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+ * zero-terminated constants. The first seven entries, in this order, make up
+ * the compute module.
+ */
 export const WGSL_TEXTS = Object.freeze(Object.fromEntries(
     texts(0).map((name, i) => [name, text(1, i)])));
-/** Invocations per workgroup of the batch pipelines. */
+/**
+ * Invocations per workgroup of every compute pipeline except
+ * `idempotent_newton`, which uses 16.
+ */
 export const WORKGROUP_SIZE = wasm.orvik_workgroup_size();
-/** The entry point of the vertex module. */
+/**
+ * The vertex entry point of `wgsl_dehomogenize_vertex`, in the vertex module
+ * (buildWgslVertexModule()); zero-terminated.
+ */
 export const VERTEX_ENTRY_POINT = text(8);
 const COMPUTE_MODULE = text(2);
 const VERTEX_MODULE = text(3);
@@ -18,22 +30,41 @@ const PIPELINE_MODULES = texts(9);
 // The catalogue as parsed once, for the functions below; callers get copies.
 const CAT = JSON.parse(CATALOGUE);
 
-/** Returns the compute module: the compute texts joined in module order. */
+/**
+ * Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
+ * wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
+ * wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
+ * line feeds, none before the first or after the last; zero-terminated like
+ * the texts. It holds the four compute entry points, which reuse bindings
+ * 0..2 of group 0: a pipeline is created for one entry point at a time. The
+ * same constant on every call.
+ */
 export function buildWgslModule() {
     return COMPUTE_MODULE;
 }
 
-/** Returns the vertex module. */
+/**
+ * Returns the vertex module: wgsl_hom_vec4 and wgsl_dehomogenize_vertex
+ * joined by a single line feed, zero-terminated, the same constant on every
+ * call. It holds the vertex entry point and no fragment stage: a host
+ * appends its own fragment entry point, or creates a second module for it.
+ */
 export function buildWgslVertexModule() {
     return VERTEX_MODULE;
 }
 
-/** Returns the names of the compute module's texts, in module order. */
+/**
+ * Returns the texts of the compute module, in module order: the first seven
+ * entries of WGSL_TEXTS, everything but the vertex texts.
+ */
 export function wgslModuleParts() {
     return [...texts(6)];
 }
 
-/** Returns the names of the vertex module's texts, in module order. */
+/**
+ * Returns the texts of the vertex module, in module order: the preludes of
+ * `wgsl_dehomogenize_vertex` (wgsl_hom_vec4), then that text.
+ */
 export function wgslVertexModuleParts() {
     return [...texts(7)];
 }
@@ -42,21 +73,29 @@ export function wgslVertexModuleParts() {
 export const ComputePipelineKind = Object.freeze(Object.fromEntries(
     CAT.compute.map((p) => [p.kind, p.value])));
 
-/** Returns the entry point of pipeline `kind`; a kind that names no pipeline is a RangeError. */
+/**
+ * Returns the name of the entry point of `kind` in its text and in the
+ * compute module, as a zero-terminated constant: the enumerator's name, except
+ * "idempotent_newton_step" for idempotent_newton.
+ */
 export function entryPoint(kind) {
     return ENTRY_POINTS[checkKind(kind, 'entryPoint')];
 }
 
-/** Returns the names of the texts that make up the module of pipeline `kind`, in module order: its text's preludes, then its text. */
+/**
+ * Returns the texts that make up the module of `kind`, in module order: the
+ * preludes of its text, then its text.
+ */
 export function pipelineModuleParts(kind) {
     return [...CAT.compute[checkKind(kind, 'pipelineModuleParts')].module.parts];
 }
 
 /**
- * Returns what a host needs to build pipeline `kind`, as the library's
- * ComputePipelineDesc and its module(), entryPoint() and bindings() give it:
- * the kind's own text, its workgroup size, the module that compiles by
- * itself, the entry point and the buffer bindings.
+ * Returns the catalogue entry for `kind`: its `wgsl_*` text, its
+ * workgroup size (WORKGROUP_SIZE, or 16 for idempotent_newton) and
+ * `kind` itself.
+ *
+ * A number that names no pipeline is a RangeError.
  */
 export function computePipelineDesc(kind) {
     const p = CAT.compute[checkKind(kind, 'computePipelineDesc')];
@@ -132,3 +171,37 @@ export function catalogue() {
 
 /** Whether the module computes acos, cos, sin and pow with the library's own functions (it always does). */
 export const portableMath = wasm.orvik_portable_math() === 1;
+
+/**
+ * Returns the descriptors of all four kinds; element k is
+ * forKind(ComputePipelineKind(k)).
+ */
+export function allComputePipelines() {
+    return CAT.compute.map((p) => computePipelineDesc(p.value));
+}
+
+/**
+ * Returns the catalogue entry for `kind`: its `wgsl_*` text and `kind`.
+ *
+ * A number that names no pipeline is a RangeError.
+ */
+export function vertexPipelineDesc(kind) {
+    const p = vertexPipeline(kind, 'vertexPipelineDesc');
+    return {
+        kind: p.value,
+        shader: WGSL_TEXTS[p.text],
+        module: p.module.parts.map((n) => WGSL_TEXTS[n]).join('\n'),
+        moduleParts: [...p.module.parts],
+        entryPoint: p.entry_point,
+        bindings: p.bindings.map((b) => ({ ...b })),
+        attributes: p.attributes.map((a) => ({ ...a })),
+    };
+}
+
+/**
+ * Returns the descriptors of both vertex kinds; element k is
+ * VertexPipelineDesc::forKind(VertexPipelineKind(k)).
+ */
+export function allVertexPipelines() {
+    return CAT.vertex_pipelines.map((p) => vertexPipelineDesc(p.value));
+}

@@ -356,3 +356,24 @@ test('single calls on arrays from alloc() read and write them in place, with the
     orvik.free(d);
     stillWorks();
 });
+
+test('fromRowMajor reads rows; the pipeline descriptors are the catalogue entries', () => {
+    const rows = Float64Array.from({ length: 16 }, (_, k) => k + 1);
+    const m = orvik.fromRowMajor(rows);
+    for (let r = 0; r < 4; r++) for (let c = 0; c < 4; c++) assert.equal(orvik.pgl4Get(m, r, c), rows[r * 4 + c]);
+    assert.throws(() => orvik.fromRowMajor(new Float64Array(15)), TypeError);
+    const cat = orvik.catalogue();
+    assert.deepEqual(orvik.allComputePipelines(), cat.compute.map((p) => orvik.computePipelineDesc(p.value)));
+    const all = orvik.allVertexPipelines();
+    assert.equal(all.length, cat.vertex_pipelines.length);
+    for (const p of cat.vertex_pipelines) {
+        const d = orvik.vertexPipelineDesc(p.value);
+        assert.deepEqual(all[p.value], d);
+        assert.deepEqual([d.kind, d.entryPoint, d.moduleParts, d.bindings, d.attributes],
+            [p.value, p.entry_point, p.module.parts, p.bindings, p.attributes]);
+        assert.equal(d.shader, orvik.WGSL_TEXTS[p.text]);
+        assert.equal(d.module, orvik.vertexPipelineModule(p.value));
+    }
+    assert.throws(() => orvik.vertexPipelineDesc(cat.vertex_pipelines.length), /vertexPipelineDesc: 2 is no VertexPipelineKind/);
+    stillWorks();
+});

@@ -9,6 +9,9 @@ import { test } from 'node:test';
 import * as orvik from 'orvik';
 import * as webgpu from 'orvik/webgpu';
 
+// Names that begin with _ are hooks for the package's own tests, undeclared.
+const exported = Object.keys(orvik).filter((name) => !name.startsWith('_'));
+
 const dts = readFileSync(new URL('orvik.d.ts', import.meta.resolve('orvik')), 'utf8');
 const consumer = readFileSync(new URL('./types/consumer.ts', import.meta.url), 'utf8');
 
@@ -17,7 +20,7 @@ test('orvik.d.ts declares exactly the module exports, each with a doc comment', 
     for (const m of dts.matchAll(/(\/\*\*[\s\S]*?\*\/\s*)?export (?:function|const) (\w+)/g)) {
         declared.set(m[2], declared.get(m[2]) || Boolean(m[1]));
     }
-    assert.deepEqual([...declared.keys()].sort(), Object.keys(orvik).sort());
+    assert.deepEqual([...declared.keys()].sort(), exported.sort());
     assert.deepEqual([...declared].filter(([, documented]) => !documented).map(([name]) => name), []);
     for (const m of dts.matchAll(/(\/\*\*[\s\S]*?\*\/\s*)?export (?:type|interface) (\w+)/g)) {
         assert.ok(m[1], `type ${m[2]} has a doc comment`);
@@ -25,7 +28,7 @@ test('orvik.d.ts declares exactly the module exports, each with a doc comment', 
 });
 
 test('the strict consumer uses every export', () => {
-    assert.deepEqual(Object.keys(orvik).filter((name) => !new RegExp(`orvik\\.${name}\\b`).test(consumer)), []);
+    assert.deepEqual(exported.filter((name) => !new RegExp(`orvik\\.${name}\\b`).test(consumer)), []);
 });
 
 test('webgpu.d.ts declares exactly the exports of orvik/webgpu, each with a doc comment, and its consumer uses them', () => {

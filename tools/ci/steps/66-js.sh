@@ -34,6 +34,11 @@ import { fsDistance, homVec4 } from "orvik";
 const d = fsDistance(homVec4(1, 0, 0, 1), homVec4(0, 1, 0, 1));
 if (Math.abs(d - Math.PI / 3) > 1e-15) throw new Error(`fsDistance gave ${d}`);
 console.log("import orvik from the installed package: ok");')
+# The public API as api/orvik.toml describes it: the headers, the generated
+# texts (the JSDoc of every .js file of the package and orvik.d.ts), and the
+# installed module's exports.
+python3 tools/api/api.py check
+python3 tools/api/api.py check-js "$work"
 (cd "$work" && EGL_PLATFORM=surfaceless ORVIK_ROOT=$OLDPWD node --test ./*.test.js)
 # The installed copy in headless Chromium, from a plain module page and from
 # an esbuild bundle (the digest again), and the WebGPU example page.

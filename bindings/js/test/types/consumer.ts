@@ -2,7 +2,7 @@
 // type-check with tsc --strict --noEmit against the installed package.
 import * as orvik from 'orvik';
 import type {
-    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, HomVec4, PGL4, QuaternionPair,
+    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, VertexPipelineDesc, HomVec4, PGL4, QuaternionPair,
     WgslTextName,
 } from 'orvik';
 
@@ -28,7 +28,7 @@ const motions: Float64Array[] = [
     orvik.cpuGeodesicRk4Step(state, 0.01), orvik.cpuGeodesicRk4Batch(0.01, state, state), orvik.cpuIdempotentNewtonStep(m),
     orvik.cpuIdempotentNewtonBatch(new Float64Array(32)),
 ];
-const distances: number[] = [orvik.geodesicDistance(p, q), orvik.s3Distance(p, q), orvik.portableAsin(0.5)];
+const distances: number[] = [orvik.geodesicDistance(p, q), orvik.s3Distance(p, q)];
 const desc: ComputePipelineDesc = orvik.computePipelineDesc(orvik.ComputePipelineKind.geodesic_rk4_step);
 const descTexts: string[] = [desc.module, desc.entryPoint, desc.shader, desc.bindings[0].name, ...orvik.pipelineModuleParts(desc.kind)];
 const card: orvik.AffineCard = orvik.pickBestCard(p);
@@ -74,5 +74,11 @@ const cameraEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntr
 const cameraBuffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts(camera);
 const cameraModule: string = orvik.vertexPipelineModule(camera);
 const cameraText: string = cat.vertex_pipelines[camera].module.parts.map((n) => orvik.WGSL_TEXTS[n]).join('\n');
+const rowMajor: PGL4 = orvik.fromRowMajor(m, new Float64Array(16));
+const lanes: number[] = [orvik.simdDot4(p, q), orvik.cordicInvSqrt(2), ...orvik.simdNormalize3(p)];
+const cameraDesc: VertexPipelineDesc = orvik.vertexPipelineDesc(camera);
+const descs: string[] = [cameraDesc.moduleParts[0], cameraDesc.attributes[0].format, ...orvik.allVertexPipelines().map((d) => d.module),
+    ...orvik.allComputePipelines().map((d) => d.entryPoint)];
 
-export const used = [products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+const zeroNorm: number = orvik.ZERO_NORM_EPS;
+export const used = [zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
