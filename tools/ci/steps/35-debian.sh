@@ -5,7 +5,9 @@
 # autopkgtests (debian/tests/) against the installed files and purges them, so
 # that the machine's package set ends as it began. First it shows that the
 # packaging build refuses a dirty tree, a shallow clone, a missing tool and
-# versions that disagree (tools/release/selftest.sh).
+# versions that disagree (tools/release/selftest.sh), and that the scripts
+# that install packages wait for a package manager's lock that another apt
+# holds (tools/ci/apt-get-selftest.sh).
 #
 # The packages are built without their unit tests (DEB_BUILD_OPTIONS=nocheck;
 # the other steps run them) and without debug-symbol packages, by tools/release/build-debs.sh in a copy of the
@@ -20,9 +22,8 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 note() { [[ -z ${ORVIK_CI_NOTES:-} ]] || echo "$*" >>"$ORVIK_CI_NOTES"; }
 
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-apt_get() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@"; }
+# Waits, with a message, while another apt holds the package manager's lock.
+apt_get() { tools/ci/apt-get.sh -y -q "$@"; }
 
 # A CI checkout may be shallow; the packaging build refuses that (the
 # changelog names releases its history must reach), so the step completes the
@@ -34,6 +35,7 @@ fi
 
 echo "--- refusals of the packaging build"
 tools/release/selftest.sh
+tools/ci/apt-get-selftest.sh
 
 tree=$(git rev-parse 'HEAD^{tree}')
 if [[ -f $out/tree && $(<"$out/tree") == "$tree" ]] && compgen -G "$out/*.changes" >/dev/null; then
