@@ -307,8 +307,10 @@ TEST(Quaternions, NonRotationsGiveNaN) {
     };
     const Row rows[] = {
         {"reflection", diag(-1.0, 1.0, 1.0, 1.0)},
-        {"scaled rotation", diag(2.0, 2.0, 2.0, 2.0)},
+        {"scaled reflection", diag(-2.0, 2.0, 2.0, 2.0)},
+        {"stretched", diag(1.01, 1.01, 1.01, 1.0)},
         {"shear", shear},
+        {"infinite multiple", diag(kInf, kInf, kInf, kInf)},
         {"zero", diag(0.0, 0.0, 0.0, 0.0)},
         {"NaN entry", nan_entry},
         {"odd permutation", PGL4::init({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
@@ -327,6 +329,55 @@ TEST(Quaternions, NonRotationsGiveNaN) {
     PGL4 drifted = pglRotateXY(0.3);
     drifted.data[0] = drifted.data[0] + 1e-9;
     EXPECT_FALSE(std::isnan(quaternionsOf(drifted).l.x));
+}
+
+// Every nonzero multiple of a matrix is the same map of RP³: λ·R gives R's
+// pair (−R's for λ < 0), with the tolerance applied after the scale; a power
+// of two as λ changes no bit of the pair.
+TEST(Quaternions, MultiplesOfARotationAreThatRotation) {
+    const PGL4 r = pglRotateXW(0.4) * pglRotateYZ(-1.1);
+    PGL4 neg = r;
+    for (double& v : neg.data) v = -v;
+    const QuaternionPair of_r = quaternionsOf(r);
+    const QuaternionPair of_neg = quaternionsOf(neg);
+    ASSERT_FALSE(std::isnan(of_r.l.x));
+    ASSERT_FALSE(std::isnan(of_neg.l.x));
+    const struct {
+        const char* name;
+        double lambda;
+        double tol;  // 0: bit for bit
+    } rows[] = {
+        {"2", 2.0, 0.0}, {"-0.5", -0.5, 0.0}, {"2^-600", 0x1p-600, 0.0},
+        {"1.01", 1.01, 8 * kU}, {"-1.01", -1.01, 8 * kU}, {"1e-3", 1e-3, 8 * kU},
+        {"1e3", 1e3, 8 * kU}, {"-7.3e250", -7.3e250, 8 * kU}, {"3e-300", 3e-300, 8 * kU},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PGL4 m = r;
+        for (double& v : m.data) v *= row.lambda;
+        const QuaternionPair got = quaternionsOf(m);
+        const QuaternionPair& want = row.lambda > 0 ? of_r : of_neg;
+        if (row.tol == 0.0) {
+            EXPECT_TRUE(samePoint(got.l, want.l));
+            EXPECT_TRUE(samePoint(got.r, want.r));
+        } else {
+            EXPECT_LE(maxAbsDiff(got.l, want.l), row.tol);
+            EXPECT_LE(maxAbsDiff(got.r, want.r), row.tol);
+        }
+        // pglInterpolate inherits it: halfway from the multiple to the
+        // identity is halfway from the rotation (its sign as the path runs).
+        PGL4 half = pglInterpolate(m, PGL4::identity(), 0.5);
+        const PGL4 want_half = pglInterpolate(row.lambda > 0 ? r : neg, PGL4::identity(), 0.5);
+        EXPECT_LE(maxAbsDiff(half, want_half), 16 * kU);
+    }
+    // The tolerance applies after the scale: 1.01·R drifted by 1e-9 is still
+    // a rotation, 1.01·R stretched by 1e-3 along x is not.
+    PGL4 drifted = r;
+    for (double& v : drifted.data) v *= 1.01;
+    drifted.data[0] = drifted.data[0] + 1e-9;
+    EXPECT_FALSE(std::isnan(quaternionsOf(drifted).l.x));
+    const PGL4 stretched = diag(1.001, 1.0, 1.0, 1.0) * drifted;
+    EXPECT_TRUE(allNaN(quaternionsOf(stretched).l));
 }
 
 // --- interpolation of rotations ------------------------------------------------

@@ -336,9 +336,11 @@ def pglFromQuaternions(l: HomVec4, r: HomVec4) -> PGL4:
 def quaternionsOf(m: PGL4) -> QuaternionPair:
     """Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) == m, for a rotation m.
 
-    Of (l, r) and (−l, −r) the one whose l has a positive largest coordinate
-    (ties go to w, then x, y, z): the identity gives l = r = (0, 0, 0, 1). A
-    reflection, a scaled or sheared matrix or NaN gives NaN in all eight coordinates.
+    Any nonzero multiple λ·R of a rotation is taken as R (or −R for λ < 0),
+    the same map: the tolerance applies to m·|det m|^(−1/4). Of (l, r) and
+    (−l, −r) the one whose l has a positive largest coordinate (ties go to w,
+    then x, y, z): the identity gives l = r = (0, 0, 0, 1). A reflection, a
+    stretched or sheared matrix or NaN gives NaN in all eight coordinates.
     """
 
 def pglInterpolate(a: PGL4, b: PGL4, t: float) -> PGL4:
