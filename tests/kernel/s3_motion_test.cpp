@@ -380,6 +380,35 @@ TEST(Quaternions, MultiplesOfARotationAreThatRotation) {
     EXPECT_TRUE(allNaN(quaternionsOf(stretched).l));
 }
 
+// When two coordinates of l have the same magnitude, the row of the
+// associate matrix that r is read from is a tie, and the documented order
+// (w, then x, y, z) decides which of them is made positive. Each l below is a
+// half turn whose two nonzero coordinates tie with opposite signs, so the
+// sign of the result shows which one won.
+TEST(Quaternions, TiesGoToWThenXThenYThenZ) {
+    const double h = std::sqrt(0.5);
+    const HomVec4 r = HomVec4::init(0.5, -0.5, 0.5, 0.5);  // any unit right factor
+    const struct {
+        const char* name;
+        HomVec4 l;     // the factor the matrix is built from
+        HomVec4 want;  // ±l, positive at the winner of the tie
+    } rows[] = {
+        {"w over x", HomVec4::init(h, 0, 0, -h), HomVec4::init(-h, 0, 0, h)},
+        {"w over y", HomVec4::init(0, h, 0, -h), HomVec4::init(0, -h, 0, h)},
+        {"w over z", HomVec4::init(0, 0, h, -h), HomVec4::init(0, 0, -h, h)},
+        {"x over y", HomVec4::init(-h, h, 0, 0), HomVec4::init(h, -h, 0, 0)},
+        {"x over z", HomVec4::init(-h, 0, h, 0), HomVec4::init(h, 0, -h, 0)},
+        {"y over z", HomVec4::init(0, -h, h, 0), HomVec4::init(0, h, -h, 0)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PGL4 m = pglFromQuaternions(row.l, r);
+        const QuaternionPair q = quaternionsOf(m);
+        EXPECT_LE(maxAbsDiff(q.l, row.want), 4 * kU);
+        EXPECT_LE(maxAbsDiff(pglFromQuaternions(q.l, q.r), m), 8 * kU);
+    }
+}
+
 // --- interpolation of rotations ------------------------------------------------
 
 TEST(PglInterpolate, FollowsTheRotationAtConstantSpeed) {
@@ -471,6 +500,15 @@ TEST(Orthonormalize, ReturnsThePolarFactor) {
     }
     // −R has determinant +1 too and is the same isometry: it stays −R.
     EXPECT_LE(maxAbsDiff(pglOrthonormalize(negated), negated), 8 * kU);
+}
+
+// The iteration takes at most 8 steps. diag(1, 1, 1, 0.3) needs all 8 to
+// reach the identity within 1e-12; diag(1, 1, 1, 0.2) would need a 9th and is
+// refused: the cap is pinned from both sides.
+TEST(Orthonormalize, TakesEightStepsAndNoMore) {
+    const PGL4 eight = pglOrthonormalize(diag(1.0, 1.0, 1.0, 0.3));
+    EXPECT_LE(maxAbsDiff(eight, PGL4::identity()), 4 * kU);
+    EXPECT_TRUE(allNaN(pglOrthonormalize(diag(1.0, 1.0, 1.0, 0.2))));
 }
 
 TEST(Orthonormalize, NoRotationToReachGivesNaN) {
