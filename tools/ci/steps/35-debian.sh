@@ -16,7 +16,9 @@
 set -euo pipefail
 root=$(pwd)
 out=$root/build/debian
-tools/ci/deps.sh dpkg-dev debhelper lintian fakeroot git cmake g++ pkgconf doxygen
+# The build dependencies are debian/control's, which build-debs.sh installs;
+# cmake, g++ and pkgconf are what the autopkgtests run.
+tools/ci/deps.sh dpkg-dev lintian git cmake g++ pkgconf
 scratch=$(mktemp -d)
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
@@ -136,6 +138,28 @@ cleanup() {
 }
 trap cleanup EXIT
 start=$SECONDS
+# First the install line of the packaging guide, as a user types it (the
+# README shows the same line), with OUTDIR this step's directory: it must
+# install liborvik-dev on its own. sudo and apt-get are shell functions here
+# only so that the line runs as root without a prompt and waits for the
+# package manager's lock.
+line=$(awk '/<!-- debian-install -->/ { found = 1; next } found && /^sudo apt-get install/ { print; exit }' \
+    docs/guide/platforms-and-packaging.md)
+if [[ -z $line ]]; then
+    fail "docs/guide/platforms-and-packaging.md has no install line under <!-- debian-install -->"
+elif ! grep -qxF "$line" README.md; then
+    fail "the README's Debian install line differs from the packaging guide's: $line"
+else
+    sudo() { "$@"; }
+    apt-get() { tools/ci/apt-get.sh -y -q "$@"; }
+    if (cd "$out/.." && eval "${line//OUTDIR/$(basename "$out")}") >"$scratch/install.log" 2>&1 &&
+        dpkg-query -W -f='${Status}' liborvik-dev 2>/dev/null | grep -q 'ok installed'; then
+        echo "the packaging guide's install line installed liborvik-dev: $line"
+    else
+        cat "$scratch/install.log"; fail "the packaging guide's install line failed: $line"
+    fi
+    unset -f sudo apt-get
+fi
 apt_get install --no-install-recommends "${debs[@]}" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; fail "apt-get install of the packages failed"; exit 1; }
 echo "installed: ${packages[*]} ($((SECONDS - start)) s)"
