@@ -148,7 +148,7 @@ export function s3Distance(p: HomVec4, q: HomVec4): number;
 export function geodesicInterpolate(p: HomVec4, q: HomVec4, t: number, dst?: HomVec4): HomVec4;
 /** Returns the rotation x ↦ l̂·x·r̂ of S³ (determinant +1), l and r normalised first. */
 export function pglFromQuaternions(l: HomVec4, r: HomVec4, dst?: PGL4): PGL4;
-/** Returns the unit quaternions (l, r) of a rotation m (l's largest coordinate positive), or NaN in all eight for anything else. */
+/** Returns the unit quaternions (l, r) of a rotation m, or of any nonzero multiple of one (the same map; the tolerance applies to m·|det m|^(−1/4)), l's largest coordinate positive; NaN in all eight for anything else. */
 export function quaternionsOf(m: PGL4, dst?: QuaternionPair): QuaternionPair;
 /** Returns the rotation at fraction t between the rotations a and b at constant speed; t = 0 gives a and t = 1 gives ±b bit for bit. */
 export function pglInterpolate(a: PGL4, b: PGL4, t: number, dst?: PGL4): PGL4;
