@@ -73,13 +73,15 @@ fi
 
 echo "--- dependencies"
 # What installing the libraries and the development files pulls in: orvik's
-# own packages and the C and C++ runtimes, nothing a test or benchmark needs.
+# own packages and the C and C++ runtimes, nothing a test or benchmark needs;
+# the Python module also Debian's python3 and NumPy.
 for deb in "${debs[@]}"; do
     package=$(dpkg-deb -f "$deb" Package)
     for dep in $( (dpkg-deb -f "$deb" Depends; dpkg-deb -f "$deb" Pre-Depends) | sed 's/[,|]/\n/g' |
                   sed -nE 's/^ *([^ (:]+).*/\1/p' | sort -u); do
         case $dep in
             liborvik-* | libc6 | libstdc++6 | libgcc-s1) ;;
+            python3 | python3-numpy) [[ $package == python3-orvik ]] || fail "$package depends on $dep" ;;
             *) fail "$package depends on $dep" ;;
         esac
     done
@@ -151,7 +153,7 @@ elif ! grep -qxF "$line" README.md; then
     fail "the README's Debian install line differs from the packaging guide's: $line"
 else
     sudo() { "$@"; }
-    apt-get() { tools/ci/apt-get.sh -y -q "$@"; }
+    apt-get() { "$root/tools/ci/apt-get.sh" -y -q "$@"; }
     if (cd "$out/.." && eval "${line//OUTDIR/$(basename "$out")}") >"$scratch/install.log" 2>&1 &&
         dpkg-query -W -f='${Status}' liborvik-dev 2>/dev/null | grep -q 'ok installed'; then
         echo "the packaging guide's install line installed liborvik-dev: $line"
