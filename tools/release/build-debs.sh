@@ -23,9 +23,10 @@ everything committed, versions that agree).
               also leave GoogleTest out of the build dependencies)
   -h, --help  print this text
 
-The build compiles the libraries, the exporter and the API reference; without
---nocheck it also compiles and runs every unit test, which makes it about three
-times as long.
+The build compiles the libraries, the exporter, the Python module and the API
+reference; without --nocheck it also compiles and runs every unit test. With
+--nocheck it took 647 s on a 2-core machine that other builds shared (the
+Debian CI step, which builds with --nocheck, prints its time).
 
 Then install with (apt-get resolves the packages' dependencies among the files
 named, so all three are named):
