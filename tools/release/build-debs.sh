@@ -24,9 +24,9 @@ everything committed, versions that agree).
   -h, --help  print this text
 
 The build compiles the libraries, the exporter, the Python module and the API
-reference; without --nocheck it also compiles and runs every unit test. With
---nocheck it took 647 s on a 2-core machine that other builds shared (the
-Debian CI step, which builds with --nocheck, prints its time).
+reference; without --nocheck it also compiles and runs every unit test. On a
+2-core machine that other builds shared, it took 647 s with --nocheck (the
+Debian CI step builds that way and prints its time) and 930 s with the tests.
 
 Then install with (apt-get resolves the packages' dependencies among the files
 named, so all three are named):
