@@ -265,6 +265,12 @@ def pglRotateZW(angle: float) -> PGL4:
 def pglPerspective(fovy: float, aspect: float, z_near: float, z_far: float) -> PGL4:
     """Returns the perspective projection for WebGPU's clip space; 16 NaN for arguments that describe no frustum."""
 
+def pglPerspectiveReversedZ(fovy: float, aspect: float, z_near: float) -> PGL4:
+    """Returns pglPerspective's picture with depth z_near/ζ and no far plane, for a depth32float buffer cleared to 0 with compare "greater".
+
+    16 NaN for the arguments pglPerspective refuses and for z_near ≤ 0 or not finite.
+    """
+
 def computeResonance(a: PGL4) -> PGL4:
     """Returns J = a − aᵀ, twice the antisymmetric part of a."""
 
@@ -362,6 +368,14 @@ def pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4) -> PGL4:
     It maps eye to (0, 0, 0, 1), forward to −z and up to +y, as pglPerspective
     expects; its inverse is its transpose. NaN in all 16 entries when eye is
     degenerate, forward is parallel to eye, or up is parallel to forward or eye.
+    """
+
+def pglFrameAt(center: HomVec4, forward: HomVec4, up: HomVec4) -> PGL4:
+    """Returns the frame of an object at center facing forward with up above.
+
+    It carries the pole (0, 0, 0, 1) to center, −z to forward and +y to up: the
+    transpose of pglLookAt(center, forward, up), bit for bit, and NaN in all 16
+    entries where that is.
     """
 
 def geodesicFlow(y: GeodesicState, t: float) -> GeodesicState:
@@ -488,6 +502,31 @@ def cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: _F64,
     applyBatch; out must not overlap points.
     """
 
+def cpuS3ObjectVertex(view: PGL4, model: PGL4, projection: PGL4, position: HomVec4) -> CameraVertex:
+    """Returns what the s3_object_vertex shader draws for position, a vertex in its object's frame, in double precision.
+
+    cpuS3CameraVertex(view @ model, projection, position): the model-view as
+    modelViewToGpu forms it before its one rounding.
+    """
+
+def modelViewToGpu(view: PGL4, model: PGL4) -> _F32:
+    """Returns view · model, composed in double and rounded once: a float32 array of shape (16,) in storage order."""
+
+def modelViewBatchToGpu(view: PGL4, models: _F64, out: _F32 | None = None) -> _F32:
+    """Writes out[i] = modelViewToGpu(view, models[i]) and returns out.
+
+    models: C-contiguous float64 of shape (n, 16); out: float32 of shape (n, 16)
+    aligned to 16 bytes. Lengths as in applyBatch; out must not overlap models.
+    """
+
+def pointsToLocalGpu(frame: PGL4, world: _F64, out: _F32 | None = None) -> _F32:
+    """Writes out[i] = homVec4ToGpu(frameᵀ · world[i]), formed in double, and returns out.
+
+    world: C-contiguous float64 of shape (n, 4); out: float32 of shape (n, 4)
+    aligned to 16 bytes. frameᵀ · p for any frame, an isometry or not. Lengths
+    as in applyBatch; out must not overlap world.
+    """
+
 def homVec4ToGpu(p: HomVec4) -> _F32:
     """Returns the point in the GPU layout: a float32 array of shape (4,), each coordinate rounded to nearest."""
 
@@ -518,6 +557,8 @@ wgsl_dehomogenize_vertex: str
 """Vertex entry point dehomogenize_vertex; needs wgsl_hom_vec4 ahead of it."""
 wgsl_s3_camera_vertex: str
 """Vertex entry point s3_camera_vertex, a camera on S³ (clip = projection · view · p); compiles by itself."""
+wgsl_s3_object_vertex: str
+"""Vertex entry point s3_object_vertex, objects in their own frames (model-views in a storage buffer); compiles by itself."""
 
 WGSL_TEXTS: dict[str, str]
 """Every WGSL text under its constant's name, in the library's order."""
@@ -574,6 +615,8 @@ class VertexPipelineKind:
     """Each vertex through the chart of its largest coordinate, wgsl_dehomogenize_vertex."""
     s3_camera_vertex: ClassVar[VertexPipelineKind]
     """A camera on S³, clip = projection · (view · p), wgsl_s3_camera_vertex."""
+    s3_object_vertex: ClassVar[VertexPipelineKind]
+    """Objects in their own frames, clip = object_projection · (model_view · p), wgsl_s3_object_vertex."""
     def __init__(self, value: int) -> None:
         """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
     @property

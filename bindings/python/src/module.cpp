@@ -327,6 +327,7 @@ void bindMotions(py::module_& m) {
     m.def("pglInterpolate", &ok::pglInterpolate, py::arg("a"), py::arg("b"), py::arg("t"));
     m.def("pglOrthonormalize", &ok::pglOrthonormalize, py::arg("m"));
     m.def("pglLookAt", &ok::pglLookAt, py::arg("eye"), py::arg("forward"), py::arg("up"));
+    m.def("pglFrameAt", &ok::pglFrameAt, py::arg("center"), py::arg("forward"), py::arg("up"));
     m.def("geodesicFlow", &ok::geodesicFlow, py::arg("y"), py::arg("t"));
 }
 
@@ -349,6 +350,8 @@ void bindFunctions(py::module_& m) {
     m.def("pglRotateZW", &ok::pglRotateZW, py::arg("angle"));
     m.def("pglPerspective", &ok::pglPerspective, py::arg("fovy"), py::arg("aspect"), py::arg("z_near"),
           py::arg("z_far"));
+    m.def("pglPerspectiveReversedZ", &ok::pglPerspectiveReversedZ, py::arg("fovy"), py::arg("aspect"),
+          py::arg("z_near"));
 
     m.def("computeResonance", &ok::computeResonance, py::arg("a"));
     m.def("computeProjector", &ok::computeProjector, py::arg("jc"), py::arg("delta"));
@@ -410,7 +413,8 @@ void bindShaders(py::module_& m) {
 
     py::enum_<og::VertexPipelineKind>(m, "VertexPipelineKind")
         .value("dehomogenize_vertex", og::VertexPipelineKind::dehomogenize_vertex)
-        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex);
+        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex)
+        .value("s3_object_vertex", og::VertexPipelineKind::s3_object_vertex);
 
     // The descriptor's lists as the dicts catalogue() holds for them, built
     // by the same code, so that a descriptor and the document agree.
