@@ -638,6 +638,16 @@ export function pglPerspective(fovy, aspect, zNear, zFar, dst) {
     return take16(r);
 }
 
+/** Returns pglPerspective's picture with depth zNear/ζ and no far plane, for a depth32float buffer cleared to 0 and compared with "greater"; 16 NaN for zNear ≤ 0 or not finite. */
+export function pglPerspectiveReversedZ(fovy, aspect, zNear, dst) {
+    for (const [v, name] of [[fovy, 'fovy'], [aspect, 'aspect'], [zNear, 'zNear']]) {
+        number(v, 'pglPerspectiveReversedZ', name);
+    }
+    const r = result(dst, PGL4, 'pglPerspectiveReversedZ');
+    wasm.orvik_perspective_reversed_z(fovy, aspect, zNear, OUT);
+    return take16(r);
+}
+
 /** Returns the resonance J = a − aᵀ (no factor ½). */
 export function computeResonance(a, dst) {
     matrix1('computeResonance', a, 'a');
@@ -790,6 +800,16 @@ export function pglLookAt(eye, forward, up, dst) {
     put4(C8, up);
     const r = result(dst, PGL4, 'pglLookAt');
     wasm.orvik_pgl_look_at(A, B, C, OUT);
+    return take16(r);
+}
+
+/** Returns the frame of an object at center facing forward with up above: the transpose of pglLookAt(center, forward, up), bit for bit. */
+export function pglFrameAt(center, forward, up, dst) {
+    point2('pglFrameAt', center, forward, 'center', 'forward');
+    doubles(up, HOMVEC4, 'pglFrameAt', 'up');
+    put4(C8, up);
+    const r = result(dst, PGL4, 'pglFrameAt');
+    wasm.orvik_pgl_frame_at(A, B, C, OUT);
     return take16(r);
 }
 
@@ -1147,6 +1167,41 @@ export function batchToGpu(points, dst) {
     return out;
 }
 
+/** Returns view · model composed in double, each entry rounded once to f32: the model-view of s3_object_vertex. */
+export function modelViewToGpu(view, model, dst) {
+    matrix2('modelViewToGpu', view, model, 'view', 'model');
+    const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'modelViewToGpu', 'dst'), dst);
+    wasm.orvik_model_view_to_gpu(A, B, OUT);
+    r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
+    return r;
+}
+
+/** Writes row i of dst = modelViewToGpu(view, models[i]) (16 floats per model) for every model, into a Float32Array. */
+export function modelViewBatchToGpu(view, models, dst) {
+    const fn = 'modelViewBatchToGpu';
+    doubles(view, PGL4, fn, 'view');
+    const n = rows(models, Float64Array, PGL4, fn, 'models');
+    const out = dst === undefined ? new Float32Array(PGL4 * n) : dst;
+    const k = rows(out, Float32Array, PGL4, fn, 'dst');
+    if (overlaps(models, out)) throw new TypeError(`${fn}: dst overlaps models; pass separate arrays`);
+    put16(A8, view);
+    staged(models, out, Math.min(n, k) * PGL4, 16, (i, o) => wasm.orvik_model_view_batch_to_gpu(A, i, n, o, k));
+    return out;
+}
+
+/** Writes row i of dst = frameᵀ · world[i] formed in double and rounded once to f32 (4 floats per point), into a Float32Array. */
+export function pointsToLocalGpu(frame, world, dst) {
+    const fn = 'pointsToLocalGpu';
+    doubles(frame, PGL4, fn, 'frame');
+    const n = rows(world, Float64Array, HOMVEC4, fn, 'world');
+    const out = dst === undefined ? new Float32Array(HOMVEC4 * n) : dst;
+    const k = rows(out, Float32Array, HOMVEC4, fn, 'dst');
+    if (overlaps(world, out)) throw new TypeError(`${fn}: dst overlaps world; pass separate arrays`);
+    put16(A8, frame);
+    staged(world, out, Math.min(n, k) * HOMVEC4, 16, (i, o) => wasm.orvik_points_to_local_gpu(A, i, n, o, k));
+    return out;
+}
+
 /** Returns the point in the GPU's f32 layout. */
 export function homVec4ToGpu(p, dst) {
     point1('homVec4ToGpu', p);
@@ -1200,6 +1255,21 @@ export function cpuS3CameraVertex(view, projection, position, dst) {
     const r = cameraVertexResult(dst, 'cpuS3CameraVertex');
     put4(C8, position);
     wasm.orvik_cpu_s3_camera_vertex(A, B, C, OUT);
+    readCameraVertex(r, f64, OUT);
+    r.card = u8[OUT + CAMERA_VERTEX_LAYOUT.card];
+    return r;
+}
+
+/** Returns what the s3_object_vertex shader draws for `position`, a vertex in its object's frame, in double precision: cpuS3CameraVertex(view · model, projection, position). */
+export function cpuS3ObjectVertex(view, model, projection, position, dst) {
+    const fn = 'cpuS3ObjectVertex';
+    matrix2(fn, view, model, 'view', 'model');
+    doubles(projection, PGL4, fn, 'projection');
+    doubles(position, HOMVEC4, fn, 'position');
+    const r = cameraVertexResult(dst, fn);
+    put16(C8, projection);
+    put4(OUT8, position);
+    wasm.orvik_cpu_s3_object_vertex(A, B, C, OUT, OUT);
     readCameraVertex(r, f64, OUT);
     r.card = u8[OUT + CAMERA_VERTEX_LAYOUT.card];
     return r;

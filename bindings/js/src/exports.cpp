@@ -158,6 +158,9 @@ ORVIK_EXPORT void orvik_rotate(int plane, double angle, double* out) {
 ORVIK_EXPORT void orvik_perspective(double fovy, double aspect, double z_near, double z_far, double* out) {
     put(out, ok::pglPerspective(fovy, aspect, z_near, z_far));
 }
+ORVIK_EXPORT void orvik_perspective_reversed_z(double fovy, double aspect, double z_near, double* out) {
+    put(out, ok::pglPerspectiveReversedZ(fovy, aspect, z_near));
+}
 ORVIK_EXPORT void orvik_compute_resonance(const double* a, double* out) {
     put(out, ok::computeResonance(matrix(a)));
 }
@@ -199,6 +202,18 @@ ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* ou
 }
 ORVIK_EXPORT void orvik_batch_to_gpu(const double* in, std::size_t n_in, float* out, std::size_t n_out) {
     og::batchToGpu(points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_model_view_to_gpu(const double* view, const double* model, float* out) {
+    const og::GpuPGL4 g = og::modelViewToGpu(matrix(view), matrix(model));
+    std::memcpy(out, &g, sizeof g);
+}
+ORVIK_EXPORT void orvik_model_view_batch_to_gpu(const double* view, const double* in, std::size_t n_in, float* out,
+                                                std::size_t n_out) {
+    og::modelViewBatchToGpu(matrix(view), matrices(in, n_in), {reinterpret_cast<og::GpuPGL4*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_points_to_local_gpu(const double* frame, const double* in, std::size_t n_in, float* out,
+                                            std::size_t n_out) {
+    og::pointsToLocalGpu(matrix(frame), points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
 }
 ORVIK_EXPORT void orvik_hom_vec4_to_gpu(const double* p, float* out) {
     const og::GpuHomVec4 g = og::homVec4ToGpu(point(p));
@@ -259,6 +274,9 @@ ORVIK_EXPORT void orvik_pgl_orthonormalize(const double* m, double* out) { put(o
 ORVIK_EXPORT void orvik_pgl_look_at(const double* eye, const double* forward, const double* up, double* out) {
     put(out, ok::pglLookAt(point(eye), point(forward), point(up)));
 }
+ORVIK_EXPORT void orvik_pgl_frame_at(const double* center, const double* forward, const double* up, double* out) {
+    put(out, ok::pglFrameAt(point(center), point(forward), point(up)));
+}
 ORVIK_EXPORT void orvik_geodesic_flow(const double* y, double t, double* out) {
     put(out, ok::geodesicFlow(state(y), t));
 }
@@ -299,6 +317,11 @@ ORVIK_EXPORT const std::uint32_t* orvik_camera_vertex_layout() {
 ORVIK_EXPORT void orvik_cpu_s3_camera_vertex(const double* view, const double* projection, const double* p,
                                              void* out) {
     *static_cast<og::CameraVertex*>(out) = og::cpuS3CameraVertex(matrix(view), matrix(projection), point(p));
+}
+ORVIK_EXPORT void orvik_cpu_s3_object_vertex(const double* view, const double* model, const double* projection,
+                                             const double* p, void* out) {
+    *static_cast<og::CameraVertex*>(out) =
+        og::cpuS3ObjectVertex(matrix(view), matrix(model), matrix(projection), point(p));
 }
 ORVIK_EXPORT void orvik_cpu_s3_camera_vertex_batch(const double* view, const double* projection, const double* in,
                                                    std::size_t n_in, void* out, std::size_t n_out) {

@@ -110,6 +110,8 @@ export function pglRotateYW(angle: number, dst?: PGL4): PGL4;
 export function pglRotateZW(angle: number, dst?: PGL4): PGL4;
 /** Returns the perspective projection with vertical field of view `fovy` (radians), `aspect` and the two clip planes. */
 export function pglPerspective(fovy: number, aspect: number, zNear: number, zFar: number, dst?: PGL4): PGL4;
+/** Returns pglPerspective's picture with depth zNear/ζ and no far plane, for a depth32float buffer cleared to 0 and compared with "greater"; 16 NaN for zNear ≤ 0 or not finite. */
+export function pglPerspectiveReversedZ(fovy: number, aspect: number, zNear: number, dst?: PGL4): PGL4;
 /** Returns the resonance J = a − aᵀ (no factor ½). */
 export function computeResonance(a: PGL4, dst?: PGL4): PGL4;
 /** Returns the regularised projector onto the null space of jc: I − jcᵀ·inverse(jc·jcᵀ + delta·I)·jc, about 2·delta·(jcᵀ·jc)⁻¹ for an invertible jc. */
@@ -156,6 +158,8 @@ export function pglInterpolate(a: PGL4, b: PGL4, t: number, dst?: PGL4): PGL4;
 export function pglOrthonormalize(m: PGL4, dst?: PGL4): PGL4;
 /** Returns the view rotation that maps eye to (0, 0, 0, 1), forward to −z and up to +y, in the convention of pglPerspective; its inverse is its transpose. */
 export function pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
+/** Returns the frame of an object at center facing forward with up above: the transpose of pglLookAt(center, forward, up), bit for bit. */
+export function pglFrameAt(center: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
 /** Returns the state after time t of the geodesic flow dq/dt = v, dv/dt = −‖v‖²·q, in closed form: the exact solution against which cpuGeodesicRk4Step shows its error. */
 export function geodesicFlow(y: GeodesicState, t: number, dst?: GeodesicState): GeodesicState;
 /** Returns the library's own arc sine, the one the motions use, with the same bits on every platform. */
@@ -218,6 +222,12 @@ export function cpuIdempotentNewtonStep(p: PGL4, dst?: PGL4): PGL4;
 export function cpuIdempotentNewtonBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
 /** Converts points to the GPU buffer layout, 4 f32 per point rounded to nearest (ties to even); dst must not overlap points (TypeError). */
 export function batchToGpu(points: Float64Array, dst?: Float32Array): Float32Array;
+/** Returns view · model composed in double, each entry rounded once to f32: the model-view of s3_object_vertex. */
+export function modelViewToGpu(view: PGL4, model: PGL4, dst?: Float32Array): Float32Array;
+/** Writes row i of dst = modelViewToGpu(view, models[i]) (16 floats per model); dst must not overlap models. */
+export function modelViewBatchToGpu(view: PGL4, models: Float64Array, dst?: Float32Array): Float32Array;
+/** Writes row i of dst = frameᵀ · world[i] formed in double and rounded once to f32 (4 floats per point); dst must not overlap world. */
+export function pointsToLocalGpu(frame: PGL4, world: Float64Array, dst?: Float32Array): Float32Array;
 /** Returns the point in the GPU buffer layout, each coordinate rounded to f32. */
 export function homVec4ToGpu(p: HomVec4, dst?: Float32Array): Float32Array;
 /** Returns the matrix in the GPU buffer layout: element k to element k, rounded to f32, no transposition. */
@@ -245,6 +255,8 @@ export const CAMERA_VERTEX_LAYOUT: Readonly<{ size: number; align: number; clip_
  * product of the matrices) and eye's chart; written into `dst` when given.
  */
 export function cpuS3CameraVertex(view: PGL4, projection: PGL4, position: HomVec4, dst?: CameraVertex): CameraVertex;
+/** Returns what the s3_object_vertex shader draws for position, a vertex in its object's frame, in double precision: cpuS3CameraVertex(view · model, projection, position). */
+export function cpuS3ObjectVertex(view: PGL4, model: PGL4, projection: PGL4, position: HomVec4, dst?: CameraVertex): CameraVertex;
 /**
  * Writes record i of dst = cpuS3CameraVertex(view, projection, points[i]) for
  * i from 0 to n − 1, n the smaller count, in the layout CAMERA_VERTEX_LAYOUT
