@@ -60,6 +60,12 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     sink = sink + geodesicExp(pts[0], pts[3]).x + geodesicLog(pts[0], pts[3]).y + geodesicDistance(pts[0], pts[3]) +
            s3Distance(pts[0], pts[3]) + geodesicInterpolate(pts[0], pts[3], 0.25).z +
            geodesicFlow(GeodesicState{pts[0], pts[3]}, 0.5).q.w;
+    geodesicDistanceBatch(pts, pts, dist);
+    geodesicDistanceBatch(pts, pts[3], dist);
+    geodesicLogBatch(pts, moved, moved);
+    geodesicExpBatch(pts, moved, moved);
+    geodesicInterpolateBatch(pts, moved, 0.25, moved);
+    sink = sink + dist[2] + moved[1].x;
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }
