@@ -66,6 +66,10 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     geodesicExpBatch(pts, moved, moved);
     geodesicInterpolateBatch(pts, moved, 0.25, moved);
     sink = sink + dist[2] + moved[1].x;
+    const GeodesicRay ray = cameraRay(walk, camera, 0.25, -0.5);
+    const std::uint32_t tris[] = {0, 1, 2, 2, 3, 0};
+    sink = sink + geodesicRayPoint(ray, 0.5).x + geodesicRayBall(ray, pts[3], 0.1) +
+           geodesicRayTriangle(ray, pts[0], pts[2], pts[3]).t + geodesicRayMesh(ray, pts, tris).hit.u;
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }
