@@ -10,6 +10,7 @@
 
 #include "orvik_kernel/internal/distance_formula.hpp"
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/two_product.hpp"
 #include "orvik_kernel/s3_motion.hpp"
 
 namespace orvik_kernel {
@@ -30,8 +31,15 @@ HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p
 HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
     return HomVec4{a.x - k * b.x, a.y - k * b.y, a.z - k * b.z, a.w - k * b.w};
 }
-HomVec4 difference(const HomVec4& a, const HomVec4& b) noexcept {
-    return HomVec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+/// Returns b − k·a with each product's rounding error taken off too: when
+/// b is close to k·a the difference b − fl(k·aᵢ) is exact, and the result
+/// is then within one rounding of the exact b − k·a, however small.
+HomVec4 minusScaledExactly(const HomVec4& b, double k, const HomVec4& a) noexcept {
+    auto one = [k](double bi, double ai) {
+        const internal::Dd p = internal::twoProduct(k, ai);
+        return (bi - p.hi) - p.lo;
+    };
+    return HomVec4{one(b.x, a.x), one(b.y, a.y), one(b.z, a.z), one(b.w, a.w)};
 }
 
 /// Stores p/‖p‖ in `unit` and returns true when ‖p‖ is at least `least` and
@@ -214,28 +222,32 @@ double geodesicRayBall(const GeodesicRay& ray, const HomVec4& center, double rad
 }
 
 RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVec4& b, const HomVec4& c) noexcept {
-    HomVec4 ah;
-    HomVec4 bh;
-    HomVec4 ch;
-    if (!rayIsUsable(ray) || !unitOf(a, ah) || !unitOf(b, bh) || !unitOf(c, ch)) {
+    HomVec4 unused;
+    if (!rayIsUsable(ray) || !unitOf(a, unused) || !unitOf(b, unused) || !unitOf(c, unused)) {
         return missed();
     }
-    // The edges from â: exact for vertices within a factor 2 of each other
-    // coordinate by coordinate, so a small triangle's shape is known to the
-    // last bit of its vertices.
-    const HomVec4 e1 = difference(bh, ah);
-    const HomVec4 e2 = difference(ch, ah);
-    const HomVec4 n = cofactors(ah, e1, e2);
-    const double area2 = n.dot(n);
-    // Collinear or repeated vertices leave only rounding in n. NaN fails.
-    if (!(std::sqrt(area2) > 1e-12 * (normOf(e1) * normOf(e2)))) {
-        return missed();
-    }
+    const double na = normOf(a);
     const HomVec4& o = ray.origin;
     const HomVec4& d = ray.direction;
-    // n·â is 0, so n·o is n·(o − â): small factors when the eye is near the
-    // triangle's plane, instead of a difference of products near 1.
-    const HomVec4 o_rel = difference(o, ah);
+    // The vertices are not normalised: a/‖a‖ moves a point by a rounding of
+    // 1e-16 rad, which is everything for a triangle of 1e-9. The plane is
+    // spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a for any λ, μ;
+    // with λ = ‖b‖/‖a‖ they are small for a small triangle, and formed with
+    // the product's rounding error they are exact to their own last bit.
+    const double lambda = normOf(b) / na;
+    const double mu = normOf(c) / na;
+    const double kappa = normOf(o) / na;
+    const HomVec4 e1 = minusScaledExactly(b, lambda, a);
+    const HomVec4 e2 = minusScaledExactly(c, mu, a);
+    const HomVec4 n = cofactors(a, e1, e2);
+    const double area2 = n.dot(n);
+    // Collinear or repeated vertices leave only rounding in n. NaN fails.
+    if (!(std::sqrt(area2) > 1e-12 * (na * (normOf(e1) * normOf(e2))))) {
+        return missed();
+    }
+    // n·a is 0, so n·o is n·(o − κ·a): small factors when the eye is near
+    // the triangle's plane, instead of a difference of products near 1.
+    const HomVec4 o_rel = minusScaledExactly(o, kappa, a);
     double s = -n.dot(o_rel);
     double k = n.dot(d);
     // tan t = s/k; t is taken modulo π, so the pair's sign is free.
@@ -248,8 +260,8 @@ RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVe
     }
     const double angle = internal::angleOf(std::fabs(s), k);
     const double t = s < 0.0 ? kPi - angle : angle;
-    // The hit point relative to â, x − â = (o − â) − 2·sin²(t/2)·o +
-    // sin t·d: near â it is small and known to its own relative accuracy.
+    // The hit point relative to κ·a, x − κ·a = (o − κ·a) − 2·sin²(t/2)·o +
+    // sin t·d: near a vertex it is small and known to its own accuracy.
     double c_half;
     double s_half;
     internal::mathCosSin(0.5 * t, c_half, s_half);
@@ -257,26 +269,21 @@ RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVe
     const double k2 = 2.0 * (s_half * s_half);
     const HomVec4 y{(o_rel.x - k2 * o.x) + sin_t * d.x, (o_rel.y - k2 * o.y) + sin_t * d.y,
                     (o_rel.z - k2 * o.z) + sin_t * d.z, (o_rel.w - k2 * o.w) + sin_t * d.w};
-    // x = σ·(â + u·e₁ + v·e₂) + (off the plane, which n ignores): each
-    // coefficient by Cramer's rule in the triangle's 3-space, det(·, ·, ·, n)
-    // over det(â, e₁, e₂, n) = ‖n‖².
-    const double su = cofactors(ah, y, e2).dot(n) / area2;
-    const double sv = cofactors(ah, e1, y).dot(n) / area2;
-    const double sigma = 1.0 + cofactors(y, e1, e2).dot(n) / area2;
-    const double alpha = (sigma - su) - sv;
-    const bool ahead = alpha >= 0.0 && su >= 0.0 && sv >= 0.0;
-    const bool behind = alpha <= 0.0 && su <= 0.0 && sv <= 0.0;
-    if (!(ahead || behind) || sigma == 0.0) {
+    // x = A·a + B·e₁ + C·e₂ (+ a part off the plane, which n ignores), each
+    // coefficient by Cramer's rule in the triangle's 3-space,
+    // det(·, ·, ·, n) over det(a, e₁, e₂, n) = ‖n‖²; then
+    // x = (A − λB − μC)·a + B·b + C·c.
+    const double beta = cofactors(a, y, e2).dot(n) / area2;
+    const double gamma = cofactors(a, e1, y).dot(n) / area2;
+    const double big_a = kappa + cofactors(y, e1, e2).dot(n) / area2;
+    const double alpha = (big_a - lambda * beta) - mu * gamma;
+    const bool ahead = alpha >= 0.0 && beta >= 0.0 && gamma >= 0.0;
+    const bool behind = alpha <= 0.0 && beta <= 0.0 && gamma <= 0.0;
+    const double sum = (alpha + beta) + gamma;
+    if (!(ahead || behind) || sum == 0.0) {
         return missed();
     }
-    // The coefficients of the unit vertices, divided by the vertices' norms,
-    // are those of a, b, c as given: in a chart where the three have w = 1,
-    // the flat barycentrics of the hit point there.
-    const double ca = alpha / normOf(a);
-    const double cb = su / normOf(b);
-    const double cc = sv / normOf(c);
-    const double sum = (ca + cb) + cc;
-    return RayHit{t, cb / sum, cc / sum};
+    return RayHit{t, beta / sum, gamma / sum};
 }
 
 MeshRayHit geodesicRayMesh(const GeodesicRay& ray, std::span<const HomVec4> vertices,

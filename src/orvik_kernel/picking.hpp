@@ -110,18 +110,23 @@ double geodesicRayBall(const GeodesicRay& ray, const HomVec4& center, double rad
 /// γ/(α+β+γ) for the vectors as given, so that in a chart where a, b, c have
 /// w = 1 they are the flat barycentrics of the hit point there.
 ///
-/// Accurate at every scale: the plane's normal n is formed from â and the
-/// edges e₁ = b̂ − â, e₂ = ĉ − â (exact for close vertices), n's
-/// components the 3×3 cofactors of (â, e₁, e₂), each rounded product formed
-/// before its sum; the ray meets it where n·(o − â)·cos t + (n·d)·sin t = 0,
-/// both dot products with small factors, not differences of large ones;
-/// the barycentrics come from the same cofactors of the hit point minus â
-/// (formed as (o − â) − 2sin²(t/2)·o + sin t·d). So t is within a few ulp
-/// from triangles of 1e-9 rad to 1 rad, near or far.
+/// Accurate at every scale: the vertices are used as given (normalising
+/// one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+/// spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
+/// μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
+/// a small triangle's edges are exact to their last bit; n's components are
+/// the 3×3 cofactors of (a, e₁, e₂). The ray meets the plane where
+/// n·(o − κ·a)·cos t + (n·d)·sin t = 0 (κ = ‖o‖/‖a‖, o − κ·a formed the same
+/// way), a dot product of small factors rather than a difference of large
+/// ones, and the barycentrics come from the same cofactors of the hit point
+/// minus κ·a ((o − κ·a) − 2sin²(t/2)·o + sin t·d). So t is within a few ulp
+/// divided by the sine of the angle between the ray and the plane, from
+/// triangles of 1e-9 rad to 1 rad, near or far (the ray's o and d are used
+/// as given too, assumed unit and orthogonal).
 ///
 /// NaN t, u, v when the ray misses, lies in the triangle's plane, or the
 /// triangle is degenerate: a vertex that is degenerate or not finite,
-/// collinear or repeated vertices (‖n‖ ≤ 1e-12·‖e₁‖·‖e₂‖), and for a NaN
+/// collinear or repeated vertices (‖n‖ ≤ 1e-12·‖a‖·‖e₁‖·‖e₂‖), and for a NaN
 /// or degenerate ray. A hit on an edge counts (to rounding).
 RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVec4& b, const HomVec4& c) noexcept;
 
