@@ -192,6 +192,23 @@ void checkPerspective(double fovy, double aspect, double z_near, double z_far) {
         ORVIK_FUZZ_CHECK(m.get(3, 2) == -1.0 && m.get(3, 3) == 0.0 && m.get(0, 1) == 0.0);
         ORVIK_FUZZ_CHECK(sameBits(m.get(2, 2), z_far / (z_near - z_far)));
     }
+    // The reversed depth: the same picture rows, depth row (0, 0, 0, z_near),
+    // refused for the same fovy, aspect and z_near, whatever z_far is.
+    const PGL4 r = pglPerspectiveReversedZ(fovy, aspect, z_near);
+    const bool reversed = std::isfinite(fovy) && std::isfinite(aspect) && std::isfinite(z_near) && fovy > 0 &&
+                          fovy < 3.141592653589793 && aspect > 0 && z_near > 0;
+    nans = 0;
+    for (double v : r.data) nans += std::isnan(v) ? 1 : 0;
+    ORVIK_FUZZ_CHECK(nans == (reversed ? 0u : 16u));
+    if (reversed) {
+        ORVIK_FUZZ_CHECK(r.get(3, 2) == -1.0 && r.get(3, 3) == 0.0 && r.get(2, 2) == 0.0 &&
+                         sameBits(r.get(2, 3), z_near));
+        if (frustum) {
+            for (std::size_t col = 0; col < 4; ++col) {
+                ORVIK_FUZZ_CHECK(sameBits(r.get(0, col), m.get(0, col)) && sameBits(r.get(1, col), m.get(1, col)));
+            }
+        }
+    }
 }
 
 void checkAffineInverse(Input& in, const PGL4& a, const PGL4& b) {

@@ -98,6 +98,8 @@ void checkBuilders(Input& in, const HomVec4& p, const HomVec4& v, const HomVec4&
     // entries' rounding, up to about 16 ulp near a half turn.
     checkRotationOrNan(pglGeodesicTranslate(p, v, angle), 32 * kU);
     checkRotationOrNan(pglLookAt(p, v, up), 16 * kU);
+    // A frame is the look-at transposed, NaN included.
+    ORVIK_FUZZ_CHECK(sameMatrixBits(pglFrameAt(p, v, up), pglLookAt(p, v, up).transpose()));
     checkRotationOrNan(pglFromQuaternions(p, v), 16 * kU);
     if (degenerate(p)) {
         ORVIK_FUZZ_CHECK(allNan(pglGeodesicTranslate(p, v, angle)));

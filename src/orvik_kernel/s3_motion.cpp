@@ -683,6 +683,10 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
     return m;
 }
 
+PGL4 pglFrameAt(const HomVec4& center, const HomVec4& forward, const HomVec4& up) noexcept {
+    return pglLookAt(center, forward, up).transpose();
+}
+
 GeodesicState geodesicFlow(const GeodesicState& y, double t) noexcept {
     const double omega = normOf(y.v);
     if (omega == 0.0) {

@@ -227,6 +227,19 @@ PGL4 pglOrthonormalize(const PGL4& m) noexcept;
 /// or up is parallel to forward or eye (in the sense above).
 PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) noexcept;
 
+/// Returns the frame of an object at `center` facing `forward` with `up`
+/// above: the rotation that carries the pole (0, 0, 0, 1) to center/‖center‖,
+/// −z to forward's unit part orthogonal to it and +y to up's, the transpose
+/// of pglLookAt(center, forward, up) with the same bits.
+///
+/// An object keeps its vertices near the pole in this frame, where single
+/// precision resolves them to 2⁻²⁴ of their own size, and is placed in the
+/// world by it: view · frame composed in double and rounded once
+/// (modelViewToGpu) carries them to the eye without passing through world
+/// coordinates, which f32 resolves only to about 0.7 m on a world of
+/// R_TOLMERA_KM. NaN in all 16 entries where pglLookAt is.
+PGL4 pglFrameAt(const HomVec4& center, const HomVec4& forward, const HomVec4& up) noexcept;
+
 /// Returns the state after time t of the geodesic flow dq/dt = v,
 /// dv/dt = −‖v‖²·q, in closed form: with ω = ‖v‖ and (c, s) the cosine and
 /// sine of ω·t, q' = c·q + (s/ω)·v and v' = (−(ω·s))·q + c·v, coordinate by

@@ -84,4 +84,31 @@ PGL4 pglRotateZW(double angle) noexcept;
 /// caller's unit built with -ffast-math too.
 PGL4 pglPerspective(double fovy, double aspect, double z_near, double z_far) noexcept;
 
+/// Returns the perspective projection with a reversed depth and no far plane,
+/// for a `depth32float` buffer cleared to 0 and the depth compare function
+/// "greater": x and y as pglPerspective's (the same bits in rows 0 and 1),
+/// depth z_near/ζ, ζ = −z/w the chart distance in front of the eye along the
+/// view axis. The near plane lands at depth 1, and the depth falls toward 0
+/// with ζ without reaching it.
+///
+/// Rows: (f/aspect, 0, 0, 0), (0, f, 0, 0), (0, 0, 0, z_near), (0, 0, −1, 0),
+/// f the cotangent of fovy/2 formed as in pglPerspective; every other entry
+/// is +0.0. Why reversed: the standard depth 1 − z_near/ζ crowds every
+/// distant surface near 1, where floats are 2⁻²⁴ apart, so two surfaces are
+/// told apart only when z_near/ζ differs by that much; z_near/ζ itself keeps
+/// 24 bits of its own size at every distance, so depth orders points whose
+/// distances differ by about 10⁻⁷ of themselves, near or far.
+///
+/// Both images of a point (s3_camera_vertex's two instances, e = view · p):
+/// the near one (e.z < 0, e.w > 0) lands at depth z_near/ζ in (0, 1]; the
+/// far one (e.w < 0) at a negative depth and a representative behind the eye
+/// (e.z > 0) at a negative clip w, both clipped, as pglPerspective clips
+/// them; a point at distance π/2 (e.w = 0) at depth 0 exactly, inside the
+/// clip volume but never passing "greater" against the cleared 0, so it is
+/// drawn only without a depth test.
+///
+/// NaN in all 16 entries for the arguments pglPerspective refuses (any NaN
+/// or infinite, fovy outside (0, π), aspect ≤ 0) and for z_near ≤ 0.
+PGL4 pglPerspectiveReversedZ(double fovy, double aspect, double z_near) noexcept;
+
 }  // namespace orvik_kernel

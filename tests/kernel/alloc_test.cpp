@@ -56,7 +56,8 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     const QuaternionPair q = quaternionsOf(walk);
     sink = sink + walk.data[0] + pglGeodesicTranslate(pts[0], pts[3], 0.5).data[1] + q.l.w +
            pglFromQuaternions(q.l, q.r).data[2] + pglInterpolate(walk, PGL4::identity(), 0.3).data[3] +
-           pglOrthonormalize(walk).data[4] + pglLookAt(pts[0], pts[3], HomVec4{0, 0, 1, 0}).data[5];
+           pglOrthonormalize(walk).data[4] + pglLookAt(pts[0], pts[3], HomVec4{0, 0, 1, 0}).data[5] +
+           pglFrameAt(pts[0], pts[3], HomVec4{0, 0, 1, 0}).data[6] + pglPerspectiveReversedZ(1.2, 1.5, 0.01).data[14];
     sink = sink + geodesicExp(pts[0], pts[3]).x + geodesicLog(pts[0], pts[3]).y + geodesicDistance(pts[0], pts[3]) +
            s3Distance(pts[0], pts[3]) + geodesicInterpolate(pts[0], pts[3], 0.25).z +
            geodesicFlow(GeodesicState{pts[0], pts[3]}, 0.5).q.w;

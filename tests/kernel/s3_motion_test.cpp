@@ -516,6 +516,36 @@ TEST(LookAt, DegenerateFramesGiveNaNEverywhere) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(allNaN(pglLookAt(row.eye, row.forward, row.up)));
+        EXPECT_TRUE(allNaN(pglFrameAt(row.eye, row.forward, row.up)));
+    }
+}
+
+// --- object frames ----------------------------------------------------------------
+
+TEST(FrameAt, IsTheLookAtTransposedAndPlacesTheObject) {
+    EXPECT_TRUE(pglFrameAt(kOrigin, HomVec4::init(0.0, 0.0, -1.0, 0.0), kY) == PGL4::identity());
+    std::mt19937_64 rng(kSeed + 7);
+    for (int c = 0; c < 200; ++c) {
+        SCOPED_TRACE(seedAndCase(kSeed + 7, c));
+        const HomVec4 center = randomPoint(rng);
+        const HomVec4 forward = randomPoint(rng);
+        const HomVec4 up = randomPoint(rng);
+        const PGL4 frame = pglFrameAt(center, forward, up);
+        const PGL4 view = pglLookAt(center, forward, up);
+        for (std::size_t k = 0; k < 16; ++k) {
+            EXPECT_EQ(orvik_test::bitsOf(frame.data[k]), orvik_test::bitsOf(view.transpose().data[k])) << k;
+        }
+        // The pole goes to the centre, −z to forward's part orthogonal to it
+        // and +y to up's part orthogonal to both.
+        const HomVec4 c_hat = center.normalize();
+        EXPECT_LE(maxAbsDiff(frame.apply(kOrigin), c_hat), 8 * kU);
+        const HomVec4 ahead = frame.apply(HomVec4::init(0.0, 0.0, -1.0, 0.0));
+        const HomVec4 above = frame.apply(kY);
+        EXPECT_GT(ahead.dot(forward), 0.0);
+        EXPECT_NEAR(ahead.dot(c_hat), 0.0, 8 * kU);
+        EXPECT_GT(above.dot(up), 0.0);
+        EXPECT_NEAR(above.dot(c_hat), 0.0, 8 * kU);
+        EXPECT_NEAR(above.dot(ahead), 0.0, 8 * kU);
     }
 }
 

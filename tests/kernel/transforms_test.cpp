@@ -329,4 +329,86 @@ TEST(Perspective, ArgumentsWithoutAFrustumGiveNaN) {
     }
 }
 
+
+// --- reversed depth ------------------------------------------------------------------
+
+TEST(PerspectiveReversedZ, KeepsThePictureAndReversesTheDepth) {
+    const Frustum frusta[] = {
+        {"exact", std::numbers::pi / 2, 2.0, 0.5, 0.0},
+        {"demo camera", 1.2, 16.0 / 9.0, 1e-2, 0.0},
+        {"narrow", 1e-3, 0.5, 10.0, 0.0},
+        {"wide", 3.0, 2.0, 1e-9, 0.0},
+    };
+    for (const Frustum& f : frusta) {
+        SCOPED_TRACE(f.name);
+        const PGL4 m = pglPerspectiveReversedZ(f.fovy, f.aspect, f.z_near);
+        const PGL4 standard = pglPerspective(f.fovy, f.aspect, f.z_near, 2.0 * f.z_near);
+        // The picture is pglPerspective's: rows 0, 1 and 3 bit for bit.
+        for (std::size_t col = 0; col < 4; ++col) {
+            for (std::size_t row : {0u, 1u, 3u}) {
+                EXPECT_EQ(orvik_test::bitsOf(m.data[col * 4 + row]), orvik_test::bitsOf(standard.data[col * 4 + row]))
+                    << "row " << row << " col " << col;
+            }
+        }
+        // The depth row is z_near·w alone, so the depth is z_near/ζ: 1 at the
+        // near plane, then falling with the distance and never reaching 0.
+        EXPECT_EQ(ndc(m, 0, 0, -f.z_near)[2], 1.0);
+        double previous = 2.0;
+        for (double zeta = f.z_near; zeta < 1e300; zeta *= 1e10) {
+            const double depth = ndc(m, 0.0, 0.0, -zeta)[2];
+            EXPECT_EQ(depth, f.z_near / zeta) << "zeta " << zeta;
+            EXPECT_LT(depth, previous) << "zeta " << zeta;
+            EXPECT_GT(depth, 0.0) << "zeta " << zeta;
+            previous = depth;
+        }
+    }
+    const PGL4 exact = pglPerspectiveReversedZ(std::numbers::pi / 2, 2.0, 0.5);
+    const double f = orvik_test::libraryCos(std::numbers::pi / 4) / orvik_test::librarySin(std::numbers::pi / 4);
+    EXPECT_TRUE(sameBitsAll(exact, PGL4::fromRowMajor({{f / 2.0, 0, 0, 0}, {0, f, 0, 0}, {0, 0, 0, 0.5},
+                                                        {0, 0, -1, 0}})));
+    EXPECT_EQ(ndc(exact, 0, 0, -2)[2], 0.25);
+}
+
+TEST(PerspectiveReversedZ, DrawsOnlyTheNearImage) {
+    // e = view · p for the two representatives of one point 0.3 rad ahead of
+    // the eye, and of one at π/2: the shader's two instances.
+    const PGL4 m = pglPerspectiveReversedZ(1.2, 16.0 / 9.0, 1e-3);
+    const HomVec4 near{0.0, 0.0, -std::sin(0.3), std::cos(0.3)};
+    const HomVec4 antipode{0.0, 0.0, std::sin(0.3), -std::cos(0.3)};
+    const HomVec4 far{0.0, 0.0, -std::sin(0.3), -std::cos(0.3)};  // seen ahead across π/2
+    const HomVec4 right_angle{0.1, 0.0, -1.0, 0.0};
+    const HomVec4 c_near = m.apply(near);
+    EXPECT_GT(c_near.w, 0.0);
+    EXPECT_GT(c_near.z, 0.0);
+    EXPECT_LE(c_near.z, c_near.w);
+    EXPECT_LT(m.apply(antipode).w, 0.0);  // behind the eye: outside every clip volume
+    const HomVec4 c_far = m.apply(far);
+    EXPECT_GT(c_far.w, 0.0);
+    EXPECT_LT(c_far.z, 0.0);  // below the clip volume's depth 0
+    const HomVec4 c_right = m.apply(right_angle);
+    EXPECT_GT(c_right.w, 0.0);
+    EXPECT_EQ(c_right.z, 0.0);  // never "greater" than the cleared 0
+}
+
+TEST(PerspectiveReversedZ, ArgumentsWithoutAFrustumGiveNaN) {
+    const double pi = std::numbers::pi;
+    const Frustum bad[] = {
+        {"zero near", 1.0, 1.0, 0.0, 0},       {"negative zero near", 1.0, 1.0, -0.0, 0},
+        {"negative near", 1.0, 1.0, -0.1, 0},  {"nan near", 1.0, 1.0, kNaN, 0},
+        {"inf near", 1.0, 1.0, kInf, 0},       {"-inf near", 1.0, 1.0, -kInf, 0},
+        {"nan fovy", kNaN, 1.0, 0.1, 0},       {"fovy pi", pi, 1.0, 0.1, 0},
+        {"zero fovy", 0.0, 1.0, 0.1, 0},       {"zero aspect", 1.0, 0.0, 0.1, 0},
+        {"inf aspect", 1.0, kInf, 0.1, 0},     {"nan aspect", 1.0, kNaN, 0.1, 0},
+    };
+    for (const Frustum& f : bad) {
+        SCOPED_TRACE(f.name);
+        const PGL4 m = pglPerspectiveReversedZ(f.fovy, f.aspect, f.z_near);
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_TRUE(std::isnan(m.data[k])) << "entry " << k;
+    }
+    for (double z_near : {1e-300, 1e300}) {
+        const PGL4 m = pglPerspectiveReversedZ(1.0, 1.0, z_near);
+        EXPECT_TRUE(m.isFinite()) << z_near;
+    }
+}
+
 }  // namespace
