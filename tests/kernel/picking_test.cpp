@@ -57,6 +57,8 @@ std::vector<Camera> cameras() {
         {"look-at, narrow", look, pglPerspective(0.01, 1.0, 1e-3, 1.0)},
         {"scaled view", scaled, pglPerspective(1.2, 0.75, 0.5, 2.0)},
         {"mirrored view", mirrored, pglPerspective(1.2, 0.75, 0.5, 2.0)},
+        {"reversed depth", look, pglPerspectiveReversedZ(1.0, 16.0 / 9.0, 0.1)},
+        {"reversed depth, near plane 1e-9", scaled, pglPerspectiveReversedZ(0.3, 2.0, 1e-9)},
     };
 }
 
@@ -105,6 +107,15 @@ TEST(CameraRay, StartsAtTheEyeAndLooksForward) {
     // Right and up on the picture are +x and +y of the eye's frame.
     EXPECT_GT(view.apply(cameraRay(view, proj, 0.5, 0.0).direction).x, 0.0);
     EXPECT_GT(view.apply(cameraRay(view, proj, 0.0, 0.5).direction).y, 0.0);
+    // The reversed depth shares rows 0 and 1, so every pixel has the same ray.
+    const PGL4 reversed = pglPerspectiveReversedZ(1.0, 1.0, 0.01);
+    for (const double xy : {-1.0, 0.0, 0.3, 1.0}) {
+        const GeodesicRay a = cameraRay(view, proj, xy, -0.5 * xy);
+        const GeodesicRay b = cameraRay(view, reversed, xy, -0.5 * xy);
+        EXPECT_LE(geodesicDistance(a.origin, b.origin), 4 * kU);
+        EXPECT_LE(geodesicDistance(a.direction, b.direction), 4 * kU);
+        EXPECT_GT(a.direction.dot(b.direction), 0.0);
+    }
 }
 
 TEST(CameraRay, BadInputGivesNaN) {
@@ -123,6 +134,7 @@ TEST(CameraRay, BadInputGivesNaN) {
     } rows[] = {
         {"NaN x", view, proj, kNaN, 0.0},           {"infinite y", view, proj, 0.0, kInf},
         {"NaN view", nan_view, proj, 0.0, 0.0},     {"NaN projection", view, pglPerspective(kNaN, 1, 1, 2), 0.0, 0.0},
+        {"NaN reversed projection", view, pglPerspectiveReversedZ(1, 1, -1), 0.0, 0.0},
         {"singular projection", view, flat_proj, 0.1, 0.2}, {"singular view", singular_view, proj, 0.1, 0.2},
     };
     for (const auto& row : rows) {
