@@ -2,6 +2,7 @@
 
 #include "orvik_kernel/picking.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,71 @@ HomVec4 cofactors(const HomVec4& p, const HomVec4& q, const HomVec4& r) noexcept
                   a[c2] * (b[c0] * c[c1] - b[c1] * c[c0]);
     }
     return HomVec4{-m[0], m[1], -m[2], m[3]};
+}
+
+/// The camera's six clip half-spaces as unit normals in the world, and
+/// whether it is usable at all.
+struct ViewPlanes {
+    HomVec4 normal[6];
+    bool usable;
+};
+
+ViewPlanes viewPlanesOf(const PGL4& view, const PGL4& projection) noexcept {
+    ViewPlanes r{};
+    r.usable = view.isFinite() && projection.isFinite();
+    if (!r.usable) {
+        return r;
+    }
+    const PGL4 m = PGL4::mul(projection, view);
+    auto row = [&m](std::size_t i) { return HomVec4{m.data[i], m.data[4 + i], m.data[8 + i], m.data[12 + i]}; };
+    auto sum = [](const HomVec4& a, double k, const HomVec4& b) {
+        return HomVec4{a.x + k * b.x, a.y + k * b.y, a.z + k * b.z, a.w + k * b.w};
+    };
+    const HomVec4 rx = row(0);
+    const HomVec4 ry = row(1);
+    const HomVec4 rz = row(2);
+    const HomVec4 rw = row(3);
+    const HomVec4 raw[6] = {sum(rw, 1.0, rx), sum(rw, -1.0, rx), sum(rw, 1.0, ry),
+                            sum(rw, -1.0, ry), rz, sum(rw, -1.0, rz)};
+    for (std::size_t k = 0; k < 6; ++k) {
+        // A zero row (a projection that flattens) gives no half-space to
+        // test against; such a camera draws nothing sensible.
+        if (!unitOf(raw[k], r.normal[k], 1e-300)) {
+            r.usable = false;
+        }
+    }
+    return r;
+}
+
+/// Returns whether the ball around the unit centre c with sine of radius
+/// `sin_r` reaches inside every half-space, for c or for −c.
+bool ballMeetsPlanes(const ViewPlanes& planes, const HomVec4& c, double sin_r) noexcept {
+    // The normals carry a rounding of a few 1e-16; the margin keeps a ball
+    // that touches a plane from being dropped by it.
+    const double limit = -sin_r - 1e-12;
+    bool plus = true;
+    bool minus = true;
+    for (const HomVec4& n : planes.normal) {
+        const double d = n.dot(c);
+        plus = plus && d >= limit;
+        minus = minus && -d >= limit;
+    }
+    return plus || minus;
+}
+
+bool ballInViewWith(const ViewPlanes& planes, const HomVec4& center, double radius) noexcept {
+    HomVec4 c;
+    // NaN fails the comparison.
+    if (!planes.usable || !(radius >= 0.0) || !unitOf(center, c)) {
+        return false;
+    }
+    if (radius >= 0.5 * kPi) {
+        return true;
+    }
+    double cr;
+    double sr;
+    internal::mathCosSin(radius, cr, sr);
+    return ballMeetsPlanes(planes, c, sr);
 }
 
 bool rayIsUsable(const GeodesicRay& ray) noexcept {
@@ -305,6 +371,19 @@ MeshRayHit geodesicRayMesh(const GeodesicRay& ray, std::span<const HomVec4> vert
         }
     }
     return best;
+}
+
+bool ballInView(const PGL4& view, const PGL4& projection, const HomVec4& center, double radius) noexcept {
+    return ballInViewWith(viewPlanesOf(view, projection), center, radius);
+}
+
+void ballInViewBatch(const PGL4& view, const PGL4& projection, std::span<const HomVec4> centers,
+                     std::span<const double> radii, std::span<std::uint8_t> visible) noexcept {
+    const std::size_t n = std::min({centers.size(), radii.size(), visible.size()});
+    const ViewPlanes planes = viewPlanesOf(view, projection);
+    for (std::size_t i = 0; i < n; ++i) {
+        visible[i] = ballInViewWith(planes, centers[i], radii[i]) ? 1 : 0;
+    }
 }
 
 }  // namespace orvik_kernel

@@ -138,6 +138,36 @@ RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVe
 MeshRayHit geodesicRayMesh(const GeodesicRay& ray, std::span<const HomVec4> vertices,
                            std::span<const std::uint32_t> indices) noexcept;
 
+/// Returns false only when no point of the ball of RP³ of angular radius
+/// `radius` around `center` can be drawn by the camera `projection · view`
+/// (as s3_camera_vertex draws, both representatives): true for every ball
+/// that can appear, and for some that cannot.
+///
+/// The camera draws the points x of S³ (either representative) inside its
+/// clip volume, −w ≤ x ≤ w, −w ≤ y ≤ w, 0 ≤ z ≤ w of clip = projection ·
+/// view · x: six half-spaces n·x ≥ 0 through the origin of R⁴, their normals
+/// the rows of projection · view combined (w ± x, w ± y, z, w − z) and
+/// normalised. A ball lies wholly outside one of them when n̂·ĉ < −sin(radius)
+/// (its centre farther than the radius beyond that great sphere); the ball
+/// is in view when, for ĉ or for −ĉ, no normal has it outside, with a margin
+/// of 1e-12 for the rounding of the normals. Like the test of a sphere
+/// against a frustum's planes it keeps some balls that lie beyond an edge
+/// or a corner of the view without touching it (the guide gives the
+/// measured share); it never drops one that can be drawn.
+///
+/// A radius of π/2 or more holds every point: true for a usable camera. A
+/// negative or NaN radius, a degenerate or non-finite centre, or a view or
+/// projection with a non-finite entry or a clip row of zeros: false.
+bool ballInView(const PGL4& view, const PGL4& projection, const HomVec4& center, double radius) noexcept;
+
+/// Writes visible[i] = ballInView(view, projection, centers[i], radii[i])
+/// (1 or 0) for i from 0 to n − 1 in ascending order, n the smallest of the
+/// three lengths; elements from n on are left as they were. The camera's six
+/// normals are formed once for the whole batch, the same bits as each call
+/// forms them, so each flag is the single call's.
+void ballInViewBatch(const PGL4& view, const PGL4& projection, std::span<const HomVec4> centers,
+                     std::span<const double> radii, std::span<std::uint8_t> visible) noexcept;
+
 /// @}
 
 }  // namespace orvik_kernel

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <random>
 #include <string>
@@ -338,6 +339,124 @@ TEST(GeodesicRayMesh, ReturnsTheNearestTriangle) {
     EXPECT_TRUE(missed(none.hit));
     EXPECT_EQ(geodesicRayMesh(kForward, v, std::span(idx).first(2)).triangle, SIZE_MAX);
     EXPECT_EQ(geodesicRayMesh(kForward, {}, idx).triangle, SIZE_MAX);
+}
+
+/// Whether the camera draws x or −x: inside the clip volume of
+/// projection · view · x, as the GPU clips (−w ≤ x, y ≤ w, 0 ≤ z ≤ w).
+bool drawn(const PGL4& view, const PGL4& proj, const HomVec4& x) {
+    const HomVec4 c = proj.apply(view.apply(x));
+    for (const double s : {1.0, -1.0}) {
+        const double w = s * c.w;
+        if (-w <= s * c.x && s * c.x <= w && -w <= s * c.y && s * c.y <= w && 0.0 <= s * c.z && s * c.z <= w) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// A point at `dist` from the eye of the identity view, `angle` off the view
+/// axis toward +x (negative: toward −x), or behind the eye when `behind`.
+HomVec4 seenAt(double dist, double angle, bool behind = false) {
+    const double z = behind ? std::cos(angle) : -std::cos(angle);
+    return HomVec4{std::sin(dist) * std::sin(angle), 0.0, std::sin(dist) * z, std::cos(dist)};
+}
+
+TEST(BallInView, KeepsWhatCanBeDrawnAndDropsWhatCannot) {
+    const PGL4 eye = PGL4::identity();
+    const PGL4 wide = pglPerspective(kPi / 2, 1.0, 0.1, 10.0);  // half-angle 45 degrees, far at atan 10
+    const PGL4 open = pglPerspectiveReversedZ(kPi / 2, 1.0, 0.1);
+    // A centre 60 degrees off the axis at distance 0.5 lies beyond the side
+    // plane x ≤ −z by the angle whose sine is sin 0.5 · sin 15°.
+    const double beyond = std::asin(std::sin(0.5) * std::sin(kPi / 12));
+    const struct {
+        const char* name;
+        PGL4 proj;
+        HomVec4 center;
+        double radius;
+        bool expected;
+    } rows[] = {
+        {"ahead", wide, seenAt(0.5, 0.0), 0.01, true},
+        {"ahead, other representative", wide, HomVec4{0, 0, std::sin(0.5), -std::cos(0.5)}, 0.01, true},
+        {"beside, short of the side plane", wide, seenAt(0.5, kPi / 3), 0.99 * beyond, false},
+        {"beside, across the side plane", wide, seenAt(0.5, kPi / 3), 1.01 * beyond, true},
+        {"the other side", wide, seenAt(0.5, -kPi / 3), 0.99 * beyond, false},
+        {"behind the eye", wide, seenAt(0.5, 0.0, true), 0.1, false},
+        {"before the near plane", wide, seenAt(0.01, 0.0), 0.001, false},
+        {"through the near plane", wide, seenAt(0.09, 0.0), 0.02, true},
+        {"beyond the far plane", wide, seenAt(1.52, 0.0), 0.01, false},
+        {"beyond where the far plane was", open, seenAt(1.52, 0.0), 0.01, true},
+        // Behind at 1.5 and 0.1 across: the ball reaches round the line to
+        // points ahead at π − 1.6, which only the open projection draws.
+        {"round the line, with a far plane", wide, seenAt(1.5, 0.0, true), 0.1, false},
+        {"round the line, without", open, seenAt(1.5, 0.0, true), 0.1, true},
+        {"radius pi/2", wide, seenAt(0.5, 0.0, true), kPi / 2, true},
+        {"negative radius", wide, seenAt(0.5, 0.0), -0.1, false},
+        {"NaN radius", wide, seenAt(0.5, 0.0), kNaN, false},
+        {"zero centre", wide, HomVec4{0, 0, 0, 0}, 0.1, false},
+        {"NaN centre", wide, HomVec4{kNaN, 0, -1, 1}, 0.1, false},
+        {"NaN projection", pglPerspective(kNaN, 1, 1, 2), seenAt(0.5, 0.0), 0.1, false},
+        {"flat projection", PGL4{}, seenAt(0.5, 0.0), kPi, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ballInView(eye, row.proj, row.center, row.radius), row.expected);
+    }
+}
+
+TEST(BallInView, NeverDropsABallWithADrawnPoint) {
+    std::mt19937_64 gen(kSeed + 3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_real_distribution<double> expo(-6.0, 0.0);
+    int kept = 0;
+    int kept_unseen = 0;
+    for (const Camera& cam : cameras()) {
+        SCOPED_TRACE(cam.name);
+        for (int n = 0; n < 400; ++n) {
+            SCOPED_TRACE(seedAndCase(kSeed + 3, n));
+            // Balls about the picture's edges: centres along pixel rays
+            // out to twice the picture, radii from 1e-6 to 1 of their distance.
+            const double dist = std::pow(10.0, expo(gen) / 2) * 1.4;
+            const GeodesicRay ray = cameraRay(cam.view, cam.projection, 2 * u(gen), 2 * u(gen));
+            const HomVec4 c = geodesicRayPoint(ray, dist);
+            const double r = dist * std::pow(10.0, expo(gen));
+            bool any = drawn(cam.view, cam.projection, c);
+            for (int k = 0; k < 200 && !any; ++k) {
+                const HomVec4 v{u(gen), u(gen), u(gen), u(gen)};
+                const HomVec4 t = geodesicLog(c, geodesicExp(c, v)).normalize();
+                const double len = r * (k < 100 ? 1.0 : std::fabs(u(gen)));
+                any = drawn(cam.view, cam.projection, geodesicExp(c, HomVec4{t.x * len, t.y * len, t.z * len, t.w * len}));
+            }
+            const bool in = ballInView(cam.view, cam.projection, c, r);
+            ASSERT_TRUE(in || !any) << "a drawn point of the ball was dropped";
+            kept += in ? 1 : 0;
+            kept_unseen += in && !any ? 1 : 0;
+        }
+    }
+    // How loose: the share of kept balls of which no sampled point is drawn
+    // (an upper bound on the share kept in vain).
+    std::printf("ballInView: %d of %d kept balls about the picture's edges showed no drawn point\n", kept_unseen, kept);
+    EXPECT_GT(kept, 500);
+}
+
+TEST(BallInViewBatch, GivesTheSingleCallsFlags) {
+    std::mt19937_64 gen(kSeed + 4);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<HomVec4> centers = {HomVec4{0, 0, 0, 0}, HomVec4{kNaN, 0, 0, 1}, HomVec4{0, 0, -1, 1}};
+    std::vector<double> radii = {0.1, 0.1, kNaN, -1.0, 2.0};
+    while (centers.size() < 40) centers.push_back(HomVec4{u(gen), u(gen), u(gen), u(gen)});
+    while (radii.size() < 39) radii.push_back(0.3 * std::fabs(u(gen)));
+    for (const Camera& cam : cameras()) {
+        SCOPED_TRACE(cam.name);
+        std::vector<std::uint8_t> flags(centers.size() + 1, 7);
+        ballInViewBatch(cam.view, cam.projection, centers, radii, flags);
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            const int want = i < radii.size() ? ballInView(cam.view, cam.projection, centers[i], radii[i]) : 7;
+            ASSERT_EQ(flags[i], want) << "element " << i;
+        }
+    }
+    std::uint8_t none = 7;
+    ballInViewBatch(PGL4::identity(), pglPerspective(1, 1, 1, 2), {}, radii, std::span(&none, 1));
+    EXPECT_EQ(none, 7);
 }
 
 }  // namespace
