@@ -21,6 +21,10 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
 constexpr double kPi = std::numbers::pi;
+/// The largest double below π: where π − (something below its last bit)
+/// rounds to π, the parameter stays in [0, π).
+constexpr double kBelowPi = 3.1415926535897927;
+static_assert(kBelowPi < kPi && kPi - kBelowPi < 5e-16);
 
 constexpr HomVec4 nanPoint() noexcept { return HomVec4{kNaN, kNaN, kNaN, kNaN}; }
 constexpr GeodesicRay nanRay() noexcept { return GeodesicRay{nanPoint(), nanPoint()}; }
@@ -204,7 +208,8 @@ GeodesicRay cameraRay(const PGL4& view, const PGL4& projection, double ndc_x, do
     const HomVec4 pixel = adjugateTimes(projection, HomVec4{ndc_x, ndc_y, 0.0, 1.0});
     const HomVec4 across = orthogonalPart(pixel, c_hat);
     const double n_across = normOf(across);
-    if (!(n_across >= kLeast && n_across >= 1e-12 * normOf(pixel))) {
+    // An overflow (∞ passes the second test) leaves no direction either.
+    if (!(n_across >= kLeast && n_across >= 1e-12 * normOf(pixel) && n_across <= kMaxDouble)) {
         return nanRay();
     }
     HomVec4 dir = divided(across, n_across);
@@ -225,7 +230,7 @@ GeodesicRay cameraRay(const PGL4& view, const PGL4& projection, double ndc_x, do
     }
     const HomVec4 ahead_perp = orthogonalPart(ahead, ray.origin);
     const double n_ahead = normOf(ahead_perp);
-    if (!(n_ahead >= kLeast && n_ahead >= 1e-12 * normOf(ahead))) {
+    if (!(n_ahead >= kLeast && n_ahead >= 1e-12 * normOf(ahead) && n_ahead <= kMaxDouble)) {
         return nanRay();
     }
     ray.direction = divided(ahead_perp, n_ahead);
@@ -283,8 +288,8 @@ double geodesicRayBall(const GeodesicRay& ray, const HomVec4& center, double rad
     const double w = 2.0 * internal::mathAsin(half_sine < 1.0 ? half_sine : 1.0);
     const double t = phi - w;
     // The origin is outside, so the exact entry is positive; rounding may
-    // take a grazing one below 0.
-    return t > 0.0 ? t : 0.0;
+    // take a grazing one below 0, or one just short of π up to it.
+    return t > 0.0 ? (t < kPi ? t : kBelowPi) : 0.0;
 }
 
 RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVec4& b, const HomVec4& c) noexcept {
@@ -325,7 +330,7 @@ RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVe
         return missed();  // the ray lies in the plane, or NaN
     }
     const double angle = internal::angleOf(std::fabs(s), k);
-    const double t = s < 0.0 ? kPi - angle : angle;
+    const double t = s < 0.0 ? (angle > kPi - kBelowPi ? kPi - angle : kBelowPi) : angle;
     // The hit point relative to κ·a, x − κ·a = (o − κ·a) − 2·sin²(t/2)·o +
     // sin t·d: near a vertex it is small and known to its own accuracy.
     double c_half;
