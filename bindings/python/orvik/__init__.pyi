@@ -208,6 +208,54 @@ class QuaternionPair:
     def __repr__(self) -> str:
         """Returns QuaternionPair(HomVec4(...), HomVec4(...))."""
 
+class GeodesicRay:
+    """A geodesic ray of RP³: the points origin·cos t + direction·sin t for t in [0, π).
+
+    origin is a unit vector and direction a unit vector orthogonal to it.
+    Unpacks as ``origin, direction = ray``.
+    """
+
+    origin: HomVec4
+    """The unit origin."""
+    direction: HomVec4
+    """The unit tangent at t = 0."""
+    def __init__(self, origin: HomVec4, direction: HomVec4) -> None:
+        """Makes the ray, stored unchanged."""
+    def __iter__(self) -> Iterator[HomVec4]:
+        """Iterates over origin, direction."""
+    def __repr__(self) -> str:
+        """Returns GeodesicRay(HomVec4(...), HomVec4(...))."""
+
+class RayHit:
+    """Where a ray meets a triangle: its parameter t and the barycentrics u, v of the second and third vertex.
+
+    All three are NaN when the ray misses. Unpacks as ``t, u, v = hit``.
+    """
+
+    t: float
+    """The ray's parameter, in [0, π)."""
+    u: float
+    """The barycentric of the second vertex."""
+    v: float
+    """The barycentric of the third vertex."""
+    def __init__(self, t: float, u: float, v: float) -> None:
+        """Makes the hit, stored unchanged."""
+    def __iter__(self) -> Iterator[float]:
+        """Iterates over t, u, v."""
+    def __repr__(self) -> str:
+        """Returns RayHit(t, u, v)."""
+
+class MeshRayHit:
+    """The nearest hit of a ray among a mesh's triangles, and the triangle's index (None when none is hit)."""
+
+    hit: RayHit
+    """The hit, NaN throughout when none."""
+    @property
+    def triangle(self) -> int | None:
+        """The index of the triangle hit (its position in the indices divided by 3), or None."""
+    def __repr__(self) -> str:
+        """Returns MeshRayHit(t=..., triangle=...)."""
+
 class GeodesicState:
     """A state of the geodesic flow on S³: a position q and a velocity v tangent at q.
 
@@ -319,6 +367,49 @@ def geodesicDistance(p: HomVec4, q: HomVec4) -> float:
 def s3Distance(p: HomVec4, q: HomVec4) -> float:
     """Returns the distance on S³ between p/‖p‖ and q/‖q‖ in radians, in [0, π]: an antipode is π away."""
 
+def cameraRay(view: PGL4, projection: PGL4, ndc_x: float, ndc_y: float) -> GeodesicRay:
+    """Returns the ray from the eye of projection · view through the point (ndc_x, ndc_y) of the picture.
+
+    A point the camera draws there lies on the ray at t equal to its distance
+    from the eye. Any invertible perspective (pglPerspective,
+    pglPerspectiveReversedZ); pixels outside [−1, 1] give the rays a wider
+    screen would show; NaN throughout for a NaN pixel or a singular camera.
+    """
+
+def geodesicRayPoint(ray: GeodesicRay, t: float) -> HomVec4:
+    """Returns ray.origin·cos t + ray.direction·sin t."""
+
+def geodesicRayBall(ray: GeodesicRay, center: HomVec4, radius: float) -> float:
+    """Returns the first t in [0, π) at which the ray is within radius of center, accurate at every scale.
+
+    0 when the origin is inside (and for a radius of π/2 or more); NaN when the
+    ray misses, for a negative or NaN radius, or a degenerate center. A ball
+    behind the eye is met at π minus its distance minus its radius.
+    """
+
+def geodesicRayTriangle(ray: GeodesicRay, a: HomVec4, b: HomVec4, c: HomVec4) -> RayHit:
+    """Returns where the ray meets the geodesic triangle a, b, c (either sign of the whole), accurate at every scale.
+
+    NaN t, u, v when it misses, lies in the triangle's plane, or the triangle
+    is degenerate (collinear or repeated vertices).
+    """
+
+def geodesicRayMesh(ray: GeodesicRay, vertices: _F64, indices: npt.NDArray[np.uint32]) -> MeshRayHit:
+    """Returns the hit of smallest t among the triangles (vertices[indices[3k]], ..., vertices[indices[3k + 2]]).
+
+    vertices: C-contiguous float64 of shape (n, 4); indices: C-contiguous
+    uint32 of shape (m,), whole triangles only; an index past the vertices
+    makes its triangle a miss.
+    """
+
+def ballInView(view: PGL4, projection: PGL4, center: HomVec4, radius: float) -> bool:
+    """Returns False only when no point of the ball can be drawn by the camera projection · view.
+
+    Conservative: True for every ball that can appear and for some beyond an
+    edge or a corner of the view. False for a negative or NaN radius or a
+    degenerate center; True for a radius of π/2 or more.
+    """
+
 def geodesicInterpolate(p: HomVec4, q: HomVec4, t: float) -> HomVec4:
     """Returns the unit point at fraction t of the shorter geodesic of RP³ from p to q, at constant speed.
 
@@ -385,6 +476,34 @@ def fsDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None
 
     positions: C-contiguous float64 of shape (n, 4); out: float64 of shape (n,).
     Lengths as in applyBatch.
+    """
+
+@overload
+def geodesicDistanceBatch(positions: _F64, reference: HomVec4, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = geodesicDistance(positions[i], reference) and returns out.
+
+    positions: C-contiguous float64 of shape (n, 4); out: float64 of shape
+    (n,). The bits of the single call.
+    """
+@overload
+def geodesicDistanceBatch(p: _F64, q: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = geodesicDistance(p[i], q[i]) and returns out; n is the smallest of the row counts."""
+
+def geodesicLogBatch(p: _F64, q: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = geodesicLog(p[i], q[i]) and returns out: float64 arrays of shape (n, 4), the single call's bits."""
+
+def geodesicExpBatch(p: _F64, v: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = geodesicExp(p[i], v[i]) and returns out: float64 arrays of shape (n, 4), the single call's bits."""
+
+def geodesicInterpolateBatch(p: _F64, q: _F64, t: float, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = geodesicInterpolate(p[i], q[i], t) and returns out: float64 arrays of shape (n, 4)."""
+
+def ballInViewBatch(view: PGL4, projection: PGL4, centers: _F64, radii: _F64,
+                    out: npt.NDArray[np.uint8] | None = None) -> npt.NDArray[np.uint8]:
+    """Writes out[i] = ballInView(view, projection, centers[i], radii[i]) as 1 or 0 and returns out.
+
+    centers: C-contiguous float64 of shape (n, 4); radii: float64 of shape
+    (n,); out: uint8 of shape (n,); n the smallest of the row counts.
     """
 
 def detBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
