@@ -71,6 +71,10 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     const std::uint32_t tris[] = {0, 1, 2, 2, 3, 0};
     sink = sink + geodesicRayPoint(ray, 0.5).x + geodesicRayBall(ray, pts[3], 0.1) +
            geodesicRayTriangle(ray, pts[0], pts[2], pts[3]).t + geodesicRayMesh(ray, pts, tris).hit.u;
+    const double radii[] = {0.1, 0.2, 0.3, 0.4};
+    std::uint8_t seen[4];
+    ballInViewBatch(walk, camera, pts, radii, seen);
+    sink = sink + seen[2] + ballInView(walk, camera, pts[1], 0.5);
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }
