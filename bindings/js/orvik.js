@@ -793,6 +793,64 @@ export function pglLookAt(eye, forward, up, dst) {
     return take16(r);
 }
 
+/** Returns the ray from the eye of projection · view through (ndc_x, ndc_y): Float64Array(8), origin then direction. */
+export function cameraRay(view, projection, ndcX, ndcY, dst) {
+    matrix2('cameraRay', view, projection, 'view', 'projection');
+    number(ndcX, 'cameraRay', 'ndcX');
+    number(ndcY, 'cameraRay', 'ndcY');
+    const r = result(dst, 8, 'cameraRay');
+    wasm.orvik_camera_ray(A, B, ndcX, ndcY, OUT);
+    return take8(r);
+}
+
+/** Returns ray.origin·cos t + ray.direction·sin t. */
+export function geodesicRayPoint(ray, t, dst) {
+    doubles(ray, 8, 'geodesicRayPoint', 'ray');
+    number(t, 'geodesicRayPoint', 't');
+    const r = result(dst, HOMVEC4, 'geodesicRayPoint');
+    put4(A8, ray.subarray(0, 4));
+    put4(A8 + 4, ray.subarray(4, 8));
+    wasm.orvik_geodesic_ray_point(A, t, OUT);
+    return take4(r);
+}
+
+/** Returns the first t in [0, π) at which the ray is within radius of center; NaN when it misses. */
+export function geodesicRayBall(ray, center, radius) {
+    doubles(ray, 8, 'geodesicRayBall', 'ray');
+    doubles(center, HOMVEC4, 'geodesicRayBall', 'center');
+    number(radius, 'geodesicRayBall', 'radius');
+    put4(A8, ray.subarray(0, 4));
+    put4(A8 + 4, ray.subarray(4, 8));
+    put4(B8, center);
+    return wasm.orvik_geodesic_ray_ball(A, B, radius);
+}
+
+/** Returns where the ray meets the geodesic triangle a, b, c: Float64Array(3) of t, u, v, NaN when it misses. */
+export function geodesicRayTriangle(ray, a, b, c, dst) {
+    const fn = 'geodesicRayTriangle';
+    doubles(ray, 8, fn, 'ray');
+    doubles(a, HOMVEC4, fn, 'a');
+    doubles(b, HOMVEC4, fn, 'b');
+    doubles(c, HOMVEC4, fn, 'c');
+    const r = result(dst, 3, fn);
+    put4(A8, ray.subarray(0, 4));
+    put4(A8 + 4, ray.subarray(4, 8));
+    put4(B8, a);
+    put4(B8 + 4, b);
+    put4(B8 + 8, c);
+    wasm.orvik_geodesic_ray_triangle(A, B, OUT);
+    return take3(r);
+}
+
+/** Returns false only when no point of the ball can be drawn by the camera projection · view. */
+export function ballInView(view, projection, center, radius) {
+    matrix2('ballInView', view, projection, 'view', 'projection');
+    doubles(center, HOMVEC4, 'ballInView', 'center');
+    number(radius, 'ballInView', 'radius');
+    put4(C8, center);
+    return wasm.orvik_ball_in_view(A, B, C, radius) !== 0;
+}
+
 function state1(fn, y) {
     doubles(y, STATE, fn, 'y');
     put4(A8, y);
@@ -987,6 +1045,45 @@ export function fsDistanceBatch(positions, reference, dst) {
 /** The host equivalent of the fs_distance_batch shader: fsDistanceBatch in double precision. */
 export function cpuFSDistanceBatch(positions, reference, dst) {
     return distanceBatch('cpuFSDistanceBatch', positions, reference, dst, wasm.orvik_cpu_fs_distance_batch);
+}
+
+/** Runs a motion batch on two point arrays, n the smaller length. */
+function pairBatch(fn, p, q, dst, width, call, nq = 'q') {
+    const np = rows(p, Float64Array, HOMVEC4, fn, 'p');
+    const nb = rows(q, Float64Array, HOMVEC4, fn, nq);
+    const n = Math.min(np, nb);
+    const out = dst === undefined ? new Float64Array(width * n) : dst;
+    const k = rows(out, Float64Array, width, fn, 'dst');
+    staged2(p, q, out, Math.min(n, k) * width, (pa, pb, o) => call(pa, np, pb, nb, o, k));
+    return out;
+}
+
+/**
+ * Writes dst[i] = geodesicDistance(p[i], q[i]), or geodesicDistance(p[i], q)
+ * when q holds a single point (4 numbers): one point against many.
+ */
+export function geodesicDistanceBatch(p, q, dst) {
+    if (q instanceof Float64Array && q.length === HOMVEC4) {
+        return distanceBatch('geodesicDistanceBatch', p, q, dst, wasm.orvik_geodesic_distance_to_one_batch);
+    }
+    return pairBatch('geodesicDistanceBatch', p, q, dst, 1, wasm.orvik_geodesic_distance_batch);
+}
+
+/** Writes dst[i] = geodesicLog(p[i], q[i]), 4 numbers per point. */
+export function geodesicLogBatch(p, q, dst) {
+    return pairBatch('geodesicLogBatch', p, q, dst, HOMVEC4, wasm.orvik_geodesic_log_batch);
+}
+
+/** Writes dst[i] = geodesicExp(p[i], v[i]), 4 numbers per point. */
+export function geodesicExpBatch(p, v, dst) {
+    return pairBatch('geodesicExpBatch', p, v, dst, HOMVEC4, wasm.orvik_geodesic_exp_batch, 'v');
+}
+
+/** Writes dst[i] = geodesicInterpolate(p[i], q[i], t), 4 numbers per point. */
+export function geodesicInterpolateBatch(p, q, t, dst) {
+    number(t, 'geodesicInterpolateBatch', 't');
+    return pairBatch('geodesicInterpolateBatch', p, q, dst, HOMVEC4,
+        (pa, np, pb, nb, o, k) => wasm.orvik_geodesic_interpolate_batch(pa, np, pb, nb, t, o, k));
 }
 
 /** Writes dst[i] = det(matrices[i]) for every matrix; matrices holds 16 numbers per matrix. */

@@ -156,6 +156,22 @@ export function pglInterpolate(a: PGL4, b: PGL4, t: number, dst?: PGL4): PGL4;
 export function pglOrthonormalize(m: PGL4, dst?: PGL4): PGL4;
 /** Returns the view rotation that maps eye to (0, 0, 0, 1), forward to −z and up to +y, in the convention of pglPerspective; its inverse is its transpose. */
 export function pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
+
+/** A geodesic ray of RP³: Float64Array(8), the unit origin at 0–3 and the unit direction orthogonal to it at 4–7; its points are origin·cos t + direction·sin t for t in [0, π). */
+export type GeodesicRay = Float64Array;
+/** Where a ray meets a triangle: Float64Array(3), the ray's t and the barycentrics u, v of the second and third vertex; NaN throughout when it misses. */
+export type RayHit = Float64Array;
+
+/** Returns the ray from the eye of projection · view through (ndcX, ndcY) of the picture: a point drawn there lies on it at t equal to its distance from the eye; NaN throughout for a NaN pixel or a singular camera. */
+export function cameraRay(view: PGL4, projection: PGL4, ndcX: number, ndcY: number, dst?: GeodesicRay): GeodesicRay;
+/** Returns ray.origin·cos t + ray.direction·sin t. */
+export function geodesicRayPoint(ray: GeodesicRay, t: number, dst?: HomVec4): HomVec4;
+/** Returns the first t in [0, π) at which the ray is within radius of center, accurate at every scale: 0 from inside, NaN when it misses or for a negative or NaN radius; a ball behind the eye is met at π minus its distance minus its radius. */
+export function geodesicRayBall(ray: GeodesicRay, center: HomVec4, radius: number): number;
+/** Returns where the ray meets the geodesic triangle a, b, c (either sign of the whole), accurate at every scale; NaN throughout when it misses or the triangle is degenerate. */
+export function geodesicRayTriangle(ray: GeodesicRay, a: HomVec4, b: HomVec4, c: HomVec4, dst?: RayHit): RayHit;
+/** Returns false only when no point of the ball can be drawn by the camera projection · view (conservative); false for a negative or NaN radius or a degenerate center. */
+export function ballInView(view: PGL4, projection: PGL4, center: HomVec4, radius: number): boolean;
 /** Returns the state after time t of the geodesic flow dq/dt = v, dv/dt = −‖v‖²·q, in closed form: the exact solution against which cpuGeodesicRk4Step shows its error. */
 export function geodesicFlow(y: GeodesicState, t: number, dst?: GeodesicState): GeodesicState;
 /** Returns the library's own arc sine, the one the motions use, with the same bits on every platform. */
@@ -208,6 +224,14 @@ export function detBatch(matrices: Float64Array, dst?: Float64Array): Float64Arr
  * alloc() are used in place, others copied once each way.
  */
 export function mulBatch(a: Float64Array, b: Float64Array, dst?: Float64Array): Float64Array;
+/** Writes dst[i] = geodesicDistance(p[i], q[i]), or geodesicDistance(p[i], q) when q holds a single point: the single calls' bits. */
+export function geodesicDistanceBatch(p: Float64Array, q: Float64Array, dst?: Float64Array): Float64Array;
+/** Writes dst[i] = geodesicLog(p[i], q[i]), 4 numbers per point, n the smaller length. */
+export function geodesicLogBatch(p: Float64Array, q: Float64Array, dst?: Float64Array): Float64Array;
+/** Writes dst[i] = geodesicExp(p[i], v[i]), 4 numbers per point, n the smaller length. */
+export function geodesicExpBatch(p: Float64Array, v: Float64Array, dst?: Float64Array): Float64Array;
+/** Writes dst[i] = geodesicInterpolate(p[i], q[i], t), 4 numbers per point, n the smaller length. */
+export function geodesicInterpolateBatch(p: Float64Array, q: Float64Array, t: number, dst?: Float64Array): Float64Array;
 /** Returns one classical Runge–Kutta step of length dt of the geodesic flow in the operation order of the geodesic_rk4_step shader, in double precision; nothing renormalised. */
 export function cpuGeodesicRk4Step(y: GeodesicState, dt: number, dst?: GeodesicState): GeodesicState;
 /** Writes dst[i] = cpuGeodesicRk4Step(states[i], dt) for i from 0 to n − 1, n the smaller count; 8 numbers per state. dst may be states itself but must not overlap it otherwise (TypeError). */

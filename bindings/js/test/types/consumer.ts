@@ -2,8 +2,8 @@
 // type-check with tsc --strict --noEmit against the installed package.
 import * as orvik from 'orvik';
 import type {
-    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, HomVec4, PGL4, QuaternionPair,
-    WgslTextName,
+    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicRay, GeodesicState, HomVec4, PGL4,
+    QuaternionPair, RayHit, WgslTextName,
 } from 'orvik';
 
 const p: HomVec4 = orvik.homVec4(1, 2, 3, 4);
@@ -76,3 +76,13 @@ const cameraModule: string = orvik.vertexPipelineModule(camera);
 const cameraText: string = cat.vertex_pipelines[camera].module.parts.map((n) => orvik.WGSL_TEXTS[n]).join('\n');
 
 export const used = [products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+
+// Picking, culling and the motions' batches.
+const ray: GeodesicRay = orvik.cameraRay(orvik.identity(), orvik.identity(), 0, 0);
+const hit: RayHit = orvik.geodesicRayTriangle(ray, p, q, orvik.homVec4(0, 1, 0, 1));
+const picked: number[] = [orvik.geodesicRayBall(ray, p, 0.1), hit[0] ?? 0, orvik.geodesicRayPoint(ray, 0.5)[3] ?? 0];
+const inView: boolean = orvik.ballInView(orvik.identity(), orvik.identity(), p, 0.1);
+const motionBatches: Float64Array[] = [orvik.geodesicDistanceBatch(points, p), orvik.geodesicDistanceBatch(points, points),
+    orvik.geodesicLogBatch(points, points), orvik.geodesicExpBatch(points, points),
+    orvik.geodesicInterpolateBatch(points, points, 0.5, new Float64Array(points.length))];
+export const usedToo = [picked, inView, motionBatches];
