@@ -34,17 +34,17 @@ struct GeodesicRay {
 /// barycentric coordinates u and v of the second and third vertex (the
 /// first's is 1 − u − v). t is NaN when the ray misses, and so are u and v.
 struct RayHit {
-    double t;
-    double u;
-    double v;
+    double t;  ///< The ray's parameter at the hit, in [0, π).
+    double u;  ///< The barycentric of the second vertex.
+    double v;  ///< The barycentric of the third vertex.
 };
 
 /// The nearest hit of a ray among a mesh's triangles, with the index of the
 /// triangle (its position in the index view divided by three); triangle is
 /// SIZE_MAX and the hit NaN when the ray meets none.
 struct MeshRayHit {
-    RayHit hit;
-    std::size_t triangle;
+    RayHit hit;            ///< The nearest hit, NaN throughout when none.
+    std::size_t triangle;  ///< Its triangle's index, SIZE_MAX when none.
 };
 
 /// Returns ray.origin·cos t + ray.direction·sin t, coordinate by coordinate
