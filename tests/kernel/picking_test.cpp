@@ -128,10 +128,11 @@ TEST(CameraRay, BadInputGivesNaN) {
     flat_proj.data[1 * 4 + 1] = 0.0;  // y row zero: singular
     PGL4 singular_view = view;
     singular_view.data[15] = 0.0;
-    // Finite, but its adjugate overflows: no direction is left to normalise.
-    PGL4 huge_view = view;
-    huge_view.data[11] = 1.8e300;
-    huge_view.data[4] = 1.6e4;
+    // Finite, but the adjugate of the view overflows: no direction is left
+    // to normalise (a case the fuzzer found).
+    const double e = 0.000476792;
+    const PGL4 huge_view{{0, 16575, 0, 0, 0, e, e, e, e, e, 0.0017851, 1.77863e300, e, e, e, e}};
+    const PGL4 narrow{{8.79773e6, 0, 0, 0, 0, 4194.69, 0, 0, 0, 0, 0, -1, 0, 0, e, 0}};
     const struct {
         const char* name;
         PGL4 view, proj;
@@ -141,7 +142,7 @@ TEST(CameraRay, BadInputGivesNaN) {
         {"NaN view", nan_view, proj, 0.0, 0.0},     {"NaN projection", view, pglPerspective(kNaN, 1, 1, 2), 0.0, 0.0},
         {"NaN reversed projection", view, pglPerspectiveReversedZ(1, 1, -1), 0.0, 0.0},
         {"singular projection", view, flat_proj, 0.1, 0.2}, {"singular view", singular_view, proj, 0.1, 0.2},
-        {"overflowing view", huge_view, proj, 0.1, 0.2},
+        {"overflowing view", huge_view, narrow, e, e},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
