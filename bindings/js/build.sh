@@ -21,7 +21,7 @@ pkg_version=$(node -p "require('$here/package.json').version")
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/wasm32-package.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DORVIK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j2 --target orvik_wasm
-cp "$build/orvik.wasm" "$here/orvik.wasm"
+cp "$build/orvik.wasm" "$here/lib/orvik.wasm"
 # The types, with the names of the texts and pipelines of the module just built.
 node "$here/src/types.mjs"
 cp "$root/LICENSE" "$here/LICENSE"

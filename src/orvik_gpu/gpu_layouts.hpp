@@ -98,6 +98,10 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept;
 /// Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
 /// n − 1 in ascending order, n being the smaller of the two lengths. Elements
 /// of `output` from n on are left as they were; points from n on are ignored.
+/// Views that overlap keep this order element by element: point i is read
+/// whole before output[i] is written, so an output that begins where the
+/// points begin receives every conversion (an element is half a point), while
+/// an output further on may overwrite points not yet read.
 void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept;
 
 }  // namespace orvik_gpu

@@ -13,7 +13,7 @@ std::array<double, 3> HomVec4::cartesian3() const noexcept {
     // test and takes the division, which spreads the NaN.
     if (std::fabs(w) < W_EPS) {
         const double n = norm();
-        if (n < 1e-15) {
+        if (n < ZERO_NORM_EPS) {
             return {0.0, 0.0, 0.0};
         }
         return {x / n, y / n, z / n};
@@ -34,7 +34,7 @@ bool HomVec4::isFinite() const noexcept {
 
 HomVec4 HomVec4::normalize() const noexcept {
     const double n = norm();
-    if (n < 1e-15) {
+    if (n < ZERO_NORM_EPS) {
         return HomVec4{0.0, 0.0, 0.0, 1.0};
     }
     // Division rather than multiplication by 1/n: one rounding per coordinate.

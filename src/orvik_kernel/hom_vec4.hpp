@@ -23,6 +23,12 @@ enum class AffineCard : std::uint8_t {
 /// infinity; also the library's customary tolerance for computed results.
 inline constexpr double W_EPS = 1e-6;
 
+/// Euclidean norm below which (strictly) a vector counts as the zero vector:
+/// `normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
+/// infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
+/// fs_distance_batch compares its f32 norms with the same value.
+inline constexpr double ZERO_NORM_EPS = 1e-15;
+
 /// A homogeneous point of real projective 3-space.
 ///
 /// Any four doubles are a valid value, the zero vector included (it names no

@@ -53,7 +53,7 @@ HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
 /// the zero-norm threshold or not finite (NaN fails both comparisons).
 bool unitOf(const HomVec4& p, HomVec4& unit) noexcept {
     const double n = normOf(p);
-    if (!(n >= 1e-15 && n <= kMaxDouble)) {
+    if (!(n >= ZERO_NORM_EPS && n <= kMaxDouble)) {
         return false;
     }
     unit = divided(p, n);
@@ -77,7 +77,7 @@ bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexc
     const HomVec4 v_perp = orthogonalPart(v, p_hat);
     const double n_perp = normOf(v_perp);
     // Written so that NaN and ∞ land in the refusal.
-    if (!(nv >= 1e-15 && nv <= kMaxDouble && n_perp >= 1e-12 * nv)) {
+    if (!(nv >= ZERO_NORM_EPS && nv <= kMaxDouble && n_perp >= 1e-12 * nv)) {
         return false;
     }
     tangent = divided(v_perp, n_perp);
@@ -662,7 +662,7 @@ PGL4 pglLookAt(const HomVec4& eye, const HomVec4& forward, const HomVec4& up) no
     const double n_perp = normOf(up_perp);
     // Measured against up itself: up along the eye or forward leaves only
     // rounding, which must not pass for a direction.
-    if (!(n_up >= 1e-15 && n_up <= kMaxDouble && n_perp >= 1e-12 * n_up)) {
+    if (!(n_up >= ZERO_NORM_EPS && n_up <= kMaxDouble && n_perp >= 1e-12 * n_up)) {
         return nanMatrix();
     }
     const HomVec4 u = divided(up_perp, n_perp);

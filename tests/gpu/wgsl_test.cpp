@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -18,6 +19,7 @@
 
 #include "orvik_gpu/pipelines.hpp"
 #include "orvik_gpu/wgsl.hpp"
+#include "orvik_kernel/hom_vec4.hpp"
 
 namespace {
 
@@ -499,6 +501,17 @@ TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
 }
 
 // --- Modules --------------------------------------------------------------
+
+// The distance shader's zero-norm test is the kernel's, with ZERO_NORM_EPS
+// written as its shortest decimal: a change of the constant must reach the
+// shader too, which reads no C++ constant.
+TEST(GpuWgsl, DistanceShaderComparesNormsWithTheKernelsZeroNormTolerance) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, orvik_kernel::ZERO_NORM_EPS).ptr;
+    const std::string literal(digits, end);
+    const std::string text = stripComments(orvik_gpu::wgsl_fs_distance_batch);
+    EXPECT_NE(text.find("n1 < " + literal + " || n2 < " + literal), std::string::npos) << literal;
+}
 
 TEST(GpuWgsl, ModulesAreTheirPartsJoinedByLineFeeds) {
     const struct {

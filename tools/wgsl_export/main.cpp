@@ -29,7 +29,7 @@
 
 #include <orvik_gpu/orvik_gpu.hpp>
 
-#include "catalogue.hpp"
+#include "orvik_catalogue/catalogue.hpp"
 #include "export_files.hpp"
 #include "fixtures.hpp"
 

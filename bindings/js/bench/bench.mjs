@@ -55,6 +55,23 @@ const LOOPS = 16;
 const SMALL = [64 * LOOPS, 50 * REPEAT, 300];
 
 const rows = [];
+let gpuLine = '';
+let dawn = null;
+
+/** Returns a device of Dawn's OpenGL ES backend (the `webgpu` package), or null where there is none. */
+async function dawnDevice() {
+    try {
+        process.env.EGL_PLATFORM ??= 'surfaceless';
+        const { create, globals } = await import('webgpu');
+        Object.assign(globalThis, globals);
+        // Kept for the process's life: Dawn aborts at exit when its GPU object was collected.
+        dawn = create(['backend=opengles']);
+        const adapter = await dawn.requestAdapter({ featureLevel: 'compatibility' });
+        return adapter ? await adapter.requestDevice() : null;
+    } catch {
+        return null;
+    }
+}
 /** Times a row's cases and keeps orvik's against the fastest peer, in ns per element (`per` elements a run). */
 function row(what, cases, per, repeat = REPEAT, warm = 1) {
     const times = Object.fromEntries(Object.entries(medians(cases, repeat, warm)).map(([k, t]) => [k, (t * 1e6) / per]));
@@ -69,9 +86,14 @@ function row(what, cases, per, repeat = REPEAT, warm = 1) {
 {
     const a = new Float64Array(4);
     const r = new Float64Array(4);
-    const here = orvik.alloc(Float64Array, 4 * N);
+    // The copying case first, once: the room it takes for its copies grows
+    // the module's memory, which would detach the arrays below in Node.
+    orvik.cpuPGLActionBatch(m, points, out);
+    const first = orvik.alloc(Float64Array, 4 * N);
     const there = orvik.alloc(Float64Array, 4 * N);
-    orvik.refresh(here).set(points);
+    // The second alloc() grew the memory: a new view of the first.
+    const here = orvik.refresh(first);
+    here.set(points);
     row(`transform ${N} points`, {
         'orvik cpuPGLActionBatch, copied': () => orvik.cpuPGLActionBatch(m, points, out),
         'orvik cpuPGLActionBatch, in module memory': () => orvik.cpuPGLActionBatch(m, here, there),
@@ -90,6 +112,31 @@ function row(what, cases, per, repeat = REPEAT, warm = 1) {
             }
         },
     }, N);
+    // The WebGPU runtime on Dawn (its OpenGL ES backend on Mesa's llvmpipe
+    // here, a CPU rasteriser: no GPU's figure), upload and read-back
+    // included, taking turns with the batch in module memory.
+    const device = await dawnDevice();
+    if (device) {
+        const { createRuntime } = await import('orvik/webgpu');
+        const action = (await createRuntime(device)).compute.pgl_action_batch;
+        const input = orvik.batchToGpu(points);
+        const gpu = [];
+        const cpu = [];
+        for (let r = 0; r < REPEAT + 1; ++r) {
+            let t0 = performance.now();
+            await action.run({ input_points: input, transform: m });
+            if (r > 0) gpu.push(performance.now() - t0);
+            t0 = performance.now();
+            orvik.cpuPGLActionBatch(m, here, there);
+            if (r > 0) cpu.push(performance.now() - t0);
+        }
+        const median = (t) => t.sort((x, y) => x - y)[t.length >> 1];
+        gpuLine = `${N} points through pgl_action_batch with the WebGPU runtime on Dawn (upload, dispatch, read-back): ` +
+            `${((median(gpu) * 1e6) / N).toFixed(2)} ns a point, ${(median(gpu) / median(cpu)).toFixed(2)}× cpuPGLActionBatch in module memory`;
+        device.destroy();
+    } else {
+        gpuLine = 'the WebGPU runtime: no Dawn adapter, not timed';
+    }
     orvik.free(there);
     orvik.free(here);
 }
@@ -198,6 +245,12 @@ row('64 points transformed', {
     'gl-matrix vec4.transformMat4': many(() => { for (const p of P) glVec4.transformMat4(r4, p, m3); }),
     'wgpu-matrix vec4d.transformMat4': many(() => { for (const p of P) vec4d.transformMat4(p, m3, r4); }),
 }, ...SMALL);
+row('64 transposes', {
+    'orvik transpose': many(() => { for (const x of MATS) orvik.transpose(x, acc); }),
+    'orvik transpose, arrays in module memory': many(() => { for (const x of MATS_HERE) orvik.transpose(x, accHere); }),
+    'gl-matrix mat4.transpose': many(() => { for (const x of MATS) glMat4.transpose(acc, x); }),
+    'wgpu-matrix mat4d.transpose': many(() => { for (const x of MATS) mat4d.transpose(x, acc); }),
+}, ...SMALL);
 row('64 inverses', {
     'orvik affineInverse': many(() => { for (const x of MATS) orvik.affineInverse(x, acc); }),
     'orvik affineInverse, arrays in module memory': many(() => { for (const x of MATS_HERE) orvik.affineInverse(x, accHere); }),
@@ -211,4 +264,5 @@ console.log(`${'case (ns per element)'.padEnd(28)} ${'orvik'.padEnd(42)} ${'ns'.
 for (const [what, k, t, p, pt, ratio] of rows) {
     console.log(`${what.padEnd(28)} ${k.padEnd(42)} ${t.toFixed(2).padStart(8)}   ${p.padEnd(36)} ${pt.toFixed(2).padStart(8)}  ${ratio.toFixed(2)}`);
 }
+console.log(gpuLine);
 if (Number.isNaN(sink)) console.log('');

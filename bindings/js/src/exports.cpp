@@ -1,5 +1,3 @@
-#include "orvik_kernel/internal/strict_fp.hpp"
-
 // The functions the JavaScript layer calls: plain C functions over the
 // module's linear memory, each taking the addresses of its arrays. No object
 // crosses the boundary and nothing is allocated per call, so a call costs
@@ -16,7 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "catalogue.hpp"
+#include "orvik_catalogue/catalogue.hpp"
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/internal/portable_math.hpp"
 #include "orvik_kernel/orvik_kernel.hpp"
@@ -112,9 +110,6 @@ ORVIK_EXPORT int orvik_hom_vec4_index_message(char* buf, std::size_t size, std::
 }
 
 // Points and the metric.
-ORVIK_EXPORT double orvik_fs_distance(const double* a, const double* b) { return ok::fsDistance(point(a), point(b)); }
-ORVIK_EXPORT double orvik_w_from_distance(double s, double r) { return ok::wFromDistance(s, r); }
-ORVIK_EXPORT double orvik_s_from_w(double w, double r) { return ok::sFromW(w, r); }
 ORVIK_EXPORT double orvik_norm(const double* p) { return point(p).norm(); }
 ORVIK_EXPORT void orvik_normalize(const double* p, double* out) { put(out, point(p).normalize()); }
 ORVIK_EXPORT double orvik_dot(const double* a, const double* b) { return point(a).dot(point(b)); }
@@ -135,6 +130,9 @@ ORVIK_EXPORT int orvik_pick_best_card(const double* p) { return static_cast<int>
 // the JavaScript side hands it a destination apart from both operands, so
 // the product goes there directly, without the temporary and its copy.
 ORVIK_EXPORT void orvik_mul(const double* a, const double* b, double* out) { ok::detail::pgl4MulInto(out, a, b); }
+ORVIK_EXPORT void orvik_from_row_major(const double* rows, double* out) {
+    put(out, ok::PGL4::fromRowMajor(*reinterpret_cast<const double (*)[4][4]>(rows)));
+}
 ORVIK_EXPORT void orvik_transpose(const double* m, double* out) { put(out, matrix(m).transpose()); }
 ORVIK_EXPORT void orvik_apply(const double* m, const double* v, double* out) { put(out, matrix(m).apply(point(v))); }
 ORVIK_EXPORT double orvik_det(const double* m) { return matrix(m).det(); }
@@ -146,27 +144,6 @@ ORVIK_EXPORT double orvik_inverse_residual(const double* m, const double* x) {
     return matrix(m).inverseResidual(matrix(x));
 }
 ORVIK_EXPORT void orvik_affine_inverse(const double* m, double* out) { put(out, matrix(m).affineInverse()); }
-ORVIK_EXPORT void orvik_translate(double x, double y, double z, double* out) { put(out, ok::pglTranslate(x, y, z)); }
-ORVIK_EXPORT void orvik_scale(double x, double y, double z, double* out) { put(out, ok::pglScale(x, y, z)); }
-/// `plane` indexes the rotations in the order Z, XY, XZ, YZ, XW, YW, ZW.
-ORVIK_EXPORT void orvik_rotate(int plane, double angle, double* out) {
-    using Rotation = ok::PGL4 (*)(double) noexcept;
-    static constexpr Rotation rotations[] = {ok::pglRotateZ,  ok::pglRotateXY, ok::pglRotateXZ, ok::pglRotateYZ,
-                                             ok::pglRotateXW, ok::pglRotateYW, ok::pglRotateZW};
-    put(out, rotations[plane](angle));
-}
-ORVIK_EXPORT void orvik_perspective(double fovy, double aspect, double z_near, double z_far, double* out) {
-    put(out, ok::pglPerspective(fovy, aspect, z_near, z_far));
-}
-ORVIK_EXPORT void orvik_compute_resonance(const double* a, double* out) {
-    put(out, ok::computeResonance(matrix(a)));
-}
-ORVIK_EXPORT void orvik_compute_projector(const double* jc, double delta, double* out) {
-    put(out, ok::computeProjector(matrix(jc), delta));
-}
-ORVIK_EXPORT void orvik_deformed_tensor_product(const double* x, const double* y, double epsilon, double* out) {
-    put(out, ok::deformedTensorProduct(matrix(x), matrix(y), epsilon));
-}
 
 // Batches, on arrays in the module's memory; n counts elements (points,
 // matrices or results), as the library's spans do.
@@ -194,6 +171,9 @@ ORVIK_EXPORT void orvik_mul_parent_batch(const double* parent, const double* chi
                                          std::size_t n_out) {
     ok::mulBatch(matrix(parent), matrices(children, n_in), matrices(out, n_out));
 }
+ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* out, std::size_t n_out) {
+    ok::detBatch(matrices(in, n_in), {out, n_out});
+}
 ORVIK_EXPORT void orvik_geodesic_distance_batch(const double* p, std::size_t n_p, const double* q, std::size_t n_q,
                                                double* out, std::size_t n_out) {
     ok::geodesicDistanceBatch(points(p, n_p), points(q, n_q), {out, n_out});
@@ -214,8 +194,45 @@ ORVIK_EXPORT void orvik_geodesic_interpolate_batch(const double* p, std::size_t 
                                                   double t, double* out, std::size_t n_out) {
     ok::geodesicInterpolateBatch(points(p, n_p), points(q, n_q), t, points(out, n_out));
 }
-ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* out, std::size_t n_out) {
-    ok::detBatch(matrices(in, n_in), {out, n_out});
+
+// Picking: a ray is 8 numbers, origin then direction; a hit 3, t, u, v.
+namespace {
+ok::GeodesicRay rayOf(const double* r) { return ok::GeodesicRay{point(r), point(r + 4)}; }
+void putHit(double* out, const ok::RayHit& h) {
+    out[0] = h.t;
+    out[1] = h.u;
+    out[2] = h.v;
+}
+}  // namespace
+ORVIK_EXPORT void orvik_camera_ray(const double* view, const double* projection, double x, double y, double* out) {
+    const ok::GeodesicRay r = ok::cameraRay(matrix(view), matrix(projection), x, y);
+    put(out, r.origin);
+    put(out + 4, r.direction);
+}
+ORVIK_EXPORT void orvik_geodesic_ray_point(const double* ray, double t, double* out) {
+    put(out, ok::geodesicRayPoint(rayOf(ray), t));
+}
+ORVIK_EXPORT double orvik_geodesic_ray_ball(const double* ray, const double* center, double radius) {
+    return ok::geodesicRayBall(rayOf(ray), point(center), radius);
+}
+ORVIK_EXPORT void orvik_geodesic_ray_triangle(const double* ray, const double* abc, double* out) {
+    putHit(out, ok::geodesicRayTriangle(rayOf(ray), point(abc), point(abc + 4), point(abc + 8)));
+}
+/// Writes the hit to out and returns the triangle's index, −1 for none (a
+/// double, so that an index past 2³¹ keeps its value).
+ORVIK_EXPORT double orvik_geodesic_ray_mesh(const double* ray, const double* vertices, std::size_t n_vertices,
+                                            const std::uint32_t* indices, std::size_t n_indices, double* out) {
+    const ok::MeshRayHit h = ok::geodesicRayMesh(rayOf(ray), points(vertices, n_vertices), {indices, n_indices});
+    putHit(out, h.hit);
+    return h.triangle == SIZE_MAX ? -1.0 : static_cast<double>(h.triangle);
+}
+ORVIK_EXPORT int orvik_ball_in_view(const double* view, const double* projection, const double* center, double radius) {
+    return ok::ballInView(matrix(view), matrix(projection), point(center), radius) ? 1 : 0;
+}
+ORVIK_EXPORT void orvik_ball_in_view_batch(const double* view, const double* projection, const double* centers,
+                                           std::size_t n_centers, const double* radii, std::size_t n_radii,
+                                           std::uint8_t* out, std::size_t n_out) {
+    ok::ballInViewBatch(matrix(view), matrix(projection), points(centers, n_centers), {radii, n_radii}, {out, n_out});
 }
 ORVIK_EXPORT void orvik_batch_to_gpu(const double* in, std::size_t n_in, float* out, std::size_t n_out) {
     og::batchToGpu(points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
@@ -248,77 +265,33 @@ void put(double* out, const ok::GeodesicState& y) { *reinterpret_cast<ok::Geodes
 void put(double* out, const ok::QuaternionPair& q) { *reinterpret_cast<ok::QuaternionPair*>(out) = q; }
 }  // namespace
 
-ORVIK_EXPORT void orvik_pgl_geodesic_translate(const double* p, const double* v, double angle, double* out) {
-    put(out, ok::pglGeodesicTranslate(point(p), point(v), angle));
-}
-ORVIK_EXPORT void orvik_pgl_geodesic_translate_meters(const double* p, const double* v, double s, double r,
-                                                       double* out) {
-    put(out, ok::pglGeodesicTranslateMeters(point(p), point(v), s, r));
-}
-ORVIK_EXPORT void orvik_geodesic_exp(const double* p, const double* v, double* out) {
-    put(out, ok::geodesicExp(point(p), point(v)));
-}
-ORVIK_EXPORT void orvik_geodesic_log(const double* p, const double* q, double* out) {
-    put(out, ok::geodesicLog(point(p), point(q)));
-}
-ORVIK_EXPORT double orvik_geodesic_distance(const double* p, const double* q) {
-    return ok::geodesicDistance(point(p), point(q));
-}
-ORVIK_EXPORT double orvik_s3_distance(const double* p, const double* q) { return ok::s3Distance(point(p), point(q)); }
-ORVIK_EXPORT void orvik_geodesic_interpolate(const double* p, const double* q, double t, double* out) {
-    put(out, ok::geodesicInterpolate(point(p), point(q), t));
-}
-ORVIK_EXPORT void orvik_pgl_from_quaternions(const double* l, const double* r, double* out) {
-    put(out, ok::pglFromQuaternions(point(l), point(r)));
-}
-ORVIK_EXPORT void orvik_quaternions_of(const double* m, double* out) { put(out, ok::quaternionsOf(matrix(m))); }
-ORVIK_EXPORT void orvik_pgl_interpolate(const double* a, const double* b, double t, double* out) {
-    put(out, ok::pglInterpolate(matrix(a), matrix(b), t));
-}
-ORVIK_EXPORT void orvik_pgl_orthonormalize(const double* m, double* out) { put(out, ok::pglOrthonormalize(matrix(m))); }
-ORVIK_EXPORT void orvik_pgl_look_at(const double* eye, const double* forward, const double* up, double* out) {
-    put(out, ok::pglLookAt(point(eye), point(forward), point(up)));
-}
-// Picking: a ray is 8 numbers, origin then direction; a hit 3, t, u, v.
-ok::GeodesicRay rayOf(const double* r) { return ok::GeodesicRay{point(r), point(r + 4)}; }
-ORVIK_EXPORT void orvik_camera_ray(const double* view, const double* projection, double x, double y, double* out) {
-    const ok::GeodesicRay r = ok::cameraRay(matrix(view), matrix(projection), x, y);
-    put(out, r.origin);
-    put(out + 4, r.direction);
-}
-ORVIK_EXPORT void orvik_geodesic_ray_point(const double* ray, double t, double* out) {
-    put(out, ok::geodesicRayPoint(rayOf(ray), t));
-}
-ORVIK_EXPORT double orvik_geodesic_ray_ball(const double* ray, const double* center, double radius) {
-    return ok::geodesicRayBall(rayOf(ray), point(center), radius);
-}
-ORVIK_EXPORT void orvik_geodesic_ray_triangle(const double* ray, const double* abc, double* out) {
-    const ok::RayHit h = ok::geodesicRayTriangle(rayOf(ray), point(abc), point(abc + 4), point(abc + 8));
-    out[0] = h.t;
-    out[1] = h.u;
-    out[2] = h.v;
-}
-ORVIK_EXPORT int orvik_ball_in_view(const double* view, const double* projection, const double* center, double radius) {
-    return ok::ballInView(matrix(view), matrix(projection), point(center), radius) ? 1 : 0;
-}
-ORVIK_EXPORT void orvik_geodesic_flow(const double* y, double t, double* out) {
-    put(out, ok::geodesicFlow(state(y), t));
-}
+// The free functions of points, matrices, geodesic states and doubles, one
+// line each, written from their declarations by tools/api/api.py.
+#include "functions.inc"
+
 /// The library's own arc sine, which the motions use: the digest of the
 /// motions hashes it directly.
 ORVIK_EXPORT double orvik_portable_asin(double x) { return ok::internal::portableAsin(x); }
 
-// The host steps of the geodesic and the idempotent shaders.
-ORVIK_EXPORT void orvik_cpu_geodesic_rk4_step(const double* y, double dt, double* out) {
-    put(out, og::cpuGeodesicRk4Step(state(y), dt));
+// The single-precision vector primitives: the lanes arrive as doubles and are
+// rounded to float to nearest, ties to even, as a C++ caller's conversion does.
+namespace {
+ok::F32x4 lanes(const double* v) {
+    return ok::f32x4(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                     static_cast<float>(v[3]));
 }
+}  // namespace
+ORVIK_EXPORT float orvik_simd_dot4(const double* a, const double* b) { return ok::simdDot4(lanes(a), lanes(b)); }
+ORVIK_EXPORT void orvik_simd_normalize3(const double* v, double* out) {
+    const ok::F32x4 r = ok::simdNormalize3(lanes(v));
+    for (int k = 0; k < 4; ++k) out[k] = r[k];
+}
+
+// The host steps of the geodesic and the idempotent shaders.
 ORVIK_EXPORT void orvik_cpu_geodesic_rk4_batch(double dt, const double* in, std::size_t n_in, double* out,
                                                std::size_t n_out) {
     og::cpuGeodesicRk4Batch(dt, {reinterpret_cast<const ok::GeodesicState*>(in), n_in},
                             {reinterpret_cast<ok::GeodesicState*>(out), n_out});
-}
-ORVIK_EXPORT void orvik_cpu_idempotent_newton_step(const double* m, double* out) {
-    put(out, og::cpuIdempotentNewtonStep(matrix(m)));
 }
 ORVIK_EXPORT void orvik_cpu_idempotent_newton_batch(const double* in, std::size_t n_in, double* out,
                                                     std::size_t n_out) {
@@ -355,4 +328,5 @@ ORVIK_EXPORT void* orvik_alloc(std::size_t bytes) { return std::aligned_alloc(16
 ORVIK_EXPORT void orvik_free(void* p) { std::free(p); }
 
 ORVIK_EXPORT double orvik_w_eps() { return ok::W_EPS; }
+ORVIK_EXPORT double orvik_zero_norm_eps() { return ok::ZERO_NORM_EPS; }
 ORVIK_EXPORT double orvik_r_tolmera_km() { return ok::R_TOLMERA_KM; }

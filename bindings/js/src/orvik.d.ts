@@ -12,14 +12,33 @@
 // last argument, writes it and returns it; without one it returns a new array.
 // A wrong array type or length is a TypeError, raised before any computation.
 
+// What a value is, for the type checker only: a point and a matrix carry
+// different optional brands, so one is never passed for the other (mul(p, p)
+// does not type-check), while a plain Float64Array is still either.
+declare const kind: unique symbol;
 /** A homogeneous point of RP³: Float64Array(4), (x, y, z, w). Any four numbers are a valid value. */
-export type HomVec4 = Float64Array;
+export type HomVec4 = Float64Array & { readonly [kind]?: 'HomVec4' };
 /** A projective transformation: Float64Array(16), entry (row, col) at index col·4 + row (column order). */
-export type PGL4 = Float64Array;
+export type PGL4 = Float64Array & { readonly [kind]?: 'PGL4' };
 
-/** Magnitude of w below which a point is taken to lie at infinity; the library's customary tolerance. */
+/**
+ * Magnitude of w below which `cartesian3` treats a point as lying at
+ * infinity; also the library's customary tolerance for computed results.
+ */
 export const W_EPS: number;
-/** Radius of the world sphere in kilometres; pass 1000 × R_TOLMERA_KM as `RMeters`. */
+/**
+ * Euclidean norm below which (strictly) a vector counts as the zero vector:
+ * `normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
+ * infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
+ * fs_distance_batch compares its f32 norms with the same value.
+ */
+export const ZERO_NORM_EPS: number;
+/**
+ * Radius of the world sphere, in kilometres, unlike every function of the
+ * library, which takes metres. No operation reads it; a host passes
+ * 1000 × R_TOLMERA_KM = 5 838 400 m as `R_meters`. One radian of fsDistance
+ * is then 2·R = 11 676 800 m of world.
+ */
 export const R_TOLMERA_KM: number;
 /** Whether acos, cos, sin and pow are the library's own portable functions (always true in this package), so that results match the native library to the bit. */
 export const portableMath: boolean;
@@ -31,7 +50,7 @@ export type AffineCard = 0 | 1 | 2 | 3;
 
 // ---------------------------------------------------------------- points and the metric
 
-/** Returns the point (x, y, z, w), stored unchanged. */
+/** Returns the point (X, Y, Z, W), stored unchanged. */
 export function homVec4(x: number, y: number, z: number, w: number, dst?: HomVec4): HomVec4;
 /** Returns the point (x, y, z, 1) of the ordinary chart. */
 export function fromCartesian(x: number, y: number, z: number, dst?: HomVec4): HomVec4;
@@ -39,83 +58,334 @@ export function fromCartesian(x: number, y: number, z: number, dst?: HomVec4): H
 export function homVec4Get(p: HomVec4, i: number): number;
 /** Sets coordinate `i` of `p` and returns `p`; an index past 3 is a RangeError with the library's report. */
 export function homVec4Set(p: HomVec4, i: number, value: number): HomVec4;
-/** Returns the Fubini–Study distance between a and b in radians, in [0, π/2]; 0 when either has norm below 1e-15. */
+/**
+ * Returns the Fubini–Study distance between the points named by a and b, in
+ * radians, in [0, π/2]: acos(min(|a·b| / (‖a‖·‖b‖), 1)).
+ * A representative with norm below 1e-15 is at distance 0 from everything,
+ * and a NaN ratio (NaN or infinite coordinates) gives 0 as well.
+ * In metres on a world of radius R_meters: 2·R_meters·fsDistance(a, b), as
+ * a world distance s is the angle s / (2·R_meters) (wFromDistance).
+ */
 export function fsDistance(a: HomVec4, b: HomVec4): number;
-/** Returns the w that puts a point at world distance `sMeters` on a sphere of radius `RMeters`. */
+/**
+ * Returns W = cos(s_meters / (2·R_meters)), the fourth coordinate of the
+ * point of S³ at world distance s_meters from the pole. Not clamped. Both
+ * arguments in metres (R_meters = 1000 × R_TOLMERA_KM for that world).
+ */
 export function wFromDistance(sMeters: number, RMeters: number): number;
-/** Returns the world distance in metres for `W` on a sphere of radius `RMeters`; the inverse of wFromDistance. */
+/**
+ * Returns the world distance (2·R_meters)·acos(W), in metres, in
+ * [0, 2π·R_meters]. W is clamped to [−1, 1] (upper bound first); NaN counts as 1.
+ * R_meters in metres (1000 × R_TOLMERA_KM for that world).
+ */
 export function sFromW(W: number, RMeters: number): number;
-/** Returns the Euclidean norm of all four coordinates, without rescaling. */
+/**
+ * Returns the Euclidean norm of all four coordinates, √(((x² + y²) + z²) + w²),
+ * without rescaling: coordinates near the overflow limit give +∞.
+ */
 export function norm(p: HomVec4): number;
-/** Returns p divided by its norm (same sign), or (0, 0, 0, 1) when the norm is below 1e-15. */
+/**
+ * Returns the point divided by its norm (a representative on S³ with the
+ * same sign), or (0, 0, 0, 1) when the norm is below 1e-15.
+ */
 export function normalize(p: HomVec4, dst?: HomVec4): HomVec4;
-/** Returns the dot product in R⁴, each product rounded and the sum formed left to right. */
+/**
+ * Returns the Euclidean dot product in R⁴, each product rounded and the
+ * sum formed left to right: ((x·x' + y·y') + z·z') + w·w'.
+ */
 export function dot(a: HomVec4, b: HomVec4): number;
-/** Returns (x/w, y/w, z/w); for |w| < W_EPS the unit direction (x, y, z)/‖p‖, or (0, 0, 0) when ‖p‖ < 1e-15. */
+/**
+ * Returns the Cartesian coordinates (x/w, y/w, z/w).
+ * When |w| < W_EPS the point is treated as lying at infinity and its unit
+ * direction (x, y, z)/‖p‖ is returned instead (‖p‖ over all four
+ * coordinates), or (0, 0, 0) when ‖p‖ < 1e-15.
+ */
 export function cartesian3(p: HomVec4, dst?: Float64Array): Float64Array;
-/** Returns whether a and b name the same projective point: |a·b| / (‖a‖·‖b‖) > 1 − tol. */
+/**
+ * Returns whether this point and b name the same projective point:
+ * |a·b| / (‖a‖·‖b‖) > 1 − tol. False when either norm is below tol, and
+ * for NaN input. The sign of either representative does not matter.
+ */
 export function isSamePoint(a: HomVec4, b: HomVec4, tol: number): boolean;
-/** Returns isSamePoint(−b, tol), which equals isSamePoint(b, tol): the comparison ignores sign. */
+/**
+ * Returns isSamePoint(−b, tol). Since the comparison ignores sign, this is
+ * always equal to isSamePoint(b, tol): it asks whether b represents the
+ * same projective point, not whether it is the antipode on S³.
+ */
 export function isAntipodalTo(a: HomVec4, b: HomVec4, tol: number): boolean;
-/** Returns the chart of the coordinate with the largest magnitude; ties go to the earlier of W, X, Y, Z. */
+/**
+ * Returns the chart whose coordinate has the largest magnitude; ties go
+ * to the earlier card in the order W, X, Y, Z, so the zero vector gives UW.
+ */
 export function pickBestCard(p: HomVec4): AffineCard;
 
 // ---------------------------------------------------------------- transformations
 
-/** Returns the identity matrix. */
+/** Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere. */
 export function identity(dst?: PGL4): PGL4;
-/** Returns entry (row, col) of m; an index past 3 is a RangeError with the library's report. */
+/**
+ * Returns the entry in `row` and `col`, data[col·4 + row].
+ * A row or column outside 0..3 stops the program with an
+ * index-out-of-bounds report; it is never undefined behaviour.
+ *
+ * An index past 3 is a RangeError with the library's report.
+ */
 export function pgl4Get(m: PGL4, row: number, col: number): number;
-/** Sets entry (row, col) of m and returns m; an index past 3 is a RangeError with the library's report. */
+/**
+ * Stores `val` at (row, col) and changes nothing else. Bounds as in `get`.
+ *
+ * Returns m. An index past 3 is a RangeError with the library's report.
+ */
 export function pgl4Set(m: PGL4, row: number, col: number, value: number): PGL4;
-/** Returns the product a·b: b applied first, then a. `dst` may be a or b. */
+/**
+ * Returns the product a·b, which applies b first. Entry (row, col) is the
+ * sum over k = 0..3 of a(row, k)·b(k, col), from +0.0, in that order.
+ * Usable in constant expressions, with the same bits as at run time.
+ * For many products, mulBatch (orvik_kernel/batches.hpp) gives the same
+ * bits with lanes across matrices, for pairs or for one parent with many
+ * children, and costs less per product than a loop over this call.
+ *
+ * `dst` may be a or b.
+ */
 export function mul(a: PGL4, b: PGL4, dst?: PGL4): PGL4;
-/** Returns m·v, not dehomogenised. */
+/**
+ * Returns M·v without dehomogenising: coordinate r is
+ * ((m(r,0)·x + m(r,1)·y) + m(r,2)·z) + m(r,3)·w, summed from +0.0.
+ * Inline; its roundings are guarded against the includer's
+ * floating-point flags, and the guards keep the compiler from
+ * vectorising a loop of calls across points. For many points under one
+ * matrix, applyBatch (orvik_kernel/batches.hpp) gives the same bits in
+ * vector code chosen for the CPU at run time.
+ */
 export function apply(m: PGL4, v: HomVec4, dst?: HomVec4): HomVec4;
-/** Returns the transpose of m. */
+/** Returns the transpose, an exact copy with each off-diagonal pair swapped. */
 export function transpose(m: PGL4, dst?: PGL4): PGL4;
-/** Returns whether inverseResidual(m, x) < tol, strictly; false when the residual or tol is NaN: the check to make on what inverse and affineInverse return. */
+/**
+ * Returns the matrix whose entry (row, col) is m[row][col]: a transposing
+ * copy from a row-major table, with no arithmetic.
+ *
+ * `rows` is a Float64Array(16) (or any 16 numbers) row after row: entry (r, c) at index r·4 + c.
+ */
+export function fromRowMajor(rows: Float64Array, dst?: PGL4): PGL4;
+/**
+ * Returns whether inverseResidual(x) < tol, strictly; false when the
+ * residual or `tol` is NaN. This is the check to make on the result of
+ * `inverse` and `affineInverse`. Compiled out of line with the library's
+ * floating-point flags, so the caller's -ffast-math cannot turn a NaN
+ * residual into a pass.
+ */
 export function inverseResidualBelow(m: PGL4, x: PGL4, tol: number): boolean;
-/** Returns whether all four coordinates of a point are finite (false for any NaN or ±∞). */
+/**
+ * Returns whether all four coordinates are finite: false when any is NaN
+ * or ±∞. Compiled out of line with the library's floating-point flags,
+ * so it still sees NaN when the caller's unit is built with -ffast-math
+ * or -ffinite-math-only, where std::isnan and `v != v` are folded to
+ * false.
+ *
+ * Returns whether all 16 entries are finite: false when any is NaN or
+ * ±∞, as in the results that `affineInverse`, `pglPerspective` and a
+ * rotation by a non-finite angle give for input they cannot serve.
+ * Compiled out of line with the library's floating-point flags, so it
+ * still sees NaN when the caller's unit is built with -ffast-math or
+ * -ffinite-math-only, where std::isnan and `v != v` are folded to false.
+ */
 export function isFinite(p: HomVec4): boolean;
 /** Returns whether all 16 entries of a matrix are finite, as a check on affineInverse, pglPerspective and the motions, which give NaN for input they cannot serve. */
 export function isFinite(m: PGL4): boolean;
-/** Returns the determinant of m. */
+/**
+ * Returns the determinant by Laplace expansion along row 0,
+ * ((t0 − t1) + t2) − t3 with t_c = m(0,c)·minor(0,c), each 3×3 minor
+ * expanded along its first row. Usable in constant expressions, with the
+ * same bits as at run time. At run time one call per matrix; for many
+ * matrices detBatch (orvik_kernel/batches.hpp) gives the same bits with
+ * the lanes of a vector across matrices, as a compiler does for a plain
+ * loop, several times faster than a loop over det.
+ */
 export function det(m: PGL4): number;
-/** Returns m scaled to determinant ±1 (the same projective map). */
+/**
+ * Returns the matrix scaled by |det|^(−1/4), so that its determinant is
+ * ±1 with the sign kept; unchanged when |det| < 1e-15, all NaN for a NaN
+ * determinant.
+ */
 export function normalizeDet(m: PGL4, dst?: PGL4): PGL4;
-/** Returns the inverse of m by Newton–Schulz iteration, stopping at residual `delta` or after `maxIter` steps (an integer in [0, 2³² − 1]). */
+/**
+ * Returns the Newton–Schulz approximation of (M + delta·I)⁻¹ after at most
+ * `max_iter` steps X ← X·(2I − M_reg·X), starting from M_regᵀ/‖M_reg‖²_F and
+ * stopping once max|M_reg·X − I| < 1e-12. Never reports non-convergence.
+ *
+ * How many steps a matrix needs: the eigenvalues of M_reg·X₀ are
+ * σᵢ²/‖M_reg‖²_F, the smallest 1/r² with r = ‖M_reg‖_F/σ_min (between κ₂
+ * and 2κ₂ for a 4×4 matrix). Each step squares every 1 − λ, so after k
+ * steps the slowest 1 − λ is about exp(−2ᵏ/r²), below 1e-12 once
+ * k > 2·log₂ r + log₂ ln 10¹² = 2·log₂ r + 4.8. Measured with
+ * tools/inverse_steps, the stop came after ⌈2·log₂ r + 4.8⌉ steps, or one
+ * fewer, on every engine matrix tried, so a cap of ⌈2·log₂ κ₂⌉ + 8 covers
+ * them with a step to spare: identity and rotations 7, pglScale(2, 3, 4)
+ * 10, pglPerspective(0.75, 4/3, 0.5, 12) 12, translations by (10, 20, 30)
+ * 26, by 100 32, by 1000 45, and
+ * pglTranslate(10, 20, 30)·pglRotateZ(0.5)·pglScale(2, 2, 2) 24. A few
+ * steps short of the count the residual is still near 1: the iterate is
+ * no rough inverse. Choose
+ * the cap from the rule, check with inverseResidual, and for an affine
+ * matrix prefer affineInverse, which needs no steps at all.
+ */
 export function inverse(m: PGL4, delta: number, maxIter: number, dst?: PGL4): PGL4;
-/** Returns the residual of x as an inverse of m, as `inverse` tests it; NaN when any entry of m·x is NaN. */
+/**
+ * Returns max|M·x − I| over the 16 entries, with M·x formed by `mul`: the
+ * residual that `inverse` tests, in one call (for inverse(delta, n) with
+ * delta ≠ 0, pass M + delta·I to see the iteration's own residual). NaN
+ * when any entry of M·x is NaN. To decide whether x is usable, ask
+ * inverseResidualBelow: in a unit built with -ffast-math a NaN residual
+ * can pass `inverseResidual(x) < tol`.
+ */
 export function inverseResidual(m: PGL4, x: PGL4): number;
-/** Returns the inverse of an affine m in closed form: finite in all 16 entries, or NaN in all 16 when singular. */
+/**
+ * Returns the exact-formula inverse of an affine matrix, one whose bottom
+ * row is (0, 0, 0, 1): [A t; 0 1]⁻¹ = [A⁻¹ −A⁻¹t; 0 1].
+ *
+ * Fixed operation order, so the result repeats bit for bit: with aᵢⱼ the
+ * 3×3 block, the cofactors cᵢⱼ are each one difference of two products,
+ * c00 = a11·a22 − a12·a21, c01 = a12·a20 − a10·a22, c02 = a10·a21 − a11·a20,
+ * c10 = a02·a21 − a01·a22, c11 = a00·a22 − a02·a20, c12 = a01·a20 − a00·a21,
+ * c20 = a01·a12 − a02·a11, c21 = a02·a10 − a00·a12, c22 = a00·a11 − a01·a10;
+ * det = (a00·c00 + a01·c01) + a02·c02 (bit for bit the first-row expansion
+ * that `det` applies to its minors); (A⁻¹)ᵢⱼ = cⱼᵢ / det, each a division;
+ * translation entry i is
+ * ((0 − bᵢ0·t0) − bᵢ1·t1) − bᵢ2·t2 with b = A⁻¹; the bottom row is
+ * (+0, +0, +0, 1). So affineInverse(identity) is the identity bit for bit.
+ *
+ * Bad input gives a matrix of 16 NaN, never a crash: a bottom row other
+ * than (0, 0, 0, 1) (−0.0 counts as 0; a projective matrix is no affine
+ * one, use `inverse`), a NaN or infinite entry, a non-finite determinant,
+ * and a singular block. The block counts as singular when
+ * |det| < 1e-12·‖r0‖·‖r1‖·‖r2‖ with rᵢ the rows of A (strictly less; a zero
+ * row always), the scale-free test of `pglFromHomogeneous`: by Hadamard's
+ * inequality the ratio lies in [0, 1], 1 for orthogonal rows, so any
+ * scaling and rotation passes while rows that are dependent up to rounding
+ * do not. Blocks whose row norms overflow (entries near 1e154) count as
+ * singular too, and so does a matrix whose inverse has an entry too large
+ * for a double: the result is finite in all 16 entries or NaN in all 16,
+ * which isFinite() tells.
+ */
 export function affineInverse(m: PGL4, dst?: PGL4): PGL4;
-/** Returns the translation by (tx, ty, tz). */
+/**
+ * Returns the translation by (tx, ty, tz): the identity with column 3 set to
+ * (tx, ty, tz, 1). Directions (w = 0) are left where they are.
+ */
 export function pglTranslate(tx: number, ty: number, tz: number, dst?: PGL4): PGL4;
-/** Returns the scaling by (sx, sy, sz). */
+/**
+ * Returns diag(sx, sy, sz, 1). Zero, negative and non-finite factors are
+ * stored as given; a zero factor gives a singular matrix.
+ */
 export function pglScale(sx: number, sy: number, sz: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians about the z axis. */
+/**
+ * Returns the rotation by `angle` radians about the z axis; a positive angle
+ * turns the x axis toward the y axis. Row 0 is (c, −s, 0, 0), row 1 (s, c, 0, 0)
+ * with c = cos(angle), s = sin(angle) taken as they come: pglRotateZ(π/2)
+ * keeps the 6.12e-17 cosine, and pglRotateZ(0) stores −0.0 at flat index 4.
+ * The same bits as pglRotateXY(angle).
+ */
 export function pglRotateZ(angle: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians in the xy plane. */
+/** Returns the rotation in the x–y plane (x toward y); the same bits as pglRotateZ. */
 export function pglRotateXY(angle: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians in the xz plane. */
+/** Returns the rotation in the x–z plane (x toward z). */
 export function pglRotateXZ(angle: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians in the yz plane. */
+/** Returns the rotation in the y–z plane (y toward z). */
 export function pglRotateYZ(angle: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians in the xw plane. */
+/** Returns the rotation in the x–w plane (x toward w). */
 export function pglRotateXW(angle: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians in the yw plane. */
+/** Returns the rotation in the y–w plane (y toward w). */
 export function pglRotateYW(angle: number, dst?: PGL4): PGL4;
-/** Returns the rotation by `angle` radians in the zw plane. */
+/** Returns the rotation in the z–w plane (z toward w). */
 export function pglRotateZW(angle: number, dst?: PGL4): PGL4;
-/** Returns the perspective projection with vertical field of view `fovy` (radians), `aspect` and the two clip planes. */
+/**
+ * Returns the perspective projection for WebGPU's clip space: the eye at the
+ * origin looking down −z with +y up, a vertical field of view `fovy` radians
+ * and width/height `aspect`. A point (x, y, z, 1) with z = −z_near lands at
+ * depth 0 and one with z = −z_far at depth 1, after the division by the clip
+ * coordinate w = −z; x and y of the visible frustum land in [−1, 1].
+ *
+ * Rows: (f/aspect, 0, 0, 0), (0, f, 0, 0), (0, 0, z_far/d, (z_near·z_far)/d),
+ * (0, 0, −1, 0), computed in this order: h = fovy/2, f = cos(h)/sin(h) (the
+ * cotangent, through the same cos and sin as the rotations), d = z_near − z_far,
+ * then each entry with one rounding. Every other entry is +0.0. Swapping
+ * z_near and z_far gives the reversed depth range (near plane at 1, far at 0).
+ *
+ * As the `mvp` of `dehomogenize_vertex`, which multiplies the chart
+ * coordinates (x, y, z, 1) of each vertex, pass
+ * pgl4ToGpu(pglPerspective(...) * view * model): model acts first, then the
+ * camera's view, then the projection. Rotations of S³ belong before the
+ * shader, on the homogeneous points themselves (e.g. through the
+ * `pgl_action_batch` compute shader), since the shader picks a chart first.
+ *
+ * Arguments that describe no frustum give a matrix of 16 NaN, so that every
+ * clip position made with it is NaN and the mistake shows instead of a
+ * plausible wrong picture: any
+ * argument NaN or infinite, `fovy` outside (0, π), `aspect` ≤ 0, `z_near` ≤ 0,
+ * `z_far` ≤ 0, or z_near == z_far; !m.isFinite() tells that case, in a
+ * caller's unit built with -ffast-math too.
+ */
 export function pglPerspective(fovy: number, aspect: number, zNear: number, zFar: number, dst?: PGL4): PGL4;
-/** Returns the resonance J = a − aᵀ (no factor ½). */
+/**
+ * Returns the resonance J = a − aᵀ, twice the antisymmetric part of `a`
+ * (there is no factor ½). Entry (r, c) is a(r, c) − a(c, r), so the diagonal
+ * is exactly 0 and J(c, r) = −J(r, c) exactly for finite input.
+ */
 export function computeResonance(a: PGL4, dst?: PGL4): PGL4;
-/** Returns the regularised projector onto the null space of jc: I − jcᵀ·inverse(jc·jcᵀ + delta·I)·jc, about 2·delta·(jcᵀ·jc)⁻¹ for an invertible jc. */
+/**
+ * Returns the regularised projector Π = I − jcᵀ·(jc·jcᵀ + 2·delta·I)⁻¹·jc,
+ * which for small `delta` approximates the orthogonal projector onto the
+ * null space of `jc`.
+ *
+ * The inverse is `PGL4::inverse` of jc·jcᵀ + delta·I with the same `delta`
+ * and at most 8 steps; since `inverse` adds `delta` once more, the matrix
+ * inverted carries 2·delta on its diagonal. With an exact inverse
+ * Π = 2·delta·(jcᵀ·jc + 2·delta·I)⁻¹: a direction where jcᵀ·jc has the
+ * eigenvalue σ² is scaled by 2·delta/(σ² + 2·delta), and a null vector of
+ * `jc` is kept whatever accuracy the 8 steps reach, because `jc` removes it
+ * before the inverse acts. The products are, in order, jc·jcᵀ, jcᵀ·inv and
+ * (jcᵀ·inv)·jc, and the result is I minus the last, entry by entry.
+ * A zero `jc` gives exactly I for delta > 0 and NaN in every entry for
+ * delta = 0 (isFinite() tells); an invertible `jc` gives about
+ * 2·delta·(jcᵀ·jc)⁻¹.
+ */
 export function computeProjector(jc: PGL4, delta: number, dst?: PGL4): PGL4;
-/** Returns x·y + epsilon·(x ∘ y), ∘ the entry-wise product. */
+/**
+ * Returns the deformed product x·y + epsilon·(x ∘ y), ∘ the entry-wise
+ * product: entry k is linear[k] + (epsilon·x[k])·y[k] with linear = mul(x, y),
+ * multiplied in that order. With epsilon = 0 and finite input it is mul(x, y)
+ * exactly. The deformation term is symmetric in x and y; the product is not.
+ */
 export function deformedTensorProduct(x: PGL4, y: PGL4, epsilon: number, dst?: PGL4): PGL4;
+
+/**
+ * Returns the perspective projection with a reversed depth and no far plane,
+ * for a `depth32float` buffer cleared to 0 and the depth compare function
+ * "greater": x and y as pglPerspective's (the same bits in rows 0 and 1),
+ * depth z_near/ζ, ζ = −z/w the chart distance in front of the eye along the
+ * view axis. The near plane lands at depth 1, and the depth falls toward 0
+ * with ζ without reaching it.
+ *
+ * Rows: (f/aspect, 0, 0, 0), (0, f, 0, 0), (0, 0, 0, z_near), (0, 0, −1, 0),
+ * f the cotangent of fovy/2 formed as in pglPerspective; every other entry
+ * is +0.0. Why reversed: the standard depth 1 − z_near/ζ crowds every
+ * distant surface near 1, where floats are 2⁻²⁴ apart, so two surfaces are
+ * told apart only when z_near/ζ differs by that much; z_near/ζ itself keeps
+ * 24 bits of its own size at every distance, so depth orders points whose
+ * distances differ by about 10⁻⁷ of themselves, near or far.
+ *
+ * Both images of a point (s3_camera_vertex's two instances, e = view · p):
+ * the near one (e.z < 0, e.w > 0) lands at depth z_near/ζ in (0, 1]; the
+ * far one (e.w < 0) at a negative depth and a representative behind the eye
+ * (e.z > 0) at a negative clip w, both clipped, as pglPerspective clips
+ * them; a point at distance π/2 (e.w = 0) at depth 0 exactly, inside the
+ * clip volume but never passing "greater" against the cleared 0, so it is
+ * drawn only without a depth test.
+ *
+ * NaN in all 16 entries for the arguments pglPerspective refuses (any NaN
+ * or infinite, fovy outside (0, π), aspect ≤ 0) and for z_near ≤ 0.
+ */
+export function pglPerspectiveReversedZ(fovy: number, aspect: number, zNear: number, dst?: PGL4): PGL4;
 
 // ---------------------------------------------------------------- motions of S³
 //
@@ -131,64 +401,368 @@ export function deformedTensorProduct(x: PGL4, y: PGL4, epsilon: number, dst?: P
 export type QuaternionPair = Float64Array;
 /** A state of the geodesic flow on S³: Float64Array(8), the position q at 0–3 and the velocity v at 4–7 (its norm the angular speed). */
 export type GeodesicState = Float64Array;
-
-/** Returns the rotation of S³ that moves p by `angle` radians along its geodesic toward v (its part orthogonal to p) and fixes the orthogonal plane; a camera moves forward by composing with it. */
-export function pglGeodesicTranslate(p: HomVec4, v: HomVec4, angle: number, dst?: PGL4): PGL4;
-/** Returns pglGeodesicTranslate(p, v, sMeters / (2·RMeters)): the move by sMeters along a world of radius RMeters. */
-export function pglGeodesicTranslateMeters(p: HomVec4, v: HomVec4, sMeters: number, RMeters: number, dst?: PGL4): PGL4;
-/** Returns the unit point reached from p along v's part orthogonal to p after the arc of that part's norm; p normalised when that part is zero. */
-export function geodesicExp(p: HomVec4, v: HomVec4, dst?: HomVec4): HomVec4;
-/** Returns the tangent at p/‖p‖ toward q (taken on p's side) whose norm is geodesicDistance(p, q); the zero vector for the same point. */
-export function geodesicLog(p: HomVec4, q: HomVec4, dst?: HomVec4): HomVec4;
-/** Returns the Fubini–Study distance in [0, π/2] from the sine and cosine of the angle: a few ulp at every distance, 0 only for the same point, NaN (not 0, unlike fsDistance) for a degenerate point. Use it at short range. */
-export function geodesicDistance(p: HomVec4, q: HomVec4): number;
-/** Returns the distance on S³ between p/‖p‖ and q/‖q‖ in [0, π], without identifying a vector with its antipode. */
-export function s3Distance(p: HomVec4, q: HomVec4): number;
-/** Returns the point at fraction t of the shorter geodesic of RP³ from p to q as a unit vector; t = 0 and t = 1 give p/‖p‖ and q/‖q‖ (on p's side) bit for bit, t outside [0, 1] extrapolates. */
-export function geodesicInterpolate(p: HomVec4, q: HomVec4, t: number, dst?: HomVec4): HomVec4;
-/** Returns the rotation x ↦ l̂·x·r̂ of S³ (determinant +1), l and r normalised first. */
-export function pglFromQuaternions(l: HomVec4, r: HomVec4, dst?: PGL4): PGL4;
-/** Returns the unit quaternions (l, r) of a rotation m (l's largest coordinate positive), or NaN in all eight for anything else. */
-export function quaternionsOf(m: PGL4, dst?: QuaternionPair): QuaternionPair;
-/** Returns the rotation at fraction t between the rotations a and b at constant speed; t = 0 gives a and t = 1 gives ±b bit for bit. */
-export function pglInterpolate(a: PGL4, b: PGL4, t: number, dst?: PGL4): PGL4;
-/** Returns the rotation nearest to m (its polar factor, determinant +1) by at most 8 Newton–Schulz steps; NaN for a reflection or a matrix far from any rotation. */
-export function pglOrthonormalize(m: PGL4, dst?: PGL4): PGL4;
-/** Returns the view rotation that maps eye to (0, 0, 0, 1), forward to −z and up to +y, in the convention of pglPerspective; its inverse is its transpose. */
-export function pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
-
 /** A geodesic ray of RP³: Float64Array(8), the unit origin at 0–3 and the unit direction orthogonal to it at 4–7; its points are origin·cos t + direction·sin t for t in [0, π). */
 export type GeodesicRay = Float64Array;
 /** Where a ray meets a triangle: Float64Array(3), the ray's t and the barycentrics u, v of the second and third vertex; NaN throughout when it misses. */
 export type RayHit = Float64Array;
-
-/** Returns the ray from the eye of projection · view through (ndcX, ndcY) of the picture: a point drawn there lies on it at t equal to its distance from the eye; NaN throughout for a NaN pixel or a singular camera. */
+/** The nearest hit of a ray among a mesh's triangles: the hit and the triangle's index (its first index's position divided by 3), null when none is hit. */
+export interface MeshRayHit {
+    hit: RayHit;
+    triangle: number | null;
+}
+/**
+ * Returns the ray from the eye of the camera `projection · view` through
+ * the point (ndc_x, ndc_y) of the picture, in normalised device
+ * coordinates (x right, y up, both in [−1, 1] across the picture).
+ *
+ * A point the camera draws at (ndc_x, ndc_y) lies on this ray at t equal to
+ * its distance from the eye (geodesicDistance), in (0, π/2): the ray runs
+ * through the near images. It works for any invertible view and any
+ * invertible projection centred at the eye (pglPerspective,
+ * pglPerspectiveReversedZ), through their adjugates, never through an
+ * iterated inverse: in the eye's frame the centre of projection is
+ * c = adj(P)·(0, 0, 1, 0), the point the picture shows nowhere, and the
+ * pixel's line is spanned by c and adj(P)·(ndc_x, ndc_y, 0, 1); the
+ * direction is that point's part orthogonal to ĉ (removed twice, as in
+ * s3_motion.hpp), with the sign that gives its clip w a positive sign,
+ * and ĉ is taken with w ≥ 0. Both are carried to the world by adj(view)
+ * (negated when det(view) < 0), normalised, and the direction made
+ * orthogonal to the origin once more. For the pglLookAt view the origin is
+ * the eye itself.
+ *
+ * Pixels outside [−1, 1] give the rays outside the picture that the same
+ * camera would show on a wider screen (nothing is clamped). NaN in every
+ * coordinate of both vectors for a NaN or infinite pixel, a non-finite or
+ * singular view or projection (an adjugate image below 1e-300 or a
+ * direction parallel to the centre).
+ */
 export function cameraRay(view: PGL4, projection: PGL4, ndcX: number, ndcY: number, dst?: GeodesicRay): GeodesicRay;
-/** Returns ray.origin·cos t + ray.direction·sin t. */
+/**
+ * Returns ray.origin·cos t + ray.direction·sin t, coordinate by coordinate
+ * (one cosine and sine call). NaN in every coordinate for a NaN t.
+ */
 export function geodesicRayPoint(ray: GeodesicRay, t: number, dst?: HomVec4): HomVec4;
-/** Returns the first t in [0, π) at which the ray is within radius of center, accurate at every scale: 0 from inside, NaN when it misses or for a negative or NaN radius; a ball behind the eye is met at π minus its distance minus its radius. */
+/**
+ * Returns the first t ∈ [0, π) at which the ray is inside the ball of
+ * RP³ of angular radius `radius` around `center` (distance at most radius):
+ * 0 when the origin is inside, NaN when the ray misses it.
+ *
+ * A line of RP³ comes back: a ball behind the eye, at distance θ straight
+ * behind it, is met at t = π − θ − radius, as the camera sees its far
+ * image ahead. Formed without the arc cosine of a dot product near 1: with
+ * θ = geodesicDistance(origin, center) and τ = geodesicLog(origin, center)
+ * (a tangent whose direction is accurate at any distance), the centre is
+ * (sin θ·X, sin θ·Y, cos θ) in the frame (direction, across, origin), X and
+ * Y the parts of τ/‖τ‖ along the direction and across it. Its foot on the
+ * line is at φ = angle(|sin θ·X|, cos θ) from the origin (π minus that
+ * behind it), its distance to the line δ = angle(sin θ·Y, cos δ) with
+ * cos δ = √(cos²θ + (sin θ·X)²), angle(s, c) being the asin-or-acos of
+ * the distances, and half the chord inside the ball is w with
+ * sin(w/2) = √(sin((r + δ)/2)·sin((r − δ)/2) / cos δ): t = φ − w. So t keeps
+ * an absolute error of a few ulp of θ at every scale, from 1e-9 rad to
+ * 1 rad. Near grazing (δ close to the radius) w is steep in δ, as it is for
+ * the exact answer.
+ *
+ * A radius of π/2 or more holds every point: 0. A negative or NaN radius, a
+ * degenerate or non-finite center or ray give NaN. A radius of 0 is met
+ * only by a ray through the center (to rounding).
+ */
 export function geodesicRayBall(ray: GeodesicRay, center: HomVec4, radius: number): number;
-/** Returns where the ray meets the geodesic triangle a, b, c (either sign of the whole), accurate at every scale; NaN throughout when it misses or the triangle is degenerate. */
+/**
+ * Returns where the ray meets the geodesic triangle a, b, c: the part of the
+ * great 2-sphere through a, b, c in the cone α·a + β·b + γ·c with α, β, γ
+ * all ≥ 0 or all ≤ 0 (the signs of the vertices pick which of the
+ * triangles through those points of RP³ is meant). The line meets the
+ * 2-sphere once in RP³, at t ∈ [0, π); u and v are β/(α+β+γ) and
+ * γ/(α+β+γ) for the vectors as given, so that in a chart where a, b, c have
+ * w = 1 they are the flat barycentrics of the hit point there.
+ *
+ * Accurate at every scale: the vertices are used as given (normalising
+ * one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+ * spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
+ * μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
+ * a small triangle's edges are exact to their last bit; n's components are
+ * the 3×3 cofactors of (a, e₁, e₂). The ray meets the plane where
+ * n·(o − κ·a)·cos t + (n·d)·sin t = 0 (κ = ‖o‖/‖a‖, o − κ·a formed the same
+ * way), a dot product of small factors rather than a difference of large
+ * ones, and the barycentrics come from the same cofactors of the hit point
+ * minus κ·a ((o − κ·a) − 2sin²(t/2)·o + sin t·d). So t is within a few ulp
+ * divided by the sine of the angle between the ray and the plane, from
+ * triangles of 1e-9 rad to 1 rad, near or far (the ray's o and d are used
+ * as given too, assumed unit and orthogonal).
+ *
+ * NaN t, u, v when the ray misses, lies in the triangle's plane, or the
+ * triangle is degenerate: a vertex that is degenerate or not finite,
+ * collinear or repeated vertices (‖n‖ ≤ 1e-12·‖a‖·‖e₁‖·‖e₂‖), and for a NaN
+ * or degenerate ray. A hit on an edge counts (to rounding).
+ */
 export function geodesicRayTriangle(ray: GeodesicRay, a: HomVec4, b: HomVec4, c: HomVec4, dst?: RayHit): RayHit;
-/** Returns false only when no point of the ball can be drawn by the camera projection · view (conservative); false for a negative or NaN radius or a degenerate center. */
+/**
+ * Returns the hit of smallest t among the triangles (vertices[indices[3k]],
+ * vertices[indices[3k + 1]], vertices[indices[3k + 2]]), each as
+ * geodesicRayTriangle gives it, ties to the first triangle. Triangles are
+ * the first indices.size() / 3 whole ones; a triangle with an index past
+ * the vertices counts as a miss. No allocation.
+ *
+ * `vertices` is a Float64Array of 4 numbers per vertex, `indices` a Uint32Array of 3 per triangle; the result is { hit, triangle }, hit a RayHit and triangle null when none is hit.
+ */
+export function geodesicRayMesh(ray: GeodesicRay, vertices: Float64Array, indices: Uint32Array): MeshRayHit;
+/**
+ * Returns false only when no point of the ball of RP³ of angular radius
+ * `radius` around `center` can be drawn by the camera `projection · view`
+ * (as s3_camera_vertex draws, both representatives): true for every ball
+ * that can appear, and for some that cannot.
+ *
+ * The camera draws the points x of S³ (either representative) inside its
+ * clip volume, −w ≤ x ≤ w, −w ≤ y ≤ w, 0 ≤ z ≤ w of clip = projection ·
+ * view · x: six half-spaces n·x ≥ 0 through the origin of R⁴, their normals
+ * the rows of projection · view combined (w ± x, w ± y, z, w − z) and
+ * normalised. A ball lies wholly outside one of them when n̂·ĉ < −sin(radius)
+ * (its centre farther than the radius beyond that great sphere); the ball
+ * is in view when, for ĉ or for −ĉ, no normal has it outside, with a margin
+ * of 1e-12 for the rounding of the normals. Like the test of a sphere
+ * against a frustum's planes it keeps some balls that lie beyond an edge
+ * or a corner of the view without touching it (the guide gives the
+ * measured share); it never drops one that can be drawn.
+ *
+ * A radius of π/2 or more holds every point: true for a usable camera. A
+ * negative or NaN radius, a degenerate or non-finite centre, or a view or
+ * projection with a non-finite entry or a clip row of zeros: false.
+ */
 export function ballInView(view: PGL4, projection: PGL4, center: HomVec4, radius: number): boolean;
-/** Returns the state after time t of the geodesic flow dq/dt = v, dv/dt = −‖v‖²·q, in closed form: the exact solution against which cpuGeodesicRk4Step shows its error. */
+/**
+ * Writes visible[i] = ballInView(view, projection, centers[i], radii[i])
+ * (1 or 0) for i from 0 to n − 1 in ascending order, n the smallest of the
+ * three lengths; elements from n on are left as they were. The camera's six
+ * normals are formed once for the whole batch, the same bits as each call
+ * forms them, so each flag is the single call's.
+ *
+ * `centers` is a Float64Array of 4 numbers per ball, `radii` a Float64Array, `dst` a Uint8Array of 1 or 0 per ball.
+ */
+export function ballInViewBatch(view: PGL4, projection: PGL4, centers: Float64Array, radii: Float64Array, dst?: Uint8Array): Uint8Array;
+
+/**
+ * Returns the rotation of S³ that moves the point p by `angle` radians along
+ * its geodesic toward the direction v, and fixes pointwise the plane
+ * orthogonal to p and v.
+ *
+ * With p̂ = p/‖p‖, v⊥ v's part orthogonal to p̂ (above), û = v⊥/‖v⊥‖, and
+ * (c, h) the cosine and sine of angle/2 (one call): s = 2·(h·c), sin(angle),
+ * and k = −2·(h·h), cos(angle) − 1 without the cancellation near 0;
+ * entry (i, j) is δᵢⱼ + (s·(ûᵢ·p̂ⱼ − p̂ᵢ·ûⱼ) + k·(p̂ᵢ·p̂ⱼ + ûᵢ·ûⱼ)), each
+ * bracket formed first, the 1 added last on the diagonal. The matrix maps p̂
+ * to cos(angle)·p̂ + sin(angle)·û. Orthogonal to a few ulp for small angles,
+ * where k keeps its relative accuracy, and to about 16 ulp (max|I − MᵀM|)
+ * near a half turn, where the rounding of c² + h² counts four times. A camera moves forward by composing with
+ * it (view · transpose), a body by applying it to its points and frame.
+ *
+ * NaN in all 16 entries when p is degenerate, v is parallel to p (see
+ * above), or the angle is not finite.
+ */
+export function pglGeodesicTranslate(p: HomVec4, v: HomVec4, angle: number, dst?: PGL4): PGL4;
+/**
+ * Returns pglGeodesicTranslate(p, v, s_meters / (2·R_meters)): the move by
+ * s_meters along a world of radius R_meters, the product 2·R_meters formed
+ * first. Both in metres: R_meters = 1000 × R_TOLMERA_KM for that world.
+ */
+export function pglGeodesicTranslateMeters(p: HomVec4, v: HomVec4, sMeters: number, RMeters: number, dst?: PGL4): PGL4;
+/**
+ * Returns the unit point reached from p along the direction v after the arc
+ * θ = ‖v⊥‖ radians, v⊥ being v's part orthogonal to p̂ = p/‖p‖:
+ * cos(θ)·p̂ᵢ + sin(θ)·ûᵢ with û = v⊥/θ, and p̂ itself when θ is 0.
+ *
+ * v⊥ is not v minus a rounded multiple of p̂: with p and v scaled by powers
+ * of two as in geodesicDistance (p to a, v to 2^-k·v), it is contracted from
+ * their exactly formed bivector as in geodesicLog, t = ‖a‖²·b − (a·b)·a, so
+ * û = t/‖t‖ and θ = 2^k·(‖t‖/‖a‖²). Its direction keeps its relative
+ * accuracy however nearly v lies along p, at any size of v (a v of 1e150
+ * along p within rounding moves by the part it really has, not by the
+ * 1e134 that a subtraction would leave), and a v exactly along p leaves p̂.
+ * Within a few times 2^-53·(1 + θ) of the exact point in every
+ * coordinate, and on the sphere to a few ulp. NaN in every coordinate for a
+ * degenerate p, a non-finite v, or an arc that overflows.
+ */
+export function geodesicExp(p: HomVec4, v: HomVec4, dst?: HomVec4): HomVec4;
+/**
+ * Returns the tangent at p̂ = p/‖p‖ that points toward q and whose norm is
+ * θ = geodesicDistance(p, q): t·(θ/‖t‖) with t = q‖p‖² − (p·q)p, q taken on
+ * p's side. With p and q scaled by powers of two as
+ * in geodesicDistance, tᵢ = Σⱼ pⱼ·(pⱼqᵢ − qⱼpᵢ) over j ≠ i in ascending
+ * order, from the same exactly formed bivector, so that the direction is as
+ * accurate as the length however close the points are (within a few ulp
+ * of θ in every coordinate). The zero vector when w is zero
+ * (the same point). geodesicExp(p, geodesicLog(p, q)) is q within about
+ * 1e-15 rad (geodesicDistance). NaN in every coordinate when p or q is degenerate.
+ */
+export function geodesicLog(p: HomVec4, q: HomVec4, dst?: HomVec4): HomVec4;
+/**
+ * Returns the Fubini–Study distance of RP³ between the points named by p and
+ * q, in radians, in [0, π/2], from the sine and the cosine of the angle
+ * together. In metres: 2·R_meters·geodesicDistance(p, q), as for
+ * fsDistance.
+ *
+ * Both representatives are first scaled by powers of two (exact) to a
+ * largest coordinate in [1, 2). The sine part s is the norm of the bivector
+ * p ∧ q, its six components pᵢqⱼ − pⱼqᵢ (pairs 01, 02, 03, 12, 13, 23) each
+ * formed from exact products: the difference of the rounded products, plus
+ * the difference of their rounding errors. The cosine part is c = |p·q|.
+ * The angle is asin(s/h) when s < h/2 and acos(c/h) otherwise, with
+ * h = √(s² + c²), so that neither function is used where it is steep.
+ *
+ * The result is within a few ulp of the angle between the given doubles at
+ * every distance, down to the smallest, where fsDistance's arc cosine of a
+ * cosine near 1 returns 0 below about 1e-8 rad (0.2 m on a world of
+ * R_TOLMERA_KM). Use this one for collisions and anything at short range;
+ * fsDistance is cheaper and fine for level of detail and culling, where
+ * metres do not matter. 0 only for the same point; NaN (not 0, unlike
+ * fsDistance) when either point is degenerate.
+ */
+export function geodesicDistance(p: HomVec4, q: HomVec4): number;
+/**
+ * Returns the distance on S³ between p/‖p‖ and q/‖q‖, in radians, in
+ * [0, π] (in metres 2·R_meters times that, up to 2π·R_meters), without
+ * identifying a vector with its antipode: near π for
+ * nearly antipodal representatives. The formula of geodesicDistance with the
+ * signed cosine p·q, π − asin(s/h) when it is negative. NaN when either point
+ * is degenerate.
+ */
+export function s3Distance(p: HomVec4, q: HomVec4): number;
+/**
+ * Returns the point at fraction t of the shorter geodesic of RP³ from p to
+ * q, as a unit vector, at constant speed in t.
+ *
+ * q̂ is taken on p's side as in geodesicLog; when p·q is exactly 0 (distance
+ * π/2, where both ways are equally short) the path runs toward q as passed.
+ * For t ≤ 1/2 the point is cos(tθ)·p̂ + sin(tθ)·û with û the unit tangent at
+ * p̂ toward q̂, contracted from their accurate bivector as in geodesicLog (so
+ * that it is orthogonal to p̂ to rounding however close the points are, and
+ * an extrapolated point stays on the sphere), and θ their angle as
+ * s3Distance forms it; for t > 1/2 it is measured back from q̂ in the same
+ * way with 1 − t. So t = 0 gives p̂ and t = 1 gives q̂ bit for bit, and no sine of θ is
+ * divided by, which keeps it accurate near distance 0 (where the same point
+ * gives its start point). t outside [0, 1] extrapolates along the same
+ * geodesic. NaN in every coordinate for a degenerate point, a NaN t, or
+ * an arc t·θ (or (1 − t)·θ) that overflows: |t| beyond about 1e308/θ,
+ * an infinite t unless θ is 0.
+ */
+export function geodesicInterpolate(p: HomVec4, q: HomVec4, t: number, dst?: HomVec4): HomVec4;
+/**
+ * Returns the rotation x ↦ l̂·x·r̂ of S³, l̂ and r̂ being l and r normalised,
+ * as mul(L, R) of the matrices of left multiplication by l̂ and right
+ * multiplication by r̂ (see QuaternionPair for the storage of a quaternion).
+ * It has determinant +1; (l, r) and (−l, −r) give the same matrix, and
+ * (−l, r) its negative, the same isometry of RP³. NaN in all 16 entries when
+ * l or r is degenerate.
+ */
+export function pglFromQuaternions(l: HomVec4, r: HomVec4, dst?: PGL4): PGL4;
+/**
+ * Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m, for
+ * a rotation m: max|mᵀm − I| < W_EPS and det m > 0.
+ *
+ * The pair is read from the associate matrix A = l·rᵀ, each entry ¼ of a
+ * signed sum of four entries of m: r is the row of A with the largest norm,
+ * normalised, then l = A·r normalised. Of the two pairs (l, r) and (−l, −r)
+ * it returns the one whose l has a positive coordinate at that row, which is
+ * l's coordinate of largest magnitude (ties go to w, then x, y, z): the
+ * identity gives l = r = (0, 0, 0, 1). Anything else (a reflection, a
+ * scaled or sheared matrix, NaN) gives NaN in all eight coordinates.
+ */
+export function quaternionsOf(m: PGL4, dst?: QuaternionPair): QuaternionPair;
+/**
+ * Returns the rotation at fraction t between the rotations a and b, at
+ * constant speed: the quaternion pairs of a and b interpolated factor by
+ * factor with geodesicInterpolate, each along its shorter arc, then
+ * pglFromQuaternions.
+ *
+ * t = 0 returns a and t = 1 returns ±b bit for bit: −b (the same isometry)
+ * when exactly one of the two factors had to change sign to take the
+ * shorter way, so that the matrices run continuously in t. t outside [0, 1]
+ * extrapolates. NaN in all 16 entries when a or b is no rotation in the
+ * sense of quaternionsOf, t is NaN, or a factor's arc overflows (as in
+ * geodesicInterpolate).
+ */
+export function pglInterpolate(a: PGL4, b: PGL4, t: number, dst?: PGL4): PGL4;
+/**
+ * Returns the rotation nearest to m (its polar factor, determinant +1),
+ * scaled to the rotations' Frobenius norm of 2 first, so that any positive
+ * multiple of a rotation, a projective matrix, gives that rotation.
+ *
+ * The iteration is Newton–Schulz for the polar factor, written as a
+ * correction, X ← X + X·(½·(I − XᵀX)): matrix products only, like
+ * PGL4::inverse, so it repeats bit for bit on every machine, and the
+ * correction form adds a small term to X instead of recomputing it, which
+ * keeps the last bits. It converges quadratically when every singular value
+ * of the scaled m lies in (0, √3), which a rotation drifted by rounding
+ * always satisfies: one step removes a drift of 1e-10. It starts from
+ * X₀ = m·(2/‖m‖_F) and stops before a step once max|I − XᵀX| < 1e-15
+ * (strictly), after at most 8 steps.
+ *
+ * NaN in all 16 entries when m has a non-finite entry, det m ≤ 0 (a
+ * reflection has no nearest rotation this iteration can reach), or the
+ * iteration ends with max|I − XᵀX| ≥ 1e-12 or at a reflection (m far from
+ * any rotation: a singular value of the scaled m above √3, as m close to
+ * rank one has, changes sign in the first step).
+ */
+export function pglOrthonormalize(m: PGL4, dst?: PGL4): PGL4;
+/**
+ * Returns the view rotation of a camera at `eye` looking along `forward`
+ * with `up` above: it maps eye to the chart origin (0, 0, 0, 1), forward to
+ * −z and up to +y, in the convention of pglPerspective, so that
+ * pglPerspective(...) · pglLookAt(...) shows what an eye there sees.
+ *
+ * Rows of the matrix, in this order of construction: ê = eye/‖eye‖ (row 3);
+ * f̂, forward's part orthogonal to ê normalised, negated (row 2); û, up
+ * with its parts along ê and then f̂ removed, both twice, normalised (row 1); row 0 the unit
+ * vector that completes them to determinant +1, the cofactors of the other
+ * three rows (each a 3×3 determinant expanded along its first row, sign
+ * (−1)ⁱ), normalised. Its inverse is its transpose, the camera's frame in
+ * world coordinates.
+ *
+ * NaN in all 16 entries when eye is degenerate, forward is parallel to eye,
+ * or up is parallel to forward or eye (in the sense above).
+ */
+export function pglLookAt(eye: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
+/**
+ * Returns the state after time t of the geodesic flow dq/dt = v,
+ * dv/dt = −‖v‖²·q, in closed form: with ω = ‖v‖ and (c, s) the cosine and
+ * sine of ω·t, q' = c·q + (s/ω)·v and v' = (−(ω·s))·q + c·v, coordinate by
+ * coordinate, each product rounded before the sum. The exact solution when
+ * ‖q‖ = 1 and q·v = 0 (the flow keeps both), against which the shaders'
+ * Runge–Kutta step shows its error; for other states the speed ω is held
+ * at its initial value. ω = 0 leaves q + t·v and v. NaN wherever the input or
+ * ω·t is not finite.
+ */
 export function geodesicFlow(y: GeodesicState, t: number, dst?: GeodesicState): GeodesicState;
-/** Returns the library's own arc sine, the one the motions use, with the same bits on every platform. */
-export function portableAsin(x: number): number;
+
+/**
+ * Returns the frame of an object at `center` facing `forward` with `up`
+ * above: the rotation that carries the pole (0, 0, 0, 1) to center/‖center‖,
+ * −z to forward's unit part orthogonal to it and +y to up's, the transpose
+ * of pglLookAt(center, forward, up) with the same bits.
+ *
+ * An object keeps its vertices near the pole in this frame, where single
+ * precision resolves them to 2⁻²⁴ of their own size, and is placed in the
+ * world by it: view · frame composed in double and rounded once
+ * (modelViewToGpu) carries them to the eye without passing through world
+ * coordinates, which f32 resolves only to about 0.7 m on a world of
+ * R_TOLMERA_KM. NaN in all 16 entries where pglLookAt is.
+ */
+export function pglFrameAt(center: HomVec4, forward: HomVec4, up: HomVec4, dst?: PGL4): PGL4;
 
 // ---------------------------------------------------------------- batches
 
 /**
  * Returns a new array of `length` elements in the module's memory, 16-byte
  * aligned. Batches read and write such arrays in place (no copy); other
- * arrays are copied in and the results out. So do mul, det, apply, transpose
- * and affineInverse when every array of the call, the destination included,
- * comes from alloc() (for mul, a destination apart from both operands).
+ * arrays are copied in and the results out. So do mul and affineInverse
+ * when every array of the call, the destination included, comes from
+ * alloc() (for mul, a destination apart from both operands).
  * The array is of a subclass of Float64Array; its subarray() and slice()
- * are plain Float64Arrays. When the module's memory grows
- * (a larger alloc() or batch), earlier such views are detached: take new
- * ones with refresh(). Free them with free().
+ * are plain Float64Arrays. The array starts as zeros. When the module's
+ * memory grows (a larger alloc() or batch), earlier such views stay attached
+ * where the engine has resizable buffers (Chromium); elsewhere (Node 20)
+ * they are detached, and every function given one throws a TypeError: take
+ * a new view with refresh(). Free them with free().
  */
 export function alloc(Type: Float64ArrayConstructor, length: number): Float64Array;
 /** Returns a new Float32Array of `length` elements in the module's memory, as alloc(Float64Array, …) does. */
@@ -199,52 +773,125 @@ export function refresh<T extends Float64Array | Float32Array>(view: T): T;
 export function free(view: Float64Array | Float32Array): void;
 
 /**
- * Writes dst[i] = apply(m, points[i]) for i from 0 to n − 1; points and dst
- * hold 4 numbers per point and n is the smaller count. The rest of dst is
- * left as it was. dst may overlap points: the result is what the loop, one
- * point at a time in ascending order, leaves in the shared storage.
+ * Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
+ * n − 1 in ascending order.
  */
 export function applyBatch(m: PGL4, points: Float64Array, dst?: Float64Array): Float64Array;
-/** The host equivalent of the pgl_action_batch shader: applyBatch in double precision. */
+/**
+ * Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
+ * n − 1 in ascending order, n being the smaller of the two lengths. Elements
+ * of `output` from n on are left as they were.
+ */
 export function cpuPGLActionBatch(m: PGL4, points: Float64Array, dst?: Float64Array): Float64Array;
-/** Writes dst[i] = fsDistance(positions[i], reference) for i from 0 to n − 1, n the smaller count; positions hold 4 numbers per point. */
+/**
+ * Writes output[i] = fsDistance(positions[i], reference), in radians, for i
+ * from 0 to n − 1 in ascending order. In metres: 2·R_meters·output[i].
+ */
 export function fsDistanceBatch(positions: Float64Array, reference: HomVec4, dst?: Float64Array): Float64Array;
-/** The host equivalent of the fs_distance_batch shader: fsDistanceBatch in double precision. */
+/**
+ * Writes output[i] = fsDistance(positions[i], reference), in radians, for i
+ * from 0 to n − 1 in ascending order, n being the smaller of the two
+ * lengths. A position or reference with norm below 1e-15 gives 0. Elements of
+ * `output` from n on are left as they were. In metres: 2·R_meters·output[i]
+ * (R_meters = 1000 × R_TOLMERA_KM for that world).
+ */
 export function cpuFSDistanceBatch(positions: Float64Array, reference: HomVec4, dst?: Float64Array): Float64Array;
-/** Writes dst[i] = det(matrices[i]) for i from 0 to n − 1, n the smaller count; matrices hold 16 numbers per matrix. */
+/**
+ * Writes output[i] = matrices[i].det() for i from 0 to n − 1 in ascending
+ * order: for a scene's worth of matrices, lanes across matrices instead of
+ * one call per determinant.
+ */
 export function detBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
 /**
- * Writes dst[i] = mul(a[i], b[i]) (b[i] applied first) for i from 0 to n − 1,
- * n the smallest count; 16 numbers per matrix. When `a` holds one matrix, it
- * is a parent composed with every child instead: dst[i] = mul(a, b[i]) for
- * each matrix of b (the same products the pairwise form gives when b holds
- * one matrix too). The views may overlap in any way: the result is what the
- * loop, one product at a time in ascending order, leaves in the shared
- * storage; the parent is read before anything is written. Arrays from
- * alloc() are used in place, others copied once each way.
+ * Writes output[i] = PGL4::mul(a[i], b[i]), which applies b[i] first, for i
+ * from 0 to n − 1 in ascending order, n the smallest of the three lengths:
+ * each product the vector form of `mul`, inline, with its bits. Any overlap
+ * of the views runs as fast as separate ones.
+ *
+ * Writes output[i] = PGL4::mul(parent, children[i]) for i from 0 to n − 1 in
+ * ascending order: one parent's transformation composed with each child's
+ * local one, as a scene graph does, with the bits of `mul`. The parent is
+ * copied first, so an output over it does not change it halfway.
  */
 export function mulBatch(a: Float64Array, b: Float64Array, dst?: Float64Array): Float64Array;
-/** Writes dst[i] = geodesicDistance(p[i], q[i]), or geodesicDistance(p[i], q) when q holds a single point: the single calls' bits. */
+/**
+ * Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+ * to n − 1 in ascending order, n the smallest of the three lengths.
+ *
+ * Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+ * for i from 0 to n − 1 in ascending order: the accurate counterpart of
+ * fsDistanceBatch. The reference is copied first.
+ */
 export function geodesicDistanceBatch(p: Float64Array, q: Float64Array, dst?: Float64Array): Float64Array;
-/** Writes dst[i] = geodesicLog(p[i], q[i]), 4 numbers per point, n the smaller length. */
+/**
+ * Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
 export function geodesicLogBatch(p: Float64Array, q: Float64Array, dst?: Float64Array): Float64Array;
-/** Writes dst[i] = geodesicExp(p[i], v[i]), 4 numbers per point, n the smaller length. */
+/**
+ * Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
 export function geodesicExpBatch(p: Float64Array, v: Float64Array, dst?: Float64Array): Float64Array;
-/** Writes dst[i] = geodesicInterpolate(p[i], q[i], t), 4 numbers per point, n the smaller length. */
+/**
+ * Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+ * n − 1 in ascending order, n the smallest of the three lengths: every pair
+ * at the same fraction t, as an animation step moves a crowd.
+ */
 export function geodesicInterpolateBatch(p: Float64Array, q: Float64Array, t: number, dst?: Float64Array): Float64Array;
-/** Returns one classical Runge–Kutta step of length dt of the geodesic flow in the operation order of the geodesic_rk4_step shader, in double precision; nothing renormalised. */
+/**
+ * Returns one classical Runge–Kutta step of length dt of the geodesic flow
+ * dq/dt = v, dv/dt = −‖v‖²·q, in the order of geodesic_rk4_step: with
+ * rhs(q, v) = (v, (−‖v‖²)·q), ‖v‖² = ((vx² + vy²) + vz²) + vw², and sums and
+ * scalings member by member, k1 = rhs(y), k2 = rhs(y + k1·(0.5·dt)),
+ * k3 = rhs(y + k2·(0.5·dt)), k4 = rhs(y + k3·dt), and the result
+ * y + ((k1 + k2·2) + (k3·2 + k4))·(dt/6), each factor formed once before it
+ * scales the eight members. Nothing is renormalised: the step's error shows
+ * against orvik_kernel::geodesicFlow, the exact solution. NaN spreads.
+ */
 export function cpuGeodesicRk4Step(y: GeodesicState, dt: number, dst?: GeodesicState): GeodesicState;
-/** Writes dst[i] = cpuGeodesicRk4Step(states[i], dt) for i from 0 to n − 1, n the smaller count; 8 numbers per state. dst may be states itself but must not overlap it otherwise (TypeError). */
+/**
+ * Writes output[i] = cpuGeodesicRk4Step(input[i], dt) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths. Elements of
+ * `output` from n on are left as they were.
+ */
 export function cpuGeodesicRk4Batch(dt: number, states: Float64Array, dst?: Float64Array): Float64Array;
-/** Returns one purification step 3·P² − 2·P³ in the operation order of the idempotent_newton_step shader, in double precision. */
+/**
+ * Returns one purification step 3·P² − 2·P³ of idempotent_newton_step:
+ * P² = mul(P, P), P³ = mul(P², P) (P² on the left), then entry by entry
+ * (3·P²[k]) − (2·P³[k]). A projector (P² = P) is a fixed point; each
+ * eigenvalue λ moves to 3λ² − 2λ³.
+ */
 export function cpuIdempotentNewtonStep(p: PGL4, dst?: PGL4): PGL4;
-/** Writes dst[i] = cpuIdempotentNewtonStep(matrices[i]) for i from 0 to n − 1, n the smaller count; 16 numbers per matrix. dst may be matrices itself but must not overlap it otherwise (TypeError). */
+/**
+ * Writes output[i] = cpuIdempotentNewtonStep(input[i]) for i from 0 to
+ * n − 1 in ascending order, n being the smaller of the two lengths: the
+ * shader's matrices as PGL4 values instead of 16 floats each. Elements of
+ * `output` from n on are left as they were.
+ */
 export function cpuIdempotentNewtonBatch(matrices: Float64Array, dst?: Float64Array): Float64Array;
-/** Converts points to the GPU buffer layout, 4 f32 per point rounded to nearest (ties to even); dst must not overlap points (TypeError). */
+/**
+ * Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
+ * n − 1 in ascending order, n being the smaller of the two lengths. Elements
+ * of `output` from n on are left as they were; points from n on are ignored.
+ * Views that overlap keep this order element by element: point i is read
+ * whole before output[i] is written, so an output that begins where the
+ * points begin receives every conversion (an element is half a point), while
+ * an output further on may overwrite points not yet read.
+ */
 export function batchToGpu(points: Float64Array, dst?: Float32Array): Float32Array;
-/** Returns the point in the GPU buffer layout, each coordinate rounded to f32. */
+/**
+ * Returns the point with each coordinate converted to f32, rounded to
+ * nearest with ties to even. Magnitudes above the largest f32 become an
+ * infinity of the same sign, magnitudes below the smallest subnormal a zero
+ * of the same sign, and NaN stays NaN.
+ */
 export function homVec4ToGpu(p: HomVec4, dst?: Float32Array): Float32Array;
-/** Returns the matrix in the GPU buffer layout: element k to element k, rounded to f32, no transposition. */
+/**
+ * Returns the matrix with element k of `m.data` converted to f32 as element
+ * k of the result, for k = 0..15: no transposition, no scaling. Rounding as
+ * in `homVec4ToGpu`.
+ */
 export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
 
 /** What the s3_camera_vertex shader computes for one vertex, in double precision. */
@@ -264,16 +911,19 @@ export interface CameraVertex {
  */
 export const CAMERA_VERTEX_LAYOUT: Readonly<{ size: number; align: number; clip_position: number; eye_position: number; card: number }>;
 /**
- * Returns what the s3_camera_vertex shader computes for `position`: eye =
- * view · position, clip = projection · eye (two products, not one with the
- * product of the matrices) and eye's chart; written into `dst` when given.
+ * Returns what s3_camera_vertex computes for `position`, in double
+ * precision: eye = view.apply(position), clip = projection.apply(eye) (two
+ * products, in this order, not one with the product of the matrices), and
+ * the chart of eye's largest coordinate (ties to W, then X, then Y). The
+ * shader's odd instances are cpuS3CameraVertex(view, projection, −p). An
+ * all-zero position gives zero clip and eye positions and chart UW; the
+ * GPU draws nothing for it (clip w = 0).
  */
 export function cpuS3CameraVertex(view: PGL4, projection: PGL4, position: HomVec4, dst?: CameraVertex): CameraVertex;
 /**
- * Writes record i of dst = cpuS3CameraVertex(view, projection, points[i]) for
- * i from 0 to n − 1, n the smaller count, in the layout CAMERA_VERTEX_LAYOUT
- * gives: dst holds CAMERA_VERTEX_LAYOUT.size / 8 numbers per record, byte for
- * byte what the C++ batch writes. dst must not overlap points (TypeError).
+ * Writes output[i] = cpuS3CameraVertex(view, projection, input[i]) for i
+ * from 0 to n − 1 in ascending order, n being the smaller of the two
+ * lengths. Elements of `output` from n on are left as they were.
  */
 export function cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: Float64Array, dst?: Float64Array): Float64Array;
 /** Returns record i of a cpuS3CameraVertexBatch result; an index past the last record is a RangeError. */
@@ -284,29 +934,67 @@ export function cameraVertexAt(records: Float64Array, i: number, dst?: CameraVer
 /** The names of the bridge's WGSL texts. */
 export type WgslTextName = @WGSL_TEXT_NAMES@;
 
-/** Every WGSL text of the bridge under its constant's name, in the library's order. */
+/**
+ * Every WGSL text of the bridge, each under the name of its constant: the
+ * three preludes, the four compute texts, then the vertex texts
+ * `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+ * zero-terminated constants. The first seven entries, in this order, make up
+ * the compute module.
+ */
 export const WGSL_TEXTS: Readonly<Record<WgslTextName, string>>;
-/** Invocations per workgroup of the batch pipelines; dispatch ceil(n / WORKGROUP_SIZE) workgroups. */
+/**
+ * Invocations per workgroup of every compute pipeline except
+ * `idempotent_newton`, which uses 16.
+ */
 export const WORKGROUP_SIZE: number;
-/** The entry point of the vertex module. */
+/**
+ * The vertex entry point of `wgsl_dehomogenize_vertex`, in the vertex module
+ * (buildWgslVertexModule()); zero-terminated.
+ */
 export const VERTEX_ENTRY_POINT: string;
-/** Returns the compute module: its texts joined by line feeds, in module order. */
+/**
+ * Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
+ * wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
+ * wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
+ * line feeds, none before the first or after the last; zero-terminated like
+ * the texts. It holds the four compute entry points, which reuse bindings
+ * 0..2 of group 0: a pipeline is created for one entry point at a time. The
+ * same constant on every call.
+ */
 export function buildWgslModule(): string;
-/** Returns the vertex module: the point struct and the vertex text. */
+/**
+ * Returns the vertex module: wgsl_hom_vec4 and wgsl_dehomogenize_vertex
+ * joined by a single line feed, zero-terminated, the same constant on every
+ * call. It holds the vertex entry point and no fragment stage: a host
+ * appends its own fragment entry point, or creates a second module for it.
+ */
 export function buildWgslVertexModule(): string;
-/** Returns the names of the compute module's texts, in module order. */
+/**
+ * Returns the texts of the compute module, in module order: the first seven
+ * entries of WGSL_TEXTS, everything but the vertex texts.
+ */
 export function wgslModuleParts(): WgslTextName[];
-/** Returns the names of the vertex module's texts, in module order. */
+/**
+ * Returns the texts of the vertex module, in module order: the preludes of
+ * `wgsl_dehomogenize_vertex` (wgsl_hom_vec4), then that text.
+ */
 export function wgslVertexModuleParts(): WgslTextName[];
 
 /** The compute pipelines, numbered as in the library. */
 export const ComputePipelineKind: Readonly<@COMPUTE_PIPELINE_KINDS@>;
 /** One of the values of ComputePipelineKind. */
 export type ComputePipelineKind = @COMPUTE_PIPELINE_VALUES@;
-/** Returns the entry point of pipeline `kind`; a number that names no pipeline is a RangeError. */
+/**
+ * Returns the name of the entry point of `kind` in its text and in the
+ * compute module, as a zero-terminated constant: the enumerator's name, except
+ * "idempotent_newton_step" for idempotent_newton.
+ */
 export function entryPoint(kind: ComputePipelineKind): string;
 
-/** Returns the names of the texts that make up the module of pipeline `kind`, in module order: its text's preludes, then its text. */
+/**
+ * Returns the texts that make up the module of `kind`, in module order: the
+ * preludes of its text, then its text.
+ */
 export function pipelineModuleParts(kind: ComputePipelineKind): WgslTextName[];
 
 /** What a host needs to build one compute pipeline: the library's ComputePipelineDesc with its module(), entryPoint() and bindings(). */
@@ -325,8 +1013,19 @@ export interface ComputePipelineDesc {
     bindings: CatalogueBinding[];
 }
 
-/** Returns the descriptor of pipeline `kind`: pass `module` to device.createShaderModule and `entryPoint` to the pipeline; a number that names no pipeline is a RangeError. */
+/**
+ * Returns the catalogue entry for `kind`: its `wgsl_*` text, its
+ * workgroup size (WORKGROUP_SIZE, or 16 for idempotent_newton) and
+ * `kind` itself.
+ *
+ * A number that names no pipeline is a RangeError.
+ */
 export function computePipelineDesc(kind: ComputePipelineKind): ComputePipelineDesc;
+/**
+ * Returns the descriptors of all four kinds; element k is
+ * forKind(ComputePipelineKind(k)).
+ */
+export function allComputePipelines(): ComputePipelineDesc[];
 
 /** One buffer binding of a pipeline, as its shader declares it. */
 export interface CatalogueBinding {
@@ -435,6 +1134,55 @@ export function vertexPipelineModule(kind?: VertexPipelineKind): string;
 export function vertexBindGroupLayoutEntries(group?: number, kind?: VertexPipelineKind): BindGroupLayoutEntry[];
 /** Returns one layout per vertex input of vertex pipeline `kind` (dehomogenize_vertex unless given), in location order: each a tightly packed buffer of its own (positions and normals as GpuHomVec4). */
 export function vertexBufferLayouts(kind?: VertexPipelineKind): VertexBufferLayout[];
+
+/** What a host needs to build one vertex pipeline: the library's VertexPipelineDesc with its module(), moduleParts(), entryPoint(), bindings() and attributes(). */
+export interface VertexPipelineDesc {
+    /** The pipeline. */
+    kind: VertexPipelineKind;
+    /** The kind's own WGSL text, which needs its preludes first. */
+    shader: string;
+    /** The kind's module, a text that compiles by itself: its preludes and its text, joined by line feeds. */
+    module: string;
+    /** The names of the texts of `module`, in module order. */
+    moduleParts: WgslTextName[];
+    /** The name of the entry point in `module`. */
+    entryPoint: string;
+    /** The buffer bindings, in binding order, as the catalogue gives them. */
+    bindings: CatalogueBinding[];
+    /** The vertex inputs, in location order, as the catalogue gives them. */
+    attributes: Catalogue['vertex_pipelines'][number]['attributes'];
+}
+/**
+ * Returns the catalogue entry for `kind`: its `wgsl_*` text and `kind`.
+ *
+ * A number that names no pipeline is a RangeError.
+ */
+export function vertexPipelineDesc(kind: VertexPipelineKind): VertexPipelineDesc;
+/**
+ * Returns the descriptors of both vertex kinds; element k is
+ * VertexPipelineDesc::forKind(VertexPipelineKind(k)).
+ */
+export function allVertexPipelines(): VertexPipelineDesc[];
+/**
+ * Returns the single-precision dot product: one lane-wise SIMD multiply, then
+ * the four products summed in lane order, ((p0 + p1) + p2) + p3.
+ */
+export function simdDot4(a: Float64Array, b: Float64Array): number;
+/**
+ * Returns v divided lane-wise by its length over all four lanes, or
+ * (0, 0, 0, 1) when the squared length is below 1e-15f. The threshold is on
+ * the squared length, so vectors shorter than about 3.16e-8 already fall back.
+ *
+ * The four lanes are returned as a new Float64Array(4) (or in `dst`), each the float the library computed.
+ */
+export function simdNormalize3(v: Float64Array, dst?: Float64Array): Float64Array;
+/**
+ * Returns an approximation of 1/√x from the bit-pattern estimate refined by
+ * exactly three Newton–Raphson steps; 0 for every x ≤ 0 (−0 included).
+ * For positive normal x the relative error is at most about 3.2e-11.
+ * Subnormal x is not repaired by three steps; +∞ gives −∞ and NaN gives NaN.
+ */
+export function cordicInvSqrt(x: number): number;
 
 /** Returns the pipeline catalogue as a new plain object. */
 export function catalogue(): Catalogue;

@@ -89,7 +89,11 @@ test('NaN, infinities and signed zeros pass through as the library defines them'
     for (let k = 0; k < 16; ++k) m[k] = odd[k % 4];
     new DataView(m.buffer).setBigUint64(0, 0x7ff4000000000abcn, true); // a NaN with a payload
     assert.deepEqual(bits(orvik.transpose(orvik.transpose(m))), bits(m));
-    // Each batch gives what its single call gives, element by element.
+    // Each batch gives what its single call gives, element by element. A NaN
+    // that arithmetic makes has a sign and payload IEEE 754 and WebAssembly
+    // leave to the machine (x86's is negative, aarch64's positive, and
+    // JavaScript's single calls write the engine's own): NaN-ness is compared.
+    const same = (a) => bits(Float64Array.from(a, (x) => (Number.isNaN(x) ? NaN : x)));
     const pts = new Float64Array([...odd, 0, 0, 0, 0, 1, 2, 3, NaN, 1e308, 1e308, 1e308, 1e308]);
     const t = M();
     const ref = orvik.homVec4(0, 0, 0, 1);
@@ -97,8 +101,8 @@ test('NaN, infinities and signed zeros pass through as the library defines them'
     const distances = orvik.fsDistanceBatch(pts, ref);
     for (let i = 0; i < 4; ++i) {
         const p = pts.subarray(4 * i, 4 * i + 4);
-        assert.deepEqual(bits(applied.subarray(4 * i, 4 * i + 4)), bits(orvik.apply(t, p)));
-        assert.deepEqual(bits(distances.subarray(i, i + 1)), bits(new Float64Array([orvik.fsDistance(p, ref)])));
+        assert.deepEqual(same(applied.subarray(4 * i, 4 * i + 4)), same(orvik.apply(t, p)));
+        assert.deepEqual(same(distances.subarray(i, i + 1)), same([orvik.fsDistance(p, ref)]));
     }
     assert.ok(Number.isNaN(orvik.det(m)));
     assert.deepEqual([...orvik.homVec4ToGpu(odd)], [NaN, Infinity, -Infinity, -0]);
@@ -204,15 +208,54 @@ test('the shader texts and the pipeline catalogue are plain data from the librar
     assert.equal(cat.vertex.entry_point, orvik.VERTEX_ENTRY_POINT);
 });
 
-test('arrays from alloc() survive the growth of the module memory', () => {
+/** Whether the engine keeps views of the module's memory attached as it grows (Chromium does, Node 20 does not). */
+const stableViews = typeof WebAssembly.Memory.prototype.toResizableBuffer === 'function';
+
+test('alloc() returns zeros, as every typed array starts, also where a freed array was', () => {
+    for (const Type of [Float64Array, Float32Array]) {
+        for (let round = 0; round < 3; ++round) {
+            const v = orvik.alloc(Type, 64);
+            assert.ok(v.every((x) => Object.is(x, 0)), `${Type.name}, round ${round}`);
+            v.fill(7);
+            orvik.free(v);
+        }
+    }
+});
+
+test('no write to an array from alloc() is lost to the growth of the module memory', () => {
+    // A newcomer's sequence: the second alloc() grows the memory.
+    const m = M();
+    const input = orvik.alloc(Float64Array, 4e6);
+    const output = orvik.alloc(Float64Array, 4e6);
+    for (let i = 0; i < 8; ++i) input[i] = 1;
+    if (stableViews) {
+        assert.equal(orvik.cpuPGLActionBatch(m, input, output), output);
+        assert.deepEqual([...output.subarray(0, 4)], [...orvik.apply(m, new Float64Array([1, 1, 1, 1]))]);
+    } else {
+        assert.equal(input.length, 0, 'the second alloc() detached the first');
+        assert.throws(() => orvik.cpuPGLActionBatch(m, input, output),
+            (e) => e instanceof TypeError && /points was detached .*memory grew.*refresh\(points\)/.test(e.message));
+    }
+    orvik.free(output);
+    orvik.free(input);
+
     const here = orvik.alloc(Float64Array, 8);
     here.set([1, 2, 3, 4, 0, 0, 0, 1]);
     const out = orvik.alloc(Float64Array, 8);
-    // A copying batch larger than any before grows the memory: both views detach.
-    orvik.applyBatch(M(), new Float64Array(4 * 1_000_000));
-    assert.equal(here.length, 0, 'the view is detached');
-    assert.equal(orvik.applyBatch(M(), here, out), out, 'the batch finds both arrays by their addresses');
-    assert.deepEqual(Float64Array.from(orvik.refresh(out)), orvik.applyBatch(M(), new Float64Array([1, 2, 3, 4, 0, 0, 0, 1])));
+    // An alloc() larger than all the memory before grows it.
+    orvik.free(orvik.alloc(Float64Array, 1.2e7));
+    const expected = orvik.applyBatch(M(), new Float64Array([1, 2, 3, 4, 0, 0, 0, 1]));
+    if (stableViews) {
+        assert.deepEqual(Float64Array.from(orvik.applyBatch(M(), here, out)), expected);
+    } else {
+        assert.equal(here.length, 0, 'the view is detached');
+        // Refused whichever the argument, never read at its address nor taken for an empty array.
+        for (const call of [() => orvik.applyBatch(M(), here, orvik.refresh(out)), () => orvik.applyBatch(M(), orvik.refresh(here), out),
+            () => orvik.det(out), () => orvik.isFinite(here)]) {
+            assert.throws(call, (e) => e instanceof TypeError && /was detached .*refresh\(/.test(e.message));
+        }
+        assert.deepEqual(Float64Array.from(orvik.applyBatch(M(), orvik.refresh(here), orvik.refresh(out))), expected);
+    }
     orvik.free(out);
     orvik.free(here);
     const cases = [
@@ -307,9 +350,30 @@ test('single calls on arrays from alloc() read and write them in place, with the
     // A view detached by the memory's growth is refused, not read at offset 0.
     const d = inModule(m);
     orvik.applyBatch(M(), new Float64Array(4 * 2_000_000));
-    assert.throws(() => orvik.det(d), (e) => e instanceof TypeError && /m is detached/.test(e.message));
-    assert.throws(() => orvik.mul(M(), M(), d), (e) => e instanceof TypeError && /dst is detached/.test(e.message));
+    assert.throws(() => orvik.det(d), (e) => e instanceof TypeError && /m was detached/.test(e.message));
+    assert.throws(() => orvik.mul(M(), M(), d), (e) => e instanceof TypeError && /dst was detached/.test(e.message));
     assert.equal(orvik.det(orvik.refresh(d)), orvik.det(m));
     orvik.free(d);
+    stillWorks();
+});
+
+test('fromRowMajor reads rows; the pipeline descriptors are the catalogue entries', () => {
+    const rows = Float64Array.from({ length: 16 }, (_, k) => k + 1);
+    const m = orvik.fromRowMajor(rows);
+    for (let r = 0; r < 4; r++) for (let c = 0; c < 4; c++) assert.equal(orvik.pgl4Get(m, r, c), rows[r * 4 + c]);
+    assert.throws(() => orvik.fromRowMajor(new Float64Array(15)), TypeError);
+    const cat = orvik.catalogue();
+    assert.deepEqual(orvik.allComputePipelines(), cat.compute.map((p) => orvik.computePipelineDesc(p.value)));
+    const all = orvik.allVertexPipelines();
+    assert.equal(all.length, cat.vertex_pipelines.length);
+    for (const p of cat.vertex_pipelines) {
+        const d = orvik.vertexPipelineDesc(p.value);
+        assert.deepEqual(all[p.value], d);
+        assert.deepEqual([d.kind, d.entryPoint, d.moduleParts, d.bindings, d.attributes],
+            [p.value, p.entry_point, p.module.parts, p.bindings, p.attributes]);
+        assert.equal(d.shader, orvik.WGSL_TEXTS[p.text]);
+        assert.equal(d.module, orvik.vertexPipelineModule(p.value));
+    }
+    assert.throws(() => orvik.vertexPipelineDesc(cat.vertex_pipelines.length), /vertexPipelineDesc: 2 is no VertexPipelineKind/);
     stillWorks();
 });

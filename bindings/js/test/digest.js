@@ -177,7 +177,7 @@ export function crossPlatformDigests(orvik, POINTS, MATRICES) {
     }
     for (const a of specials) {
         motion.all(orvik.pglGeodesicTranslate(orvik.homVec4(0, 0, 0, 1), orvik.homVec4(1, 0, 0, 0), a));
-        motion.add(orvik.portableAsin(a));
+        motion.add(orvik._portableAsin(a));
     }
 
     const total = new Digest();

@@ -52,7 +52,7 @@ test('wrong arrays and arguments are TypeErrors, after which the module works', 
         ['isFinite of 8', () => orvik.isFinite(new Float64Array(8)), /Float64Array\(4\) or Float64Array\(16\), not one of length 8/],
         ['isFinite of an Array', () => orvik.isFinite([1, 2, 3, 4]), /not an Array/],
         ['inverseResidualBelow tol', () => orvik.inverseResidualBelow(M(), M(), '1e-9'), /tol must be a number, not a string/],
-        ['portableAsin', () => orvik.portableAsin(1n), /x must be a number, not a bigint/],
+        ['_portableAsin', () => orvik._portableAsin(1n), /x must be a number, not a bigint/],
     ];
     for (const [name, call, message] of cases) {
         assert.throws(call, (e) => e instanceof TypeError && message.test(e.message), name);

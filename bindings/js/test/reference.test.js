@@ -60,6 +60,20 @@ test('point operations', () => {
     c.done();
 });
 
+test('vector primitives: the inverse square root and the single-precision lanes', () => {
+    const c = new Check();
+    for (const ref of POINTS.kInvSqrtRefs) c.one(`cordicInvSqrt(${f64(ref.x)})`, orvik.cordicInvSqrt(f64(ref.x)), ref.result);
+    c.done();
+    const same = (got, bits) => bits32(got) === Number(bits) || Number.isNaN(f32(bits));
+    for (const ref of POINTS.kSimdRefs) {
+        // The lanes are floats already, so the binding's rounding to f32 keeps them.
+        const a = Float64Array.from(ref.a_f32, f32);
+        const b = Float64Array.from(ref.b_f32, f32);
+        assert.ok(same(orvik.simdDot4(a, b), ref.dot_f32), `simdDot4(${a}, ${b})`);
+        assert.deepEqual([...orvik.simdNormalize3(a)].map((v, k) => same(v, ref.normalized_f32[k])), [true, true, true, true], `simdNormalize3(${a})`);
+    }
+});
+
 test('pair operations and the metric', () => {
     const c = new Check();
     const libm = new Check(LIBM_ULPS);

@@ -26,7 +26,7 @@ def points_and_charts() -> None:
     assert p.isSamePoint(HomVec4(-2, -4, -4, -8), 1e-12) and p.isAntipodalTo(p, 1e-12)
     assert s.pickBestCard() == AffineCard.UZ and AffineCard.UW.value == 0
     assert AffineCard.UX.name == "UX" and AffineCard.UY != AffineCard.UZ
-    assert np.asarray(p).shape == (4,) and eval(repr(p)) == p and p.x * orvik.W_EPS < 1.0
+    assert np.asarray(p).shape == (4,) and eval(repr(p)) == p and p.x * orvik.W_EPS < 1.0 and orvik.ZERO_NORM_EPS < orvik.W_EPS
 
 
 def transformations() -> None:
@@ -185,6 +185,12 @@ def shaders() -> None:
     assert camera_desc.moduleParts() == ["wgsl_s3_camera_vertex"] and camera_desc.entryPoint() == "s3_camera_vertex"
     assert [b["name"] for b in camera_desc.bindings()] == ["view", "projection"]
     assert [a["format"] for a in camera_desc.attributes()] == ["float32x4"]
+    # And every compute pipeline's: what createComputePipeline needs.
+    action = orvik.ComputePipelineDesc.forKind(ComputePipelineKind.pgl_action_batch)
+    assert orvik.allComputePipelines()[1] == action and action.kind == ComputePipelineKind.pgl_action_batch
+    assert action.workgroup_size == orvik.WORKGROUP_SIZE and action.entryPoint() == "pgl_action_batch"
+    assert action.module() == "\n".join(orvik.WGSL_TEXTS[n] for n in orvik.pipelineModuleParts(action.kind))
+    assert action.module().endswith(action.shader) and [b["binding"] for b in action.bindings()] == [0, 1, 2]
 
 
 if __name__ == "__main__":

@@ -1,5 +1,3 @@
-#include "orvik_kernel/internal/strict_fp.hpp"
-
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "binding.hpp"
+#include "docstrings.hpp"
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/orvik_kernel.hpp"
 
@@ -210,8 +209,9 @@ py::array cpuFSDistanceBatch(py::handle positions, const ok::HomVec4& reference,
 py::array batchToGpu(py::handle points, py::handle given) {
     ArrayArg src = checked<double>(points, "batchToGpu", "points", 4, alignof(ok::HomVec4), false);
     ArrayArg dst = output<float>(given, "batchToGpu", src.rows, 4, alignof(og::GpuHomVec4));
-    // The library states no result for a conversion into its own input (the
-    // elements differ in size, so a row would be read after it was written).
+    // The elements differ in size: over the points, the library's ascending
+    // order gives the conversions only for an output that starts where they
+    // do; a float32 view of the same memory is refused as a likely mistake.
     if (overlap(src.array, dst.array)) {
         throw py::value_error("batchToGpu: out overlaps points; pass separate arrays");
     }
@@ -376,49 +376,49 @@ void bindBatches(py::module_& m) {
     // The one-point form first: an array is no HomVec4, so it falls through
     // to the form on two arrays.
     m.def("geodesicDistanceBatch", &geodesicDistanceBatchToOne, py::arg("positions"), py::arg("reference"),
-          py::arg("out") = py::none());
-    m.def("geodesicDistanceBatch", &geodesicDistanceBatchPairs, py::arg("p"), py::arg("q"), py::arg("out") = py::none());
+          py::arg("out") = py::none(), doc::geodesicDistanceBatch);
+    m.def("geodesicDistanceBatch", &geodesicDistanceBatchPairs, py::arg("p"), py::arg("q"), py::arg("out") = py::none(),
+          doc::geodesicDistanceBatch);
     m.def("geodesicLogBatch", [](py::handle p, py::handle q, py::handle given) {
         return pairPoints("geodesicLogBatch", "q", p, q, given, [](auto a, auto b, auto o) { ok::geodesicLogBatch(a, b, o); });
-    }, py::arg("p"), py::arg("q"), py::arg("out") = py::none());
+    }, py::arg("p"), py::arg("q"), py::arg("out") = py::none(), doc::geodesicLogBatch);
     m.def("geodesicExpBatch", [](py::handle p, py::handle v, py::handle given) {
         return pairPoints("geodesicExpBatch", "v", p, v, given, [](auto a, auto b, auto o) { ok::geodesicExpBatch(a, b, o); });
-    }, py::arg("p"), py::arg("v"), py::arg("out") = py::none());
+    }, py::arg("p"), py::arg("v"), py::arg("out") = py::none(), doc::geodesicExpBatch);
     m.def("geodesicInterpolateBatch", &geodesicInterpolateBatch, py::arg("p"), py::arg("q"), py::arg("t"),
-          py::arg("out") = py::none());
+          py::arg("out") = py::none(), doc::geodesicInterpolateBatch);
     m.def("ballInViewBatch", &ballInViewBatch, py::arg("view"), py::arg("projection"), py::arg("centers"),
-          py::arg("radii"), py::arg("out") = py::none());
-    m.def("geodesicRayMesh", &geodesicRayMesh, py::arg("ray"), py::arg("vertices"), py::arg("indices"));
-    m.def("applyBatch", &applyBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none());
-    m.def("fsDistanceBatch", &fsDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none());
+          py::arg("radii"), py::arg("out") = py::none(), doc::ballInViewBatch);
+    m.def("geodesicRayMesh", &geodesicRayMesh, py::arg("ray"), py::arg("vertices"), py::arg("indices"),
+          doc::geodesicRayMesh);
+    m.def("applyBatch", &applyBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none(), doc::applyBatch);
+    m.def("fsDistanceBatch", &fsDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none(), doc::fsDistanceBatch);
     // The parent form first: an array is no PGL4, so it falls through to the
     // form on two arrays, whose checks then name what is wrong with it.
-    m.def("mulBatch", &mulBatchParent, py::arg("parent"), py::arg("children"), py::arg("out") = py::none());
-    m.def("mulBatch", &mulBatch, py::arg("a"), py::arg("b"), py::arg("out") = py::none());
-    m.def("detBatch", &detBatch, py::arg("matrices"), py::arg("out") = py::none());
-    m.def("cpuPGLActionBatch", &cpuPGLActionBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none());
-    m.def("cpuFSDistanceBatch", &cpuFSDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none());
-    m.def("cpuGeodesicRk4Step", &og::cpuGeodesicRk4Step, py::arg("y"), py::arg("dt"));
-    m.def("cpuGeodesicRk4Batch", &cpuGeodesicRk4Batch, py::arg("dt"), py::arg("states"), py::arg("out") = py::none());
-    m.def("cpuIdempotentNewtonStep", &og::cpuIdempotentNewtonStep, py::arg("p"));
-    m.def("cpuIdempotentNewtonBatch", &cpuIdempotentNewtonBatch, py::arg("matrices"), py::arg("out") = py::none());
-    m.def("cpuS3CameraVertex", &og::cpuS3CameraVertex, py::arg("view"), py::arg("projection"), py::arg("position"));
+    m.def("mulBatch", &mulBatchParent, py::arg("parent"), py::arg("children"), py::arg("out") = py::none(), doc::mulBatch);
+    m.def("mulBatch", &mulBatch, py::arg("a"), py::arg("b"), py::arg("out") = py::none(), doc::mulBatch);
+    m.def("detBatch", &detBatch, py::arg("matrices"), py::arg("out") = py::none(), doc::detBatch);
+    m.def("cpuPGLActionBatch", &cpuPGLActionBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none(), doc::cpuPGLActionBatch);
+    m.def("cpuFSDistanceBatch", &cpuFSDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none(), doc::cpuFSDistanceBatch);
+    m.def("cpuGeodesicRk4Batch", &cpuGeodesicRk4Batch, py::arg("dt"), py::arg("states"), py::arg("out") = py::none(), doc::cpuGeodesicRk4Batch);
+    m.def("cpuIdempotentNewtonBatch", &cpuIdempotentNewtonBatch, py::arg("matrices"), py::arg("out") = py::none(), doc::cpuIdempotentNewtonBatch);
+    m.def("cpuS3CameraVertex", &og::cpuS3CameraVertex, py::arg("view"), py::arg("projection"), py::arg("position"), doc::cpuS3CameraVertex);
     m.def("cpuS3CameraVertexBatch", &cpuS3CameraVertexBatch, py::arg("view"), py::arg("projection"),
-          py::arg("points"), py::arg("out") = py::none());
-    m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none());
+          py::arg("points"), py::arg("out") = py::none(), doc::cpuS3CameraVertexBatch);
+    m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none(), doc::batchToGpu);
     m.def("homVec4ToGpu", [](const ok::HomVec4& p) {
         py::array_t<float> r(4);
         const og::GpuHomVec4 g = og::homVec4ToGpu(p);
         float* d = r.mutable_data();
         d[0] = g.x, d[1] = g.y, d[2] = g.z, d[3] = g.w;
         return r;
-    }, py::arg("p"));
+    }, py::arg("p"), doc::homVec4ToGpu);
     m.def("pgl4ToGpu", [](const ok::PGL4& a) {
         py::array_t<float> r(16);
         const og::GpuPGL4 g = og::pgl4ToGpu(a);
         std::copy(g.data.begin(), g.data.end(), r.mutable_data());
         return r;
-    }, py::arg("m"));
+    }, py::arg("m"), doc::pgl4ToGpu);
 }
 
 }  // namespace orvik_py

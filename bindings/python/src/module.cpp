@@ -1,5 +1,3 @@
-#include "orvik_kernel/internal/strict_fp.hpp"
-
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -10,7 +8,8 @@
 #include <utility>
 
 #include "binding.hpp"
-#include "catalogue.hpp"
+#include "docstrings.hpp"
+#include "orvik_catalogue/catalogue.hpp"
 #include "orvik_gpu/orvik_gpu.hpp"
 #include "orvik_kernel/internal/portable_math.hpp"
 #include "orvik_kernel/orvik_kernel.hpp"
@@ -197,16 +196,16 @@ void bindTypes(py::module_& m) {
         .def_readwrite("y", &ok::HomVec4::y)
         .def_readwrite("z", &ok::HomVec4::z)
         .def_readwrite("w", &ok::HomVec4::w)
-        .def_static("init", &ok::HomVec4::init, py::arg("x"), py::arg("y"), py::arg("z"), py::arg("w"))
-        .def_static("fromCartesian", &ok::HomVec4::fromCartesian, py::arg("x"), py::arg("y"), py::arg("z"))
-        .def("cartesian3", [](const ok::HomVec4& p) { return tupleOf(p.cartesian3().data(), 3); })
-        .def("norm", &ok::HomVec4::norm)
-        .def("normalize", &ok::HomVec4::normalize)
-        .def("dot", &ok::HomVec4::dot, py::arg("b"))
-        .def("isSamePoint", &ok::HomVec4::isSamePoint, py::arg("b"), py::arg("tol"))
-        .def("isAntipodalTo", &ok::HomVec4::isAntipodalTo, py::arg("b"), py::arg("tol"))
-        .def("pickBestCard", &ok::HomVec4::pickBestCard)
-        .def("isFinite", &ok::HomVec4::isFinite)
+        .def_static("init", &ok::HomVec4::init, py::arg("x"), py::arg("y"), py::arg("z"), py::arg("w"), doc::HomVec4_init)
+        .def_static("fromCartesian", &ok::HomVec4::fromCartesian, py::arg("x"), py::arg("y"), py::arg("z"), doc::HomVec4_fromCartesian)
+        .def("cartesian3", [](const ok::HomVec4& p) { return tupleOf(p.cartesian3().data(), 3); }, doc::HomVec4_cartesian3)
+        .def("norm", &ok::HomVec4::norm, doc::HomVec4_norm)
+        .def("normalize", &ok::HomVec4::normalize, doc::HomVec4_normalize)
+        .def("dot", &ok::HomVec4::dot, py::arg("b"), doc::HomVec4_dot)
+        .def("isSamePoint", &ok::HomVec4::isSamePoint, py::arg("b"), py::arg("tol"), doc::HomVec4_isSamePoint)
+        .def("isAntipodalTo", &ok::HomVec4::isAntipodalTo, py::arg("b"), py::arg("tol"), doc::HomVec4_isAntipodalTo)
+        .def("pickBestCard", &ok::HomVec4::pickBestCard, doc::HomVec4_pickBestCard)
+        .def("isFinite", &ok::HomVec4::isFinite, doc::HomVec4_isFinite)
         .def("__getitem__", [](const ok::HomVec4& p, py::ssize_t i) { return p[pointIndex(i)]; })
         .def("__setitem__", [](ok::HomVec4& p, py::ssize_t i, double v) { p[pointIndex(i)] = v; })
         .def("__len__", [](const ok::HomVec4&) { return 4; })
@@ -217,8 +216,16 @@ void bindTypes(py::module_& m) {
             return dtype.is_none() ? py::object(a) : a.attr("astype")(dtype);
         }, py::arg("dtype") = py::none())
         .def("__matmul__", &ok::HomVec4::dot, py::is_operator())
-        .def("__eq__", [](const ok::HomVec4& a, const ok::HomVec4& b) { return a == b; }, py::is_operator())
-        .def("__ne__", [](const ok::HomVec4& a, const ok::HomVec4& b) { return !(a == b); }, py::is_operator())
+        // Equal to points only: the implicit conversion from four numbers is
+        // for arguments, and a list is no point to compare with.
+        .def("__eq__", [](const ok::HomVec4& a, py::handle b) -> py::object {
+            if (!py::isinstance<ok::HomVec4>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(a == b.cast<const ok::HomVec4&>());
+        }, py::is_operator())
+        .def("__ne__", [](const ok::HomVec4& a, py::handle b) -> py::object {
+            if (!py::isinstance<ok::HomVec4>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(!(a == b.cast<const ok::HomVec4&>()));
+        }, py::is_operator())
         .def("__repr__", [](const ok::HomVec4& p) { return reprOf(p); })
         .def(py::pickle([](const ok::HomVec4& p) { return tupleOf(p); },
                         [](const py::tuple& t) { return pointOf(t); }))
@@ -226,20 +233,25 @@ void bindTypes(py::module_& m) {
         // equals nothing: no hash could agree with that equality.
         .attr("__hash__") = py::none();
 
+    // A function that takes a point also takes what a point is made from:
+    // four numbers as a sequence or a (4,) array. A value of any other shape
+    // fails the conversion, and the call is the TypeError of its arguments.
+    py::implicitly_convertible<py::sequence, ok::HomVec4>();
+
     py::class_<ok::PGL4>(m, "PGL4")
         .def(py::init(&matrixOf), py::arg("data"))
         .def_property_readonly("data", [](const ok::PGL4& a) { return tupleOf(a.data.data(), 16); })
-        .def_static("identity", &ok::PGL4::identity)
-        .def_static("init", [](py::handle data) { return matrixOf(data); }, py::arg("data"))
-        .def_static("fromRowMajor", &matrixOfRows, py::arg("rows"))
+        .def_static("identity", &ok::PGL4::identity, doc::PGL4_identity)
+        .def_static("init", [](py::handle data) { return matrixOf(data); }, py::arg("data"), doc::PGL4_init)
+        .def_static("fromRowMajor", &matrixOfRows, py::arg("rows"), doc::PGL4_fromRowMajor)
         .def("get", [](const ok::PGL4& a, py::ssize_t row, py::ssize_t col) {
             const auto [r, c] = entryIndex({row, col});
             return a.get(r, c);
-        }, py::arg("row"), py::arg("col"))
+        }, py::arg("row"), py::arg("col"), doc::PGL4_get)
         .def("set", [](ok::PGL4& a, py::ssize_t row, py::ssize_t col, double v) {
             const auto [r, c] = entryIndex({row, col});
             a.set(r, c, v);
-        }, py::arg("row"), py::arg("col"), py::arg("val"))
+        }, py::arg("row"), py::arg("col"), py::arg("val"), doc::PGL4_set)
         .def("__getitem__", [](const ok::PGL4& a, std::pair<py::ssize_t, py::ssize_t> rc) {
             const auto [r, c] = entryIndex(rc);
             return a.get(r, c);
@@ -248,19 +260,29 @@ void bindTypes(py::module_& m) {
             const auto [r, c] = entryIndex(rc);
             a.set(r, c, v);
         })
-        .def("apply", &ok::PGL4::apply, py::arg("v"))
-        .def_static("mul", &ok::PGL4::mul, py::arg("a"), py::arg("b"))
-        .def("transpose", &ok::PGL4::transpose)
-        .def("det", &ok::PGL4::det)
-        .def("normalizeDet", &ok::PGL4::normalizeDet)
-        .def("inverse", &ok::PGL4::inverse, py::arg("delta"), py::arg("max_iter"))
-        .def("inverseResidual", &ok::PGL4::inverseResidual, py::arg("x"))
-        .def("inverseResidualBelow", &ok::PGL4::inverseResidualBelow, py::arg("x"), py::arg("tol"))
-        .def("isFinite", &ok::PGL4::isFinite)
-        .def("affineInverse", &ok::PGL4::affineInverse)
+        .def("apply", &ok::PGL4::apply, py::arg("v"), doc::PGL4_apply)
+        .def_static("mul", &ok::PGL4::mul, py::arg("a"), py::arg("b"), doc::PGL4_mul)
+        .def("transpose", &ok::PGL4::transpose, doc::PGL4_transpose)
+        .def("det", &ok::PGL4::det, doc::PGL4_det)
+        .def("normalizeDet", &ok::PGL4::normalizeDet, doc::PGL4_normalizeDet)
+        .def("inverse", &ok::PGL4::inverse, py::arg("delta"), py::arg("max_iter"), doc::PGL4_inverse)
+        .def("inverseResidual", &ok::PGL4::inverseResidual, py::arg("x"), doc::PGL4_inverseResidual)
+        .def("inverseResidualBelow", &ok::PGL4::inverseResidualBelow, py::arg("x"), py::arg("tol"), doc::PGL4_inverseResidualBelow)
+        .def("isFinite", &ok::PGL4::isFinite, doc::PGL4_isFinite)
+        .def("affineInverse", &ok::PGL4::affineInverse, doc::PGL4_affineInverse)
         // One overload that looks at the operand's type: two overloads would
         // make every `m @ p` try, and fail, the product first, which costs
         // more than the product.
+        // The array protocol: a new (4, 4) float64 array indexed [row, col],
+        // so that a[i, j] == m.get(i, j) (a copy; the storage is column-major).
+        .def("__array__", [](const ok::PGL4& a, py::object dtype) {
+            py::array_t<double> r({4, 4});
+            auto v = r.mutable_unchecked<2>();
+            for (std::size_t i = 0; i < 4; ++i) {
+                for (std::size_t j = 0; j < 4; ++j) v(i, j) = a.get(i, j);
+            }
+            return dtype.is_none() ? py::object(r) : r.attr("astype")(dtype);
+        }, py::arg("dtype") = py::none())
         .def("__matmul__", [](const ok::PGL4& a, py::handle b) -> py::object {
             if (py::isinstance<ok::HomVec4>(b)) return py::cast(a.apply(b.cast<const ok::HomVec4&>()));
             if (py::isinstance<ok::PGL4>(b)) return py::cast(ok::PGL4::mul(a, b.cast<const ok::PGL4&>()));
@@ -316,6 +338,7 @@ void bindTypes(py::module_& m) {
             return "MeshRayHit(t=" + std::string(py::repr(py::float_(h.hit.t))) + ", triangle=" +
                    (h.triangle == SIZE_MAX ? std::string("None") : std::to_string(h.triangle)) + ")";
         });
+
     py::class_<ok::GeodesicState>(m, "GeodesicState")
         .def(py::init([](const ok::HomVec4& q, const ok::HomVec4& v) { return ok::GeodesicState{q, v}; }),
              py::arg("q"), py::arg("v"))
@@ -345,60 +368,34 @@ void bindTypes(py::module_& m) {
         });
 }
 
-void bindMotions(py::module_& m) {
-    m.def("pglGeodesicTranslate", &ok::pglGeodesicTranslate, py::arg("p"), py::arg("v"), py::arg("angle"));
-    m.def("pglGeodesicTranslateMeters", &ok::pglGeodesicTranslateMeters, py::arg("p"), py::arg("v"),
-          py::arg("s_meters"), py::arg("R_meters"));
-    m.def("geodesicExp", &ok::geodesicExp, py::arg("p"), py::arg("v"));
-    m.def("geodesicLog", &ok::geodesicLog, py::arg("p"), py::arg("q"));
-    m.def("geodesicDistance", &ok::geodesicDistance, py::arg("p"), py::arg("q"));
-    m.def("cameraRay", &ok::cameraRay, py::arg("view"), py::arg("projection"), py::arg("ndc_x"), py::arg("ndc_y"));
-    m.def("geodesicRayPoint", &ok::geodesicRayPoint, py::arg("ray"), py::arg("t"));
-    m.def("geodesicRayBall", &ok::geodesicRayBall, py::arg("ray"), py::arg("center"), py::arg("radius"));
-    m.def("geodesicRayTriangle", &ok::geodesicRayTriangle, py::arg("ray"), py::arg("a"), py::arg("b"), py::arg("c"));
-    m.def("ballInView", &ok::ballInView, py::arg("view"), py::arg("projection"), py::arg("center"), py::arg("radius"));
-    m.def("s3Distance", &ok::s3Distance, py::arg("p"), py::arg("q"));
-    m.def("geodesicInterpolate", &ok::geodesicInterpolate, py::arg("p"), py::arg("q"), py::arg("t"));
-    m.def("pglFromQuaternions", &ok::pglFromQuaternions, py::arg("l"), py::arg("r"));
-    m.def("quaternionsOf", &ok::quaternionsOf, py::arg("m"));
-    m.def("pglInterpolate", &ok::pglInterpolate, py::arg("a"), py::arg("b"), py::arg("t"));
-    m.def("pglOrthonormalize", &ok::pglOrthonormalize, py::arg("m"));
-    m.def("pglLookAt", &ok::pglLookAt, py::arg("eye"), py::arg("forward"), py::arg("up"));
-    m.def("geodesicFlow", &ok::geodesicFlow, py::arg("y"), py::arg("t"));
-}
-
 void bindFunctions(py::module_& m) {
     m.attr("W_EPS") = ok::W_EPS;
+    m.attr("ZERO_NORM_EPS") = ok::ZERO_NORM_EPS;
     m.attr("R_TOLMERA_KM") = ok::R_TOLMERA_KM;
 
-    m.def("fsDistance", &ok::fsDistance, py::arg("a"), py::arg("b"));
-    m.def("wFromDistance", &ok::wFromDistance, py::arg("s_meters"), py::arg("R_meters"));
-    m.def("sFromW", &ok::sFromW, py::arg("W"), py::arg("R_meters"));
+    // The free functions of points, matrices, geodesic states and numbers,
+    // one line each, written from their declarations by tools/api/api.py.
+#include "functions.inc"
 
-    m.def("pglTranslate", &ok::pglTranslate, py::arg("tx"), py::arg("ty"), py::arg("tz"));
-    m.def("pglScale", &ok::pglScale, py::arg("sx"), py::arg("sy"), py::arg("sz"));
-    m.def("pglRotateZ", &ok::pglRotateZ, py::arg("angle"));
-    m.def("pglRotateXY", &ok::pglRotateXY, py::arg("angle"));
-    m.def("pglRotateXZ", &ok::pglRotateXZ, py::arg("angle"));
-    m.def("pglRotateYZ", &ok::pglRotateYZ, py::arg("angle"));
-    m.def("pglRotateXW", &ok::pglRotateXW, py::arg("angle"));
-    m.def("pglRotateYW", &ok::pglRotateYW, py::arg("angle"));
-    m.def("pglRotateZW", &ok::pglRotateZW, py::arg("angle"));
-    m.def("pglPerspective", &ok::pglPerspective, py::arg("fovy"), py::arg("aspect"), py::arg("z_near"),
-          py::arg("z_far"));
-
-    m.def("computeResonance", &ok::computeResonance, py::arg("a"));
-    m.def("computeProjector", &ok::computeProjector, py::arg("jc"), py::arg("delta"));
-    m.def("deformedTensorProduct", &ok::deformedTensorProduct, py::arg("x"), py::arg("y"), py::arg("epsilon"));
+    // Picking: rays, hits and views are no points or matrices, so they are
+    // bound here rather than written from their declarations.
+    m.def("cameraRay", &ok::cameraRay, py::arg("view"), py::arg("projection"), py::arg("ndc_x"), py::arg("ndc_y"),
+          doc::cameraRay);
+    m.def("geodesicRayPoint", &ok::geodesicRayPoint, py::arg("ray"), py::arg("t"), doc::geodesicRayPoint);
+    m.def("geodesicRayBall", &ok::geodesicRayBall, py::arg("ray"), py::arg("center"), py::arg("radius"),
+          doc::geodesicRayBall);
+    m.def("geodesicRayTriangle", &ok::geodesicRayTriangle, py::arg("ray"), py::arg("a"), py::arg("b"), py::arg("c"),
+          doc::geodesicRayTriangle);
+    m.def("ballInView", &ok::ballInView, py::arg("view"), py::arg("projection"), py::arg("center"), py::arg("radius"),
+          doc::ballInView);
 
     m.def("simdDot4", [](py::handle a, py::handle b) { return ok::simdDot4(lanesOf(a), lanesOf(b)); },
-          py::arg("a"), py::arg("b"));
+          py::arg("a"), py::arg("b"), doc::simdDot4);
     m.def("simdNormalize3", [](py::handle v) {
         const ok::F32x4 r = ok::simdNormalize3(lanesOf(v));
         const double lanes[4] = {r[0], r[1], r[2], r[3]};
         return tupleOf(lanes, 4);
-    }, py::arg("v"));
-    m.def("cordicInvSqrt", &ok::cordicInvSqrt, py::arg("x"));
+    }, py::arg("v"), doc::simdNormalize3);
 
     m.def("_portableMathSelected", &ok::internal::portableMathSelected);
     // For the digest test only, which hashes the arc sine on its own.
@@ -425,10 +422,10 @@ void bindShaders(py::module_& m) {
         for (const og::WgslText& t : parts) l.append(py::str(t.name.data(), t.name.size()));
         return l;
     };
-    m.def("buildWgslModule", [] { return std::string(og::buildWgslModule()); });
-    m.def("buildWgslVertexModule", [] { return std::string(og::buildWgslVertexModule()); });
-    m.def("wgslModuleParts", [names] { return names(og::wgslModuleParts()); });
-    m.def("wgslVertexModuleParts", [names] { return names(og::wgslVertexModuleParts()); });
+    m.def("buildWgslModule", [] { return std::string(og::buildWgslModule()); }, doc::buildWgslModule);
+    m.def("buildWgslVertexModule", [] { return std::string(og::buildWgslVertexModule()); }, doc::buildWgslVertexModule);
+    m.def("wgslModuleParts", [names] { return names(og::wgslModuleParts()); }, doc::wgslModuleParts);
+    m.def("wgslVertexModuleParts", [names] { return names(og::wgslVertexModuleParts()); }, doc::wgslVertexModuleParts);
 
     py::enum_<og::ComputePipelineKind>(m, "ComputePipelineKind")
         .value("fs_distance_batch", og::ComputePipelineKind::fs_distance_batch)
@@ -443,7 +440,15 @@ void bindShaders(py::module_& m) {
                                   " is no ComputePipelineKind");
         }
         return std::string(og::entryPoint(k));
-    }, py::arg("kind"));
+    }, py::arg("kind"), doc::entryPoint);
+
+    m.def("pipelineModuleParts", [names](og::ComputePipelineKind k) {
+        if (static_cast<std::size_t>(k) >= og::allComputePipelines().size()) {
+            throw py::value_error("pipelineModuleParts: " + std::to_string(static_cast<unsigned>(k)) +
+                                  " is no ComputePipelineKind");
+        }
+        return names(og::pipelineModuleParts(k));
+    }, py::arg("kind"), doc::pipelineModuleParts);
 
     py::enum_<og::VertexPipelineKind>(m, "VertexPipelineKind")
         .value("dehomogenize_vertex", og::VertexPipelineKind::dehomogenize_vertex)
@@ -454,6 +459,41 @@ void bindShaders(py::module_& m) {
     const auto loads = [](const orvik_export::Json& json) {
         return py::module_::import("json").attr("loads")(json.dump());
     };
+    py::class_<og::ComputePipelineDesc>(m, "ComputePipelineDesc")
+        .def_property_readonly("shader", [](const og::ComputePipelineDesc& d) { return std::string(d.shader); })
+        .def_readonly("workgroup_size", &og::ComputePipelineDesc::workgroup_size)
+        .def_readonly("kind", &og::ComputePipelineDesc::kind)
+        .def_static("forKind", [](og::ComputePipelineKind k) {
+            // As for entryPoint: the library stops the program for a value
+            // that names no pipeline.
+            if (static_cast<std::size_t>(k) >= og::allComputePipelines().size()) {
+                throw py::value_error("ComputePipelineDesc.forKind: " + std::to_string(static_cast<unsigned>(k)) +
+                                      " is no ComputePipelineKind");
+            }
+            return og::ComputePipelineDesc::forKind(k);
+        }, py::arg("kind"), doc::ComputePipelineDesc_forKind)
+        .def("module", [](const og::ComputePipelineDesc& d) { return std::string(d.module()); }, doc::ComputePipelineDesc_module)
+        .def("entryPoint", [](const og::ComputePipelineDesc& d) { return std::string(d.entryPoint()); }, doc::ComputePipelineDesc_entryPoint)
+        .def("bindings", [loads](const og::ComputePipelineDesc& d) {
+            return loads(orvik_export::bindingsJson(d.bindings()));
+        }, doc::ComputePipelineDesc_bindings)
+        .def("__eq__", [](const og::ComputePipelineDesc& a, const og::ComputePipelineDesc& b) {
+            return a.kind == b.kind;
+        }, py::is_operator())
+        .def("__ne__", [](const og::ComputePipelineDesc& a, const og::ComputePipelineDesc& b) {
+            return a.kind != b.kind;
+        }, py::is_operator())
+        .def("__hash__", [](const og::ComputePipelineDesc& d) { return static_cast<unsigned>(d.kind); })
+        .def("__repr__", [](const og::ComputePipelineDesc& d) {
+            return "ComputePipelineDesc.forKind(ComputePipelineKind." +
+                   std::string(py::str(py::cast(d.kind).attr("name"))) + ")";
+        });
+    m.def("allComputePipelines", [] {
+        py::list l;
+        for (const og::ComputePipelineDesc& d : og::allComputePipelines()) l.append(py::cast(d));
+        return l;
+    }, doc::allComputePipelines);
+
     py::class_<og::VertexPipelineDesc>(m, "VertexPipelineDesc")
         .def_property_readonly("shader", [](const og::VertexPipelineDesc& d) { return std::string(d.shader); })
         .def_readonly("kind", &og::VertexPipelineDesc::kind)
@@ -465,16 +505,16 @@ void bindShaders(py::module_& m) {
                                       " is no VertexPipelineKind");
             }
             return og::VertexPipelineDesc::forKind(k);
-        }, py::arg("kind"))
-        .def("module", [](const og::VertexPipelineDesc& d) { return std::string(d.module()); })
-        .def("moduleParts", [names](const og::VertexPipelineDesc& d) { return names(d.moduleParts()); })
-        .def("entryPoint", [](const og::VertexPipelineDesc& d) { return std::string(d.entryPoint()); })
+        }, py::arg("kind"), doc::VertexPipelineDesc_forKind)
+        .def("module", [](const og::VertexPipelineDesc& d) { return std::string(d.module()); }, doc::VertexPipelineDesc_module)
+        .def("moduleParts", [names](const og::VertexPipelineDesc& d) { return names(d.moduleParts()); }, doc::VertexPipelineDesc_moduleParts)
+        .def("entryPoint", [](const og::VertexPipelineDesc& d) { return std::string(d.entryPoint()); }, doc::VertexPipelineDesc_entryPoint)
         .def("bindings", [loads](const og::VertexPipelineDesc& d) {
             return loads(orvik_export::bindingsJson(d.bindings()));
-        })
+        }, doc::VertexPipelineDesc_bindings)
         .def("attributes", [loads](const og::VertexPipelineDesc& d) {
             return loads(orvik_export::attributesJson(d.attributes()));
-        })
+        }, doc::VertexPipelineDesc_attributes)
         .def("__eq__", [](const og::VertexPipelineDesc& a, const og::VertexPipelineDesc& b) {
             return a.kind == b.kind && a.shader == b.shader;
         }, py::is_operator())
@@ -490,7 +530,7 @@ void bindShaders(py::module_& m) {
         py::list l;
         for (const og::VertexPipelineDesc& d : og::allVertexPipelines()) l.append(py::cast(d));
         return l;
-    });
+    }, doc::allVertexPipelines);
 
     m.def("catalogue", [] { return py::module_::import("json").attr("loads")(orvik_export::catalogue().dump()); });
 }
@@ -503,7 +543,6 @@ PYBIND11_MODULE(_orvik, m) {
     m.attr("__version__") = ORVIK_PYTHON_VERSION;
     orvik_py::bindTypes(m);
     orvik_py::bindFunctions(m);
-    orvik_py::bindMotions(m);
     orvik_py::bindBatches(m);
     orvik_py::bindShaders(m);
 }

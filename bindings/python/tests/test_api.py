@@ -10,6 +10,7 @@ import subprocess
 import sys
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import orvik
@@ -175,6 +176,30 @@ def test_vertex_descriptors_say_what_their_module_declares(kind: orvik.VertexPip
                for a in desc.attributes())
 
 
+COMPUTE_KINDS = list(orvik.ComputePipelineKind.__members__.values())
+
+
+@pytest.mark.parametrize("kind", COMPUTE_KINDS, ids=[k.name for k in COMPUTE_KINDS])
+def test_compute_descriptors_are_the_catalogue_entries(kind: orvik.ComputePipelineKind) -> None:
+    desc = orvik.ComputePipelineDesc.forKind(kind)
+    assert orvik.allComputePipelines()[kind.value] == desc and desc.kind == kind
+    entry = orvik.catalogue()["compute"][kind.value]
+    assert (entry["kind"], entry["entry_point"], entry["workgroup_size"]) == (kind.name, desc.entryPoint(),
+                                                                            desc.workgroup_size)
+    assert desc.entryPoint() == orvik.entryPoint(kind) and desc.shader == orvik.WGSL_TEXTS[entry["text"]]
+    assert orvik.pipelineModuleParts(kind) == entry["module"]["parts"]
+    assert desc.module() == "\n".join(orvik.WGSL_TEXTS[name] for name in orvik.pipelineModuleParts(kind))
+    assert desc.bindings() == entry["bindings"]
+    assert eval(repr(desc), vars(orvik)) == desc
+
+
+def test_compute_kind_that_names_no_pipeline_is_refused() -> None:
+    for call, name in ((orvik.ComputePipelineDesc.forKind, "ComputePipelineDesc.forKind"),
+                       (orvik.pipelineModuleParts, "pipelineModuleParts")):
+        with pytest.raises(ValueError, match=name + ": 4 is no ComputePipelineKind"):
+            call(orvik.ComputePipelineKind(4))
+
+
 def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:
     with pytest.raises(ValueError, match="VertexPipelineDesc.forKind: 2 is no VertexPipelineKind"):
         orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind(2))
@@ -182,3 +207,30 @@ def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:
     assert eval(repr(desc), vars(orvik)) == desc and desc != orvik.allVertexPipelines()[0]
     with pytest.raises(AttributeError):
         desc.kind = orvik.VertexPipelineKind.dehomogenize_vertex  # type: ignore[misc]
+
+
+def test_array_protocol_copies_in_row_and_column_order() -> None:
+    m = orvik.PGL4([float(k) for k in range(16)])
+    a = np.asarray(m)
+    assert a.shape == (4, 4) and a.dtype == np.float64
+    assert all(a[i, j] == m.get(i, j) for i in range(4) for j in range(4))
+    a[0, 0] = 99.0  # a copy: the matrix keeps its entry
+    assert m.get(0, 0) == 0.0 and np.asarray(m, dtype=np.float32).dtype == np.float32
+    p = orvik.HomVec4(1, 2, 3, 4)
+    assert np.asarray(p).shape == (4,) and list(np.asarray(p)) == [1, 2, 3, 4]
+
+
+def test_single_point_functions_take_four_numbers() -> None:
+    p, q = orvik.HomVec4(1, 0, 0, 1), orvik.HomVec4(0, 1, 0, 1)
+    expected = orvik.fsDistance(p, q)
+    for a, b in (([1, 0, 0, 1], (0, 1, 0, 1)), (np.array([1.0, 0, 0, 1]), np.array([0, 1, 0, 1], dtype=np.int32)),
+                 (np.float32([1, 0, 0, 1]), q)):
+        assert orvik.fsDistance(a, b) == expected
+    assert orvik.PGL4.identity().apply([1, 2, 3, 4]) == orvik.HomVec4(1, 2, 3, 4)
+    points = np.array([[1.0, 0, 0, 1], [0, 1, 0, 1]])
+    assert np.array_equal(orvik.fsDistanceBatch(points, [0, 1, 0, 1]), orvik.fsDistanceBatch(points, q))
+    # What is no point stays refused, as before; and a list is still no point to compare with.
+    for bad in ([1, 0, 0], "abcd", np.zeros((2, 2)), None, [1, 0, "x", 1]):
+        with pytest.raises(TypeError):
+            orvik.fsDistance(bad, q)  # type: ignore[arg-type]
+    assert (p == [1, 0, 0, 1]) is False and p != [1, 0, 0, 1]

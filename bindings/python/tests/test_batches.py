@@ -210,7 +210,9 @@ BAD_OUTPUTS = [
      "batchToGpu: out must be a C-contiguous float32 NumPy array of shape (n, 4)"),
     ("batchToGpu off the 16-byte grid", lambda: orvik.batchToGpu(GOOD, misaligned((8, 4), np.float32, 4)),
      ValueError, "not aligned to 16 bytes"),
-    ("reference a list", lambda: orvik.fsDistanceBatch(GOOD, [0, 0, 0, 1]), TypeError, "incompatible function arguments"),
+    # A point argument takes four numbers; three are no point.
+    ("reference of three numbers", lambda: orvik.fsDistanceBatch(GOOD, [0, 0, 1]), TypeError,
+     "incompatible function arguments"),
 ]
 
 

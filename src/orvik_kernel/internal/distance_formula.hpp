@@ -13,7 +13,7 @@
 namespace orvik_kernel::internal {
 
 /// Norm below which a representative counts as the zero vector.
-inline constexpr double ZERO_NORM = 1e-15;
+inline constexpr double ZERO_NORM = ZERO_NORM_EPS;
 
 /// Returns ((x² + y²) + z²) + w², the square of HomVec4::norm.
 ORVIK_INLINE double normSquared(const HomVec4& p) noexcept {

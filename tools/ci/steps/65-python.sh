@@ -47,6 +47,10 @@ best = min(float(subprocess.run([sys.executable, "-c", code], capture_output=Tru
 print(f"import orvik: {best * 1000:.0f} ms")
 assert best < 0.5, f"import orvik took {best:.2f} s, over the 0.5 s allowed"
 PY
+# The public API as api/orvik.toml describes it: the headers, the generated
+# texts, and the installed module's names and help() against both.
+"$py" tools/api/api.py check
+"$py" tools/api/api.py check-python "$vpy"
 "$vpy" -m pytest -q -p no:cacheprovider bindings/python/tests
 "$vpy" -m mypy --strict --cache-dir "$work/mypy-cache" bindings/python/examples/tour.py
 "$vpy" bindings/python/examples/tour.py

@@ -10,15 +10,16 @@
 # type-check, reports the sizes, checks what `npm publish` would send and
 # runs the benchmark briefly.
 set -euo pipefail
-tools/ci/deps.sh emscripten chromium
+# Mesa's EGL and llvmpipe for Dawn, on which the WebGPU runtime is tested.
+tools/ci/deps.sh emscripten chromium libegl1 libegl-mesa0 libegl-dev libgl1-mesa-dri
 tools/ci/npm-install.sh bindings/js
 
 tarball=$(bindings/js/build.sh | tail -n 1)
 echo "package: $(basename "$tarball"), $(stat -c %s "$tarball") bytes"
-for f in orvik.wasm orvik.js; do
-    echo "  $f: $(stat -c %s "bindings/js/$f") bytes, $(gzip -9c "bindings/js/$f" | wc -c) gzip"
-done
-echo "  wasm + js: $(cat bindings/js/orvik.wasm bindings/js/orvik.js | gzip -9c | wc -c) bytes gzip together"
+js=(bindings/js/orvik.js bindings/js/webgpu.js bindings/js/lib/*.js)
+echo "  orvik.wasm: $(stat -c %s bindings/js/lib/orvik.wasm) bytes, $(gzip -9c bindings/js/lib/orvik.wasm | wc -c) gzip"
+echo "  JavaScript (${#js[@]} modules): $(cat "${js[@]}" | wc -c) bytes, $(cat "${js[@]}" | gzip -9c | wc -c) gzip"
+echo "  wasm + js: $(cat bindings/js/lib/orvik.wasm "${js[@]}" | gzip -9c | wc -c) bytes gzip together"
 
 # An empty project that installs the tarball offline, with the tests and the
 # TypeScript consumer copied in, so that they import the installed 'orvik'.
@@ -33,7 +34,12 @@ import { fsDistance, homVec4 } from "orvik";
 const d = fsDistance(homVec4(1, 0, 0, 1), homVec4(0, 1, 0, 1));
 if (Math.abs(d - Math.PI / 3) > 1e-15) throw new Error(`fsDistance gave ${d}`);
 console.log("import orvik from the installed package: ok");')
-(cd "$work" && ORVIK_ROOT=$OLDPWD node --test ./*.test.js)
+# The public API as api/orvik.toml describes it: the headers, the generated
+# texts (the JSDoc of every .js file of the package and orvik.d.ts), and the
+# installed module's exports.
+python3 tools/api/api.py check
+python3 tools/api/api.py check-js "$work"
+(cd "$work" && EGL_PLATFORM=surfaceless ORVIK_ROOT=$OLDPWD node --test ./*.test.js)
 # The installed copy in headless Chromium, from a plain module page and from
 # an esbuild bundle (the digest again), and the WebGPU example page.
 node bindings/js/browser/run.mjs "$work"
@@ -63,7 +69,8 @@ let s = ""; process.stdin.on("data", (d) => (s += d)).on("end", () => {
     console.log((j.files ?? j.orvik.files).map((f) => f.path).sort().join(" "));
 });')
 echo "npm publish --dry-run: $files"
-[[ $files == "LICENSE README.md orvik.d.ts orvik.js orvik.wasm package.json" ]] ||
+want="LICENSE README.md $(cd bindings/js && ls lib/*.js lib/orvik.wasm | sort | xargs) orvik.d.ts orvik.js package.json webgpu.d.ts webgpu.js"
+[[ $files == "$want" ]] ||
     { echo "unexpected files in the package: $files" >&2; exit 1; }
 
 # A smoke run of the benchmark against wgpu-matrix and gl-matrix (pinned by

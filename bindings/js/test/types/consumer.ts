@@ -2,8 +2,8 @@
 // type-check with tsc --strict --noEmit against the installed package.
 import * as orvik from 'orvik';
 import type {
-    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicRay, GeodesicState, HomVec4, PGL4,
-    QuaternionPair, RayHit, WgslTextName,
+    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicRay, GeodesicState, VertexPipelineDesc, HomVec4, MeshRayHit, PGL4, QuaternionPair, RayHit,
+    WgslTextName,
 } from 'orvik';
 
 const p: HomVec4 = orvik.homVec4(1, 2, 3, 4);
@@ -28,7 +28,7 @@ const motions: Float64Array[] = [
     orvik.cpuGeodesicRk4Step(state, 0.01), orvik.cpuGeodesicRk4Batch(0.01, state, state), orvik.cpuIdempotentNewtonStep(m),
     orvik.cpuIdempotentNewtonBatch(new Float64Array(32)),
 ];
-const distances: number[] = [orvik.geodesicDistance(p, q), orvik.s3Distance(p, q), orvik.portableAsin(0.5)];
+const distances: number[] = [orvik.geodesicDistance(p, q), orvik.s3Distance(p, q)];
 const desc: ComputePipelineDesc = orvik.computePipelineDesc(orvik.ComputePipelineKind.geodesic_rk4_step);
 const descTexts: string[] = [desc.module, desc.entryPoint, desc.shader, desc.bindings[0].name, ...orvik.pipelineModuleParts(desc.kind)];
 const card: orvik.AffineCard = orvik.pickBestCard(p);
@@ -74,15 +74,23 @@ const cameraEntries: GPUBindGroupLayoutEntry[] = orvik.vertexBindGroupLayoutEntr
 const cameraBuffers: GPUVertexBufferLayout[] = orvik.vertexBufferLayouts(camera);
 const cameraModule: string = orvik.vertexPipelineModule(camera);
 const cameraText: string = cat.vertex_pipelines[camera].module.parts.map((n) => orvik.WGSL_TEXTS[n]).join('\n');
+const rowMajor: PGL4 = orvik.fromRowMajor(m, new Float64Array(16));
+const lanes: number[] = [orvik.simdDot4(p, q), orvik.cordicInvSqrt(2), ...orvik.simdNormalize3(p)];
+const cameraDesc: VertexPipelineDesc = orvik.vertexPipelineDesc(camera);
+const descs: string[] = [cameraDesc.moduleParts[0], cameraDesc.attributes[0].format, ...orvik.allVertexPipelines().map((d) => d.module),
+    ...orvik.allComputePipelines().map((d) => d.entryPoint)];
 
-export const used = [products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+const zeroNorm: number = orvik.ZERO_NORM_EPS;
+export const used = [zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
 
 // Picking, culling and the motions' batches.
 const ray: GeodesicRay = orvik.cameraRay(orvik.identity(), orvik.identity(), 0, 0);
 const hit: RayHit = orvik.geodesicRayTriangle(ray, p, q, orvik.homVec4(0, 1, 0, 1));
-const picked: number[] = [orvik.geodesicRayBall(ray, p, 0.1), hit[0] ?? 0, orvik.geodesicRayPoint(ray, 0.5)[3] ?? 0];
+const meshHit: MeshRayHit = orvik.geodesicRayMesh(ray, points, new Uint32Array([0, 1, 2]));
+const picked: number[] = [orvik.geodesicRayBall(ray, p, 0.1), hit[0] ?? 0, orvik.geodesicRayPoint(ray, 0.5)[3] ?? 0, meshHit.triangle ?? -1];
 const inView: boolean = orvik.ballInView(orvik.identity(), orvik.identity(), p, 0.1);
+const flags: Uint8Array = orvik.ballInViewBatch(orvik.identity(), orvik.identity(), points, new Float64Array(2));
 const motionBatches: Float64Array[] = [orvik.geodesicDistanceBatch(points, p), orvik.geodesicDistanceBatch(points, points),
     orvik.geodesicLogBatch(points, points), orvik.geodesicExpBatch(points, points),
     orvik.geodesicInterpolateBatch(points, points, 0.5, new Float64Array(points.length))];
-export const usedToo = [picked, inView, motionBatches];
+export const usedToo = [picked, inView, flags, motionBatches];

@@ -13,3 +13,5 @@ orvik.inverseResidualBelow(orvik.identity(), orvik.identity());
 orvik.mulBatch(orvik.identity(), [1, 2, 3]);
 orvik.cpuS3CameraVertex(orvik.identity(), orvik.identity(), orvik.homVec4(0, 0, 0, 1), new Float64Array(9));
 orvik.cameraVertexAt(new Float64Array(9), '0');
+orvik.mul(orvik.homVec4(1, 2, 3, 4), orvik.homVec4(0, 0, 0, 1));
+orvik.apply(orvik.homVec4(0, 0, 0, 1), orvik.identity());

@@ -6,7 +6,7 @@
 
 #include <orvik_gpu/pipelines.hpp>
 
-#include "export_files.hpp"
+#include "orvik_catalogue/json.hpp"
 
 namespace orvik_export {
 

@@ -1,7 +1,8 @@
-#include "catalogue.hpp"
+#include "orvik_catalogue/catalogue.hpp"
 
 #include <cstddef>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ const gpu::WgslText& textOf(std::string_view text, std::string_view who) {
             return t;
         }
     }
-    throw orvik_export::ExportError(std::string(who) + " views a text that is none of WGSL_TEXTS");
+    // A descriptor of the library names one of its texts; anything else is a
+    // fault of the library, not of the caller.
+    throw std::logic_error(std::string(who) + " views a text that is none of WGSL_TEXTS");
 }
 
 std::string_view kindName(gpu::ComputePipelineKind kind) {
