@@ -103,7 +103,15 @@ struct CheckRow {
 /// coordinates, seen from 5.2 units away. Model, then view, then projection,
 /// the order pglPerspective documents for the vertex shader's MVP.
 PGL4 cameraFor(double aspect) {
-    return PGL4::mul(orvik_kernel::pglPerspective(0.75, aspect, 0.5, 12.0),
+    // On a canvas taller than wide (a window whose side panels take most of
+    // its width, as in the headless screenshot) a fixed vertical field would
+    // leave too narrow a horizontal one, and the cube would run off the left
+    // and right edges: there the horizontal field is 0.66 rad, which holds the
+    // cube with a margin of some 15 pixels, and no wider, so that the points
+    // stay as far apart as the canvas allows (the browser test tells the
+    // charts' colours apart only where points do not crowd).
+    const double fovy = aspect >= 1.0 ? 0.75 : 2.0 * std::atan(std::tan(0.33) / aspect);
+    return PGL4::mul(orvik_kernel::pglPerspective(fovy, aspect, 0.5, 12.0),
                      PGL4::mul(orvik_kernel::pglTranslate(0, 0, -5.2),
                                PGL4::mul(orvik_kernel::pglRotateYZ(-0.95), orvik_kernel::pglRotateZ(0.4))));
 }

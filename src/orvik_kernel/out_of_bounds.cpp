@@ -36,26 +36,40 @@ int pgl4IndexOutOfBoundsMessage(char* buf, std::size_t size, std::size_t row, st
     char c[64];
     formatIndex(r, row);
     formatIndex(c, col);
+    // The coordinate words say which argument is wrong; the flat index
+    // col·4 + row and the length 16 say where the access would have gone in
+    // data. A pair below 16 (row 4, column 0 is data[4]) would alias another
+    // entry, which the report names; a pair whose flat index does not fit the
+    // size type says so instead of printing the wrapped value.
+    char where[96];
+    if (col > (SIZE_MAX - row) / 4) {
+        std::snprintf(where, sizeof where, "flat index does not fit size_t, length 16");
+    } else if (const std::size_t flat = col * 4 + row; flat < 16) {
+        std::snprintf(where, sizeof where, "flat index %zu of length 16 is the entry (row %zu, column %zu)", flat,
+                      flat % 4, flat / 4);
+    } else {
+        std::snprintf(where, sizeof where, "flat index %zu of length 16", flat);
+    }
     const char* const prefix = "orvik_kernel: PGL4 index out of bounds:";
     if (row > 3 && col > 3) {
-        return std::snprintf(buf, size, "%s row %s and column %s are outside 0..3", prefix, r, c);
+        return std::snprintf(buf, size, "%s row %s and column %s are outside 0..3: %s", prefix, r, c, where);
     }
     if (row > 3) {
-        return std::snprintf(buf, size, "%s row %s is outside 0..3 (column %s)", prefix, r, c);
+        return std::snprintf(buf, size, "%s row %s is outside 0..3 (column %s): %s", prefix, r, c, where);
     }
-    return std::snprintf(buf, size, "%s column %s is outside 0..3 (row %s)", prefix, c, r);
+    return std::snprintf(buf, size, "%s column %s is outside 0..3 (row %s): %s", prefix, c, r, where);
 }
 
 int homVec4IndexOutOfBoundsMessage(char* buf, std::size_t size, std::size_t index) noexcept {
     char i[64];
     formatIndex(i, index);
-    return std::snprintf(buf, size, "orvik_kernel: HomVec4 index out of bounds: index %s is outside 0..3 (x, y, z, w)",
+    return std::snprintf(buf, size, "orvik_kernel: HomVec4 index out of bounds: index %s is outside 0..3 (x, y, z, w) of length 4",
                          i);
 }
 
 // The reports fit in a fixed buffer on the stack: the longest, with two
-// negative numbers and their size_t values, is under 200 characters, and
-// nothing here may allocate.
+// negative numbers and their size_t values and a flat index that does not
+// fit, is under 200 characters, and nothing here may allocate.
 void pgl4IndexOutOfBounds(std::size_t row, std::size_t col) noexcept {
     char report[256];
     pgl4IndexOutOfBoundsMessage(report, sizeof report, row, col);

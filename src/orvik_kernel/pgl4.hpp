@@ -71,7 +71,8 @@ struct PGL4 {
 
     /// Returns the entry in `row` and `col`, data[col·4 + row].
     /// A row or column outside 0..3 stops the program with an
-    /// index-out-of-bounds report; it is never undefined behaviour.
+    /// index-out-of-bounds report naming the coordinate, its range, the flat
+    /// index and the length 16; it is never undefined behaviour.
     ORVIK_INLINE constexpr double get(std::size_t row, std::size_t col) const noexcept {
         // One test covers both operands and every wrap-around of col·4 + row.
         if ((row | col) > 3) {

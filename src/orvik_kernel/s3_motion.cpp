@@ -562,12 +562,43 @@ PGL4 pglFromQuaternions(const HomVec4& l, const HomVec4& r) noexcept {
 
 QuaternionPair quaternionsOf(const PGL4& m) noexcept {
     const QuaternionPair nan_pair{nanPoint(), nanPoint()};
-    const double defect = orthogonalityDefect(m);
-    // NaN fails both comparisons.
-    if (!(defect < W_EPS && m.det() > 0.0)) {
+    // λ·R is the same map of RP³ as the rotation R, and det(λ·R) = λ⁴: the
+    // tolerance is applied to m·|det m|^(−1/4), which is ±R. Every multiple
+    // has det > 0; a reflection's multiples have det < 0.
+    //
+    // First a power of two, exact, brings the largest entry into [1/4, 4)
+    // when it lies outside, so that neither the determinant nor the norms
+    // below overflow or underflow whatever λ is. A rotation's largest entry
+    // lies in [1/2, 1]: it is not scaled at all. The pair is read from that
+    // matrix, not from the one scaled by |det|^(−1/4): r and l are
+    // normalised at the end, so λ drops out, and a rotation gives the bits it
+    // gave before multiples were accepted.
+    double largest = 0.0;
+    for (const double v : m.data) {
+        const double a = std::fabs(v);
+        largest = a > largest ? a : largest;
+    }
+    // An infinite entry fails here; a NaN one is passed over by the maximum
+    // and fails det > 0 below, as the zero matrix does.
+    if (!(largest <= kMaxDouble)) {
         return nan_pair;
     }
-    const std::array<HomVec4, 4> assoc = associateOf(m);  // row a is l_a·r
+    PGL4 p = m;
+    if (largest > 0.0 && !(largest >= 0.25 && largest < 4.0)) {
+        const int k = -exponentOf(largest);
+        for (double& v : p.data) v = timesPowerOfTwo(v, k);
+    }
+    const double det = p.det();
+    if (!(det > 0.0)) {
+        return nan_pair;
+    }
+    const double scale = internal::mathInvQuarterRoot(det);
+    PGL4 unit;
+    for (std::size_t k = 0; k < 16; ++k) unit.data[k] = p.data[k] * scale;
+    if (!(orthogonalityDefect(unit) < W_EPS)) {
+        return nan_pair;
+    }
+    const std::array<HomVec4, 4> assoc = associateOf(p);  // row a is l_a·r
     // The row of largest norm, |l_a| times ‖r‖; ties go to w, then x, y, z.
     constexpr std::size_t kOrder[4] = {3, 0, 1, 2};
     std::size_t best = kOrder[0];

@@ -239,7 +239,7 @@ protected:
 
 TEST_F(HomVec4IndexDeathTest, IndexPastTheEndAborts) {
     const HomVec4& cp = p;
-    EXPECT_DEATH((void)p[4], "HomVec4 index out of bounds: index 4 is outside 0\\.\\.3");
+    EXPECT_DEATH((void)p[4], "HomVec4 index out of bounds: index 4 is outside 0\\.\\.3 \\(x, y, z, w\\) of length 4");
     EXPECT_DEATH((void)cp[4], "HomVec4 index out of bounds: index 4 is outside 0\\.\\.3");
     EXPECT_DEATH(p[5] = 0.0, "index 5 is outside 0\\.\\.3");
     // An index that wrapped from −1 is refused, not reduced modulo 4, and

@@ -307,8 +307,10 @@ TEST(Quaternions, NonRotationsGiveNaN) {
     };
     const Row rows[] = {
         {"reflection", diag(-1.0, 1.0, 1.0, 1.0)},
-        {"scaled rotation", diag(2.0, 2.0, 2.0, 2.0)},
+        {"scaled reflection", diag(-2.0, 2.0, 2.0, 2.0)},
+        {"stretched", diag(1.01, 1.01, 1.01, 1.0)},
         {"shear", shear},
+        {"infinite multiple", diag(kInf, kInf, kInf, kInf)},
         {"zero", diag(0.0, 0.0, 0.0, 0.0)},
         {"NaN entry", nan_entry},
         {"odd permutation", PGL4::init({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
@@ -327,6 +329,84 @@ TEST(Quaternions, NonRotationsGiveNaN) {
     PGL4 drifted = pglRotateXY(0.3);
     drifted.data[0] = drifted.data[0] + 1e-9;
     EXPECT_FALSE(std::isnan(quaternionsOf(drifted).l.x));
+}
+
+// Every nonzero multiple of a matrix is the same map of RP³: λ·R gives R's
+// pair (−R's for λ < 0), with the tolerance applied after the scale; a power
+// of two as λ changes no bit of the pair.
+TEST(Quaternions, MultiplesOfARotationAreThatRotation) {
+    const PGL4 r = pglRotateXW(0.4) * pglRotateYZ(-1.1);
+    PGL4 neg = r;
+    for (double& v : neg.data) v = -v;
+    const QuaternionPair of_r = quaternionsOf(r);
+    const QuaternionPair of_neg = quaternionsOf(neg);
+    ASSERT_FALSE(std::isnan(of_r.l.x));
+    ASSERT_FALSE(std::isnan(of_neg.l.x));
+    const struct {
+        const char* name;
+        double lambda;
+        double tol;  // 0: bit for bit
+    } rows[] = {
+        {"2", 2.0, 0.0}, {"-0.5", -0.5, 0.0}, {"2^-600", 0x1p-600, 0.0},
+        {"1.01", 1.01, 8 * kU}, {"-1.01", -1.01, 8 * kU}, {"1e-3", 1e-3, 8 * kU},
+        {"1e3", 1e3, 8 * kU}, {"-7.3e250", -7.3e250, 8 * kU}, {"3e-300", 3e-300, 8 * kU},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PGL4 m = r;
+        for (double& v : m.data) v *= row.lambda;
+        const QuaternionPair got = quaternionsOf(m);
+        const QuaternionPair& want = row.lambda > 0 ? of_r : of_neg;
+        if (row.tol == 0.0) {
+            EXPECT_TRUE(samePoint(got.l, want.l));
+            EXPECT_TRUE(samePoint(got.r, want.r));
+        } else {
+            EXPECT_LE(maxAbsDiff(got.l, want.l), row.tol);
+            EXPECT_LE(maxAbsDiff(got.r, want.r), row.tol);
+        }
+        // pglInterpolate inherits it: halfway from the multiple to the
+        // identity is halfway from the rotation (its sign as the path runs).
+        PGL4 half = pglInterpolate(m, PGL4::identity(), 0.5);
+        const PGL4 want_half = pglInterpolate(row.lambda > 0 ? r : neg, PGL4::identity(), 0.5);
+        EXPECT_LE(maxAbsDiff(half, want_half), 16 * kU);
+    }
+    // The tolerance applies after the scale: 1.01·R drifted by 1e-9 is still
+    // a rotation, 1.01·R stretched by 1e-3 along x is not.
+    PGL4 drifted = r;
+    for (double& v : drifted.data) v *= 1.01;
+    drifted.data[0] = drifted.data[0] + 1e-9;
+    EXPECT_FALSE(std::isnan(quaternionsOf(drifted).l.x));
+    const PGL4 stretched = diag(1.001, 1.0, 1.0, 1.0) * drifted;
+    EXPECT_TRUE(allNaN(quaternionsOf(stretched).l));
+}
+
+// When two coordinates of l have the same magnitude, the row of the
+// associate matrix that r is read from is a tie, and the documented order
+// (w, then x, y, z) decides which of them is made positive. Each l below is a
+// half turn whose two nonzero coordinates tie with opposite signs, so the
+// sign of the result shows which one won.
+TEST(Quaternions, TiesGoToWThenXThenYThenZ) {
+    const double h = std::sqrt(0.5);
+    const HomVec4 r = HomVec4::init(0.5, -0.5, 0.5, 0.5);  // any unit right factor
+    const struct {
+        const char* name;
+        HomVec4 l;     // the factor the matrix is built from
+        HomVec4 want;  // ±l, positive at the winner of the tie
+    } rows[] = {
+        {"w over x", HomVec4::init(h, 0, 0, -h), HomVec4::init(-h, 0, 0, h)},
+        {"w over y", HomVec4::init(0, h, 0, -h), HomVec4::init(0, -h, 0, h)},
+        {"w over z", HomVec4::init(0, 0, h, -h), HomVec4::init(0, 0, -h, h)},
+        {"x over y", HomVec4::init(-h, h, 0, 0), HomVec4::init(h, -h, 0, 0)},
+        {"x over z", HomVec4::init(-h, 0, h, 0), HomVec4::init(h, 0, -h, 0)},
+        {"y over z", HomVec4::init(0, -h, h, 0), HomVec4::init(0, h, -h, 0)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PGL4 m = pglFromQuaternions(row.l, r);
+        const QuaternionPair q = quaternionsOf(m);
+        EXPECT_LE(maxAbsDiff(q.l, row.want), 4 * kU);
+        EXPECT_LE(maxAbsDiff(pglFromQuaternions(q.l, q.r), m), 8 * kU);
+    }
 }
 
 // --- interpolation of rotations ------------------------------------------------
@@ -420,6 +500,15 @@ TEST(Orthonormalize, ReturnsThePolarFactor) {
     }
     // −R has determinant +1 too and is the same isometry: it stays −R.
     EXPECT_LE(maxAbsDiff(pglOrthonormalize(negated), negated), 8 * kU);
+}
+
+// The iteration takes at most 8 steps. diag(1, 1, 1, 0.3) needs all 8 to
+// reach the identity within 1e-12; diag(1, 1, 1, 0.2) would need a 9th and is
+// refused: the cap is pinned from both sides.
+TEST(Orthonormalize, TakesEightStepsAndNoMore) {
+    const PGL4 eight = pglOrthonormalize(diag(1.0, 1.0, 1.0, 0.3));
+    EXPECT_LE(maxAbsDiff(eight, PGL4::identity()), 4 * kU);
+    EXPECT_TRUE(allNaN(pglOrthonormalize(diag(1.0, 1.0, 1.0, 0.2))));
 }
 
 TEST(Orthonormalize, NoRotationToReachGivesNaN) {

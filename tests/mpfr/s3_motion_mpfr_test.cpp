@@ -119,6 +119,50 @@ TEST(S3MotionMpfr, DistancesWithinAFewUlpOfTheExactAngleAtEveryScale) {
     EXPECT_LE(unfolded.error, 4.0) << "case " << unfolded.at;
 }
 
+// The table of the metric guide, "Which distance to use": the worst error of
+// fsDistance and geodesicDistance at each angle from 1 rad down to 1e-9 rad,
+// printed as the guide shows it. fsDistance takes the arc cosine of a cosine
+// that is rounded to a few units of 2^-53; the arc cosine's slope 1/sin θ
+// turns that into an absolute error of about c·2^-53/θ, a relative one of
+// c·2^-53/θ². The test fails when fsDistance exceeds that with c = 8, or
+// geodesicDistance 6·2^-53 relative: the bounds the guide states.
+TEST(S3MotionMpfr, DistanceAccuracyByAngle) {
+    constexpr double kFsConstant = 8.0;
+    constexpr double kGeodesicBound = 6.0;
+    constexpr double kTwoR = 2.0 * 1000.0 * R_TOLMERA_KM;
+    std::mt19937_64 rng(kSeed + 3);
+    std::uniform_real_distribution<double> jitter(1.0, 1.25);
+    std::printf("%-8s %-10s %-10s %-10s %-10s %s\n", "θ rad", "fs rel", "fs c", "fs bound", "fs metres",
+                "geodesic, 2^-53 rel");
+    for (const double theta : {1.0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9}) {
+        SCOPED_TRACE(theta);
+        double fs_worst = 0.0;         // relative error
+        double fs_worst_scaled = 0.0;  // relative error · angle² / 2^-53, the c above
+        double geo_worst = 0.0;        // ulp
+        for (int i = 0; i < 2000; ++i) {
+            // q = p + t with t orthogonal to p (up to rounding) and ‖t‖ from
+            // θ·‖p‖ to 1.25·θ·‖p‖; the exact angle is taken from the rounded
+            // doubles.
+            const HomVec4 p = point(rng);
+            HomVec4 d = point(rng);
+            const double along = p.dot(d) / p.dot(p);
+            d = HomVec4::init(d.x - along * p.x, d.y - along * p.y, d.z - along * p.z, d.w - along * p.w);
+            const double k = theta * jitter(rng) * p.norm() / d.norm();
+            const HomVec4 q = HomVec4::init(p.x + k * d.x, p.y + k * d.y, p.z + k * d.z, p.w + k * d.w);
+            const Big exact_angle = angle(vec(p), vec(q), true);
+            const double t = exact_angle.toDouble();
+            const double rel_fs = relativeError(fsDistance(p, q), exact_angle) * kU;
+            fs_worst = std::fmax(fs_worst, rel_fs);
+            fs_worst_scaled = std::fmax(fs_worst_scaled, rel_fs * t * t / kU);
+            geo_worst = std::fmax(geo_worst, relativeError(geodesicDistance(p, q), exact_angle));
+        }
+        std::printf("%-8.0e %-10.2e %-10.2f %-10.2e %-10.2e %.2f\n", theta, fs_worst, fs_worst_scaled,
+                    kFsConstant * kU / (theta * theta), fs_worst * 1.25 * theta * kTwoR, geo_worst);
+        EXPECT_LE(fs_worst_scaled, kFsConstant);
+        EXPECT_LE(geo_worst, kGeodesicBound);
+    }
+}
+
 TEST(S3MotionMpfr, GeodesicsWithinAFewUnitsOfTheExactPoints) {
     std::mt19937_64 rng(kSeed + 1);
     const auto cases = pairs(rng, 4000);

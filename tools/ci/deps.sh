@@ -30,14 +30,10 @@ done
 
 if [[ ${#missing[@]} -gt 0 ]]; then
     echo "installing: ${missing[*]}"
-    sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then
-        command -v sudo >/dev/null || { echo "deps: need root (or sudo) to install ${missing[*]}" >&2; exit 1; }
-        sudo_cmd=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # apt-get.sh waits while another apt holds the lock, and brings sudo.
+    apt=$(dirname "$0")/apt-get.sh
+    "$apt" update -qq
+    "$apt" install -y -qq --no-install-recommends "${missing[@]}"
 elif [[ $# -eq 0 ]]; then
     echo "deps: all ${#packages[@]} packages present, nothing to install"
 fi

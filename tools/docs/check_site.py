@@ -12,7 +12,9 @@ Fails (one line per fault, exit status 1) on
   stands);
 - a qualified name in a code span of a guide page (orvik_kernel::fsDistance)
   that doxygen did not link to its reference: the name does not exist, or is
-  not documented, or is spelled wrong.
+  not documented, or is spelled wrong;
+- Markdown emphasis left as text on the front page or a guide page: a `**`
+  in the prose, as doxygen leaves bold around a code span it links.
 """
 
 import html.parser
@@ -31,6 +33,9 @@ class Page(html.parser.HTMLParser):
         self.code_stack: list[list] = []
         self.unlinked: list[str] = []
         self.in_fragment = 0
+        # Text outside code, scripts and styles that still holds "**".
+        self.raw_code = 0
+        self.stray_markup: list[tuple[str, int]] = []
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -44,12 +49,16 @@ class Page(html.parser.HTMLParser):
             self.in_fragment += 1
         elif tag == "div" and self.in_fragment:
             self.in_fragment += 1
+        if tag in ("script", "style", "pre", "code"):
+            self.raw_code += 1
         if tag == "code" and not self.in_fragment:
             self.code_stack.append([False, ""])
         elif tag == "a" and self.code_stack:
             self.code_stack[-1][0] = True
 
     def handle_endtag(self, tag):
+        if tag in ("script", "style", "pre", "code") and self.raw_code:
+            self.raw_code -= 1
         if tag == "div" and self.in_fragment:
             self.in_fragment -= 1
         if tag == "code" and self.code_stack:
@@ -58,6 +67,8 @@ class Page(html.parser.HTMLParser):
                 self.unlinked.append(text.strip())
 
     def handle_data(self, data):
+        if not self.raw_code and not self.in_fragment and "**" in data:
+            self.stray_markup.append((data.strip()[:60], self.getpos()[0]))
         if self.code_stack:
             self.code_stack[-1][1] += data
 
@@ -112,6 +123,8 @@ def main() -> int:
         if path.name.startswith("md_docs_guide_") or path.name == "index.html":
             for name in page.unlinked:
                 faults.append(f"{path.relative_to(html_dir)}: `{name}` is not linked to the reference")
+            for text, line in page.stray_markup:
+                faults.append(f"{path.relative_to(html_dir)}:{line}: Markdown's ** shown as text: {text}")
 
     for fault in faults:
         print(f"docs: {fault}")

@@ -78,8 +78,34 @@ def sync_scratch():
     return copied
 
 
+# The Python package's faults: `tests` is a pytest -k expression over
+# bindings/python/tests, run against the extension built from the scratch
+# copy in build/python/pkg (its CMake build beside it), with Debian's Python.
+PYTHON = "/usr/bin/python3"
+PYTHON_BUILD = pathlib.Path("build") / "python"
+
+
+def prepare_python(log):
+    """Configures the scratch build of the Python extension, lays out the
+    package beside it and builds it."""
+    pkg = SCRATCH / PYTHON_BUILD / "pkg" / "orvik"
+    pkg.mkdir(parents=True, exist_ok=True)
+    for f in (SCRATCH / "bindings" / "python" / "orvik").iterdir():
+        if f.is_file():
+            shutil.copy2(f, pkg / f.name)
+    launcher = "ccache" if shutil.which("ccache") else ""
+    configure = ["cmake", "-S", "bindings/python", "-B", str(PYTHON_BUILD / "cmake"), "-DCMAKE_BUILD_TYPE=Release",
+                 f"-DPython_EXECUTABLE={PYTHON}", f"-DCMAKE_LIBRARY_OUTPUT_DIRECTORY={pkg}",
+                 f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}"]
+    if run(configure, log) != 0:
+        sys.exit(f"mutation: configuring the Python extension failed; see {log}")
+    return build("python", [], log)
+
+
 def prepare(preset, log):
     """Configures the scratch build of preset and builds the test programs."""
+    if preset == "python":
+        return prepare_python(log)
     for dep in PRESET_DEPENDENCIES.get(preset, []):
         real, link = ROOT / "build" / dep, SCRATCH / "build" / dep
         if not real.is_dir():
@@ -94,6 +120,8 @@ def prepare(preset, log):
 
 
 def build(preset, targets, log):
+    if preset == "python":
+        return run(["cmake", "--build", str(PYTHON_BUILD / "cmake"), "-j2", "--target", "_orvik"], log)
     return run(["cmake", "--build", str(SCRATCH / "build" / preset), "-j2", "--target", *targets], log)
 
 
@@ -101,7 +129,9 @@ def targets_of(preset, regex):
     """The test programs that the tests matching regex run: those among
     TARGETS named in their commands (directly, through the cross-compiling
     emulator, or as the -DPROGRAM= of a script). All of TARGETS when the
-    commands name none of them."""
+    commands name none of them. The Python extension is one target."""
+    if preset == "python":
+        return []
     proc = subprocess.run(["ctest", "--test-dir", str(SCRATCH / "build" / preset), "-N", "-R", regex,
                            "--show-only=json-v1"], cwd=SCRATCH, capture_output=True, text=True, check=True)
     found = set()
@@ -114,9 +144,25 @@ def targets_of(preset, regex):
     return [t for t in TARGETS if t in found] or TARGETS
 
 
+def pytest(expression, log):
+    """Runs the Python package's tests selected by the -k expression; returns
+    the names of those that failed, or None when all passed."""
+    env = dict(os.environ, PYTHONPATH=str(SCRATCH / PYTHON_BUILD / "pkg"), PYTHONDONTWRITEBYTECODE="1")
+    proc = subprocess.run([PYTHON, "-m", "pytest", "-q", "-rf", "-p", "no:cacheprovider", "-k", expression],
+                          cwd=SCRATCH / "bindings" / "python" / "tests", env=env, capture_output=True, text=True)
+    with open(log, "a") as out:
+        out.write(f"\n$ pytest -k '{expression}' (python)\n{proc.stdout}{proc.stderr}")
+    if proc.returncode == 0:
+        return None
+    failed = [line.split(" ", 1)[1].split(" - ")[0] for line in proc.stdout.splitlines() if line.startswith("FAILED ")]
+    return failed or ["pytest itself (no test named)"]
+
+
 def ctest(preset, regex, log):
     """Runs the tests matching regex; returns the names of those that failed,
     or None when all passed."""
+    if preset == "python":
+        return pytest(regex, log)
     proc = subprocess.run(["ctest", "--test-dir", str(SCRATCH / "build" / preset), "-j2", "--timeout", "300",
                            "-R", regex], cwd=SCRATCH, capture_output=True, text=True)
     with open(log, "a") as out:
@@ -224,7 +270,8 @@ def main():
         if prepare(preset, log) != 0:
             sys.exit(f"mutation: the unmutated {preset} build fails; see {log}")
         # Without a fault, every test the catalogue names must pass.
-        regex = "|".join(sorted({f["tests"] for f in faults if f.get("preset", "gcc") == preset}))
+        named = sorted({f["tests"] for f in faults if f.get("preset", "gcc") == preset})
+        regex = " or ".join(f"({t})" for t in named) if preset == "python" else "|".join(named)
         if ctest(preset, regex, log) is not None:
             sys.exit(f"mutation: the {preset} tests fail without any fault; see {log}")
         print(f"mutation: {preset} built and passing ({time.monotonic() - start:.0f} s)", flush=True)

@@ -24,7 +24,8 @@ export function identity(dst) {
 /**
  * Returns the entry in `row` and `col`, data[col·4 + row].
  * A row or column outside 0..3 stops the program with an
- * index-out-of-bounds report; it is never undefined behaviour.
+ * index-out-of-bounds report naming the coordinate, its range, the flat
+ * index and the length 16; it is never undefined behaviour.
  *
  * An index past 3 is a RangeError with the library's report.
  */

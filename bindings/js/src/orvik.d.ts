@@ -126,7 +126,8 @@ export function identity(dst?: PGL4): PGL4;
 /**
  * Returns the entry in `row` and `col`, data[col·4 + row].
  * A row or column outside 0..3 stops the program with an
- * index-out-of-bounds report; it is never undefined behaviour.
+ * index-out-of-bounds report naming the coordinate, its range, the flat
+ * index and the length 16; it is never undefined behaviour.
  *
  * An index past 3 is a RangeError with the library's report.
  */
@@ -656,25 +657,32 @@ export function geodesicInterpolate(p: HomVec4, q: HomVec4, t: number, dst?: Hom
  */
 export function pglFromQuaternions(l: HomVec4, r: HomVec4, dst?: PGL4): PGL4;
 /**
- * Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m, for
- * a rotation m: max|mᵀm − I| < W_EPS and det m > 0.
+ * Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m/|λ|,
+ * for a nonzero multiple m = λ·R of a rotation R, the same map of RP³: m is
+ * brought to ±R by the scale |det m|^(−1/4) (det m = λ⁴ > 0), and the
+ * tolerance applies to that, max|m̂ᵀm̂ − I| < W_EPS for m̂ = m·|det m|^(−1/4).
+ * A rotation (λ = 1) gives the pair with pglFromQuaternions(l, r) = m.
  *
  * The pair is read from the associate matrix A = l·rᵀ, each entry ¼ of a
  * signed sum of four entries of m: r is the row of A with the largest norm,
  * normalised, then l = A·r normalised. Of the two pairs (l, r) and (−l, −r)
  * it returns the one whose l has a positive coordinate at that row, which is
  * l's coordinate of largest magnitude (ties go to w, then x, y, z): the
- * identity gives l = r = (0, 0, 0, 1). Anything else (a reflection, a
- * scaled or sheared matrix, NaN) gives NaN in all eight coordinates.
+ * identity gives l = r = (0, 0, 0, 1). Anything else (a reflection or any
+ * multiple of one, a matrix stretched in some directions more than in
+ * others, a sheared or singular one, a non-finite entry) gives NaN in all
+ * eight coordinates. Every finite λ ≠ 0 is taken, a power of two first
+ * scaling the entries so that the determinant neither overflows nor
+ * underflows.
  */
 export function quaternionsOf(m: PGL4, dst?: QuaternionPair): QuaternionPair;
 /**
- * Returns the rotation at fraction t between the rotations a and b, at
- * constant speed: the quaternion pairs of a and b interpolated factor by
+ * Returns the rotation at fraction t between the rotations a and b (or any
+ * nonzero multiples of them, as quaternionsOf takes them), at constant speed: the quaternion pairs of a and b interpolated factor by
  * factor with geodesicInterpolate, each along its shorter arc, then
  * pglFromQuaternions.
  *
- * t = 0 returns a and t = 1 returns ±b bit for bit: −b (the same isometry)
+ * t = 0 returns a and t = 1 returns ±b bit for bit (a multiple as given): −b (the same isometry)
  * when exactly one of the two factors had to change sign to take the
  * shorter way, so that the matrices run continuously in t. t outside [0, 1]
  * extrapolates. NaN in all 16 entries when a or b is no rotation in the

@@ -45,9 +45,9 @@ test('wrong lengths and wrong kinds of array are TypeErrors', () => {
 
 test('indices out of bounds are RangeErrors with the library report', () => {
     const cases = [
-        ['pgl4Get row 4', () => orvik.pgl4Get(M(), 4, 1), /^orvik_kernel: PGL4 index out of bounds: row 4 is outside 0\.\.3 \(column 1\)$/],
-        ['pgl4Set column 7', () => orvik.pgl4Set(M(), 0, 7, 1), /PGL4 index out of bounds: column 7 is outside 0\.\.3 \(row 0\)/],
-        ['homVec4Get 4', () => orvik.homVec4Get(P(), 4), /^orvik_kernel: HomVec4 index out of bounds: index 4 is outside 0\.\.3 \(x, y, z, w\)$/],
+        ['pgl4Get row 4', () => orvik.pgl4Get(M(), 4, 1), /^orvik_kernel: PGL4 index out of bounds: row 4 is outside 0\.\.3 \(column 1\): flat index 8 of length 16 is the entry \(row 0, column 2\)$/],
+        ['pgl4Set column 7', () => orvik.pgl4Set(M(), 0, 7, 1), /PGL4 index out of bounds: column 7 is outside 0\.\.3 \(row 0\): flat index 28 of length 16$/],
+        ['homVec4Get 4', () => orvik.homVec4Get(P(), 4), /^orvik_kernel: HomVec4 index out of bounds: index 4 is outside 0\.\.3 \(x, y, z, w\) of length 4$/],
         ['homVec4Set huge', () => orvik.homVec4Set(P(), 2 ** 40, 0), /HomVec4 index out of bounds/],
         ['negative index', () => orvik.homVec4Get(P(), -1), /index -1 is not a non-negative integer/],
         ['fractional index', () => orvik.pgl4Get(M(), 1.5, 0), /index 1.5 is not/],

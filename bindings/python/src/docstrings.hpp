@@ -88,7 +88,8 @@ inline constexpr const char PGL4_fromRowMajor[] = R"orvik_doc(Returns the matrix
 copy from a row-major table, with no arithmetic.)orvik_doc";
 inline constexpr const char PGL4_get[] = R"orvik_doc(Returns the entry in `row` and `col`, data[col·4 + row].
 A row or column outside 0..3 stops the program with an
-index-out-of-bounds report; it is never undefined behaviour.
+index-out-of-bounds report naming the coordinate, its range, the flat
+index and the length 16; it is never undefined behaviour.
 
 A negative index counts from the end; one out of range is an IndexError with the library's report.)orvik_doc";
 inline constexpr const char PGL4_identity[] = R"orvik_doc(Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere.)orvik_doc";
@@ -513,12 +514,12 @@ above), or the angle is not finite.)orvik_doc";
 inline constexpr const char pglGeodesicTranslateMeters[] = R"orvik_doc(Returns pglGeodesicTranslate(p, v, s_meters / (2·R_meters)): the move by
 s_meters along a world of radius R_meters, the product 2·R_meters formed
 first. Both in metres: R_meters = 1000 × R_TOLMERA_KM for that world.)orvik_doc";
-inline constexpr const char pglInterpolate[] = R"orvik_doc(Returns the rotation at fraction t between the rotations a and b, at
-constant speed: the quaternion pairs of a and b interpolated factor by
+inline constexpr const char pglInterpolate[] = R"orvik_doc(Returns the rotation at fraction t between the rotations a and b (or any
+nonzero multiples of them, as quaternionsOf takes them), at constant speed: the quaternion pairs of a and b interpolated factor by
 factor with geodesicInterpolate, each along its shorter arc, then
 pglFromQuaternions.
 
-t = 0 returns a and t = 1 returns ±b bit for bit: −b (the same isometry)
+t = 0 returns a and t = 1 returns ±b bit for bit (a multiple as given): −b (the same isometry)
 when exactly one of the two factors had to change sign to take the
 shorter way, so that the matrices run continuously in t. t outside [0, 1]
 extrapolates. NaN in all 16 entries when a or b is no rotation in the
@@ -625,16 +626,23 @@ inline constexpr const char pglTranslate[] = R"orvik_doc(Returns the translation
 (tx, ty, tz, 1). Directions (w = 0) are left where they are.)orvik_doc";
 inline constexpr const char pipelineModuleParts[] = R"orvik_doc(Returns the texts that make up the module of `kind`, in module order: the
 preludes of its text, then its text.)orvik_doc";
-inline constexpr const char quaternionsOf[] = R"orvik_doc(Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m, for
-a rotation m: max|mᵀm − I| < W_EPS and det m > 0.
+inline constexpr const char quaternionsOf[] = R"orvik_doc(Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m/|λ|,
+for a nonzero multiple m = λ·R of a rotation R, the same map of RP³: m is
+brought to ±R by the scale |det m|^(−1/4) (det m = λ⁴ > 0), and the
+tolerance applies to that, max|m̂ᵀm̂ − I| < W_EPS for m̂ = m·|det m|^(−1/4).
+A rotation (λ = 1) gives the pair with pglFromQuaternions(l, r) = m.
 
 The pair is read from the associate matrix A = l·rᵀ, each entry ¼ of a
 signed sum of four entries of m: r is the row of A with the largest norm,
 normalised, then l = A·r normalised. Of the two pairs (l, r) and (−l, −r)
 it returns the one whose l has a positive coordinate at that row, which is
 l's coordinate of largest magnitude (ties go to w, then x, y, z): the
-identity gives l = r = (0, 0, 0, 1). Anything else (a reflection, a
-scaled or sheared matrix, NaN) gives NaN in all eight coordinates.)orvik_doc";
+identity gives l = r = (0, 0, 0, 1). Anything else (a reflection or any
+multiple of one, a matrix stretched in some directions more than in
+others, a sheared or singular one, a non-finite entry) gives NaN in all
+eight coordinates. Every finite λ ≠ 0 is taken, a power of two first
+scaling the entries so that the determinant neither overflows nor
+underflows.)orvik_doc";
 inline constexpr const char s3Distance[] = R"orvik_doc(Returns the distance on S³ between p/‖p‖ and q/‖q‖, in radians, in
 [0, π] (in metres 2·R_meters times that, up to 2π·R_meters), without
 identifying a vector with its antipode: near π for

@@ -223,6 +223,65 @@ def test_bad_outputs_are_refused(what, call, error, words) -> None:
     assert words in str(e.value)
 
 
+F64 = np.float64
+CAMERA = orvik.CameraVertex.dtype
+# Every batch of the package with each of its array arguments, inputs and
+# outputs: (batch, call taking the arrays by name, {name: (shape, dtype)}).
+EVERY_BATCH = [
+    ("applyBatch", lambda points, out: orvik.applyBatch(M, points, out), {"points": ((8, 4), F64), "out": ((8, 4), F64)}),
+    ("fsDistanceBatch", lambda positions, out: orvik.fsDistanceBatch(positions, HomVec4(0, 0, 0, 1), out),
+     {"positions": ((8, 4), F64), "out": ((8,), F64)}),
+    ("detBatch", lambda matrices, out: orvik.detBatch(matrices, out), {"matrices": ((8, 16), F64), "out": ((8,), F64)}),
+    ("mulBatch", lambda a, b, out: orvik.mulBatch(a, b, out),
+     {"a": ((8, 16), F64), "b": ((8, 16), F64), "out": ((8, 16), F64)}),
+    ("mulBatch", lambda children, out: orvik.mulBatch(M, children, out),
+     {"children": ((8, 16), F64), "out": ((8, 16), F64)}),
+    ("cpuPGLActionBatch", lambda points, out: orvik.cpuPGLActionBatch(M, points, out),
+     {"points": ((8, 4), F64), "out": ((8, 4), F64)}),
+    ("cpuFSDistanceBatch", lambda positions, out: orvik.cpuFSDistanceBatch(positions, HomVec4(0, 0, 0, 1), out),
+     {"positions": ((8, 4), F64), "out": ((8,), F64)}),
+    ("cpuGeodesicRk4Batch", lambda states, out: orvik.cpuGeodesicRk4Batch(0.1, states, out),
+     {"states": ((8, 8), F64), "out": ((8, 8), F64)}),
+    ("cpuIdempotentNewtonBatch", lambda matrices, out: orvik.cpuIdempotentNewtonBatch(matrices, out),
+     {"matrices": ((8, 16), F64), "out": ((8, 16), F64)}),
+    ("cpuS3CameraVertexBatch", lambda points, out: orvik.cpuS3CameraVertexBatch(M, M, points, out),
+     {"points": ((8, 4), F64), "out": ((8,), CAMERA)}),
+    ("batchToGpu", lambda points, out: orvik.batchToGpu(points, out), {"points": ((8, 4), F64), "out": ((8, 4), np.float32)}),
+]
+
+
+def every_other_row(shape: tuple[int, ...], dtype: np.dtype) -> np.ndarray:
+    """Rows 0, 2, 4, ... of an array twice as long: a view whose rows are apart."""
+    return np.zeros((2 * shape[0],) + shape[1:], dtype)[::2]
+
+
+def fortran_order(shape: tuple[int, ...], dtype: np.dtype) -> np.ndarray:
+    return np.asfortranarray(np.zeros(shape, dtype))
+
+
+LAYOUT_CASES = [
+    pytest.param(batch, call, args, name, layout, id=f"{batch} {name} {layout.__name__}")
+    for batch, call, args in EVERY_BATCH
+    for name in args
+    for layout in (every_other_row, fortran_order)
+    # A one-dimensional array in Fortran order is C-contiguous as well.
+    if layout is every_other_row or len(args[name][0]) > 1
+]
+
+
+@pytest.mark.parametrize("batch, call, args, name, layout", LAYOUT_CASES)
+def test_every_batch_refuses_arrays_whose_rows_are_not_adjacent(batch, call, args, name, layout) -> None:
+    """A batch reads and writes its arrays as n rows one after the other; a
+    view of every other row, or a Fortran-order array, would have it read or
+    write the wrong elements, so each array argument is checked."""
+    arrays = {k: np.zeros(shape, dtype) for k, (shape, dtype) in args.items()}
+    arrays[name] = layout(*args[name])
+    with pytest.raises(ValueError) as e:
+        call(**arrays)
+    message = str(e.value)
+    assert message.startswith(f"{batch}: {name} must be a C-contiguous") and "(not C-contiguous)" in message, message
+
+
 def test_gpu_conversion_refuses_to_overwrite_its_input() -> None:
     buf = np.zeros(64, dtype=np.float64)
     src = buf[:32].reshape(8, 4)

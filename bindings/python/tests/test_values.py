@@ -123,13 +123,19 @@ def test_values_are_mutable_through_index_and_fields() -> None:
 
 
 @pytest.mark.parametrize("action, message", [
-    (lambda: HomVec4(1, 2, 3, 4)[4], "orvik_kernel: HomVec4 index out of bounds: index 4 is outside 0..3"),
+    (lambda: HomVec4(1, 2, 3, 4)[4], "orvik_kernel: HomVec4 index out of bounds: index 4 is outside 0..3 (x, y, z, w) of length 4"),
     (lambda: HomVec4(1, 2, 3, 4).__setitem__(7, 1.0), "orvik_kernel: HomVec4 index out of bounds: index 7 is outside 0..3"),
     (lambda: HomVec4(1, 2, 3, 4)[-5], "HomVec4 index -5 out of range for length 4"),
-    (lambda: PGL4.identity()[4, 0], "orvik_kernel: PGL4 index out of bounds: row 4 is outside 0..3 (column 0)"),
-    (lambda: PGL4.identity().get(0, 4), "orvik_kernel: PGL4 index out of bounds: column 4 is outside 0..3 (row 0)"),
+    (lambda: PGL4.identity()[4, 0],
+     "orvik_kernel: PGL4 index out of bounds: row 4 is outside 0..3 (column 0): "
+     "flat index 4 of length 16 is the entry (row 0, column 1)"),
+    (lambda: PGL4.identity().get(0, 4),
+     "orvik_kernel: PGL4 index out of bounds: column 4 is outside 0..3 (row 0): flat index 16 of length 16"),
+    (lambda: PGL4.identity().set(2, 5, 0.0),
+     "orvik_kernel: PGL4 index out of bounds: column 5 is outside 0..3 (row 2): flat index 22 of length 16"),
     (lambda: PGL4.identity().set(2**62, 2**62, 0.0),
-     "orvik_kernel: PGL4 index out of bounds: row 4611686018427387904 and column 4611686018427387904 are outside 0..3"),
+     "orvik_kernel: PGL4 index out of bounds: row 4611686018427387904 and column 4611686018427387904 are outside 0..3: "
+     "flat index does not fit size_t, length 16"),
     (lambda: PGL4.identity()[-5, 0], "PGL4 index (-5, 0) out of range"),
 ])
 def test_out_of_bounds_is_index_error_with_the_library_report(action, message) -> None:

@@ -250,6 +250,10 @@ try {
     assert(!diff, diff);
     const { wrong, circles } = wrongColours(before, frame);
     assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+    // The cube's 12 edges of 241 points each: every one inside the canvas,
+    // whatever its shape (the projection drops the points outside).
+    const cube = frame.charts.filter((c) => c === -1).length;
+    assert(cube === 12 * 241, `${12 * 241 - cube} points of the cube's edges fall outside the ${frame.width}x${frame.height} canvas`);
     return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
       `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
   });

@@ -5,7 +5,9 @@
 # autopkgtests (debian/tests/) against the installed files and purges them, so
 # that the machine's package set ends as it began. First it shows that the
 # packaging build refuses a dirty tree, a shallow clone, a missing tool and
-# versions that disagree (tools/release/selftest.sh).
+# versions that disagree (tools/release/selftest.sh), and that the scripts
+# that install packages wait for a package manager's lock that another apt
+# holds (tools/ci/apt-get-selftest.sh).
 #
 # The packages are built without their unit tests (DEB_BUILD_OPTIONS=nocheck;
 # the other steps run them) and without debug-symbol packages, by tools/release/build-debs.sh in a copy of the
@@ -14,15 +16,16 @@
 set -euo pipefail
 root=$(pwd)
 out=$root/build/debian
-tools/ci/deps.sh dpkg-dev debhelper lintian fakeroot git cmake g++ pkgconf doxygen
+# The build dependencies are debian/control's, which build-debs.sh installs;
+# cmake, g++ and pkgconf are what the autopkgtests run.
+tools/ci/deps.sh dpkg-dev lintian git cmake g++ pkgconf
 scratch=$(mktemp -d)
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 note() { [[ -z ${ORVIK_CI_NOTES:-} ]] || echo "$*" >>"$ORVIK_CI_NOTES"; }
 
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-apt_get() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 "$@"; }
+# Waits, with a message, while another apt holds the package manager's lock.
+apt_get() { tools/ci/apt-get.sh -y -q "$@"; }
 
 # A CI checkout may be shallow; the packaging build refuses that (the
 # changelog names releases its history must reach), so the step completes the
@@ -34,6 +37,7 @@ fi
 
 echo "--- refusals of the packaging build"
 tools/release/selftest.sh
+tools/ci/apt-get-selftest.sh
 
 tree=$(git rev-parse 'HEAD^{tree}')
 if [[ -f $out/tree && $(<"$out/tree") == "$tree" ]] && compgen -G "$out/*.changes" >/dev/null; then
@@ -69,13 +73,15 @@ fi
 
 echo "--- dependencies"
 # What installing the libraries and the development files pulls in: orvik's
-# own packages and the C and C++ runtimes, nothing a test or benchmark needs.
+# own packages and the C and C++ runtimes, nothing a test or benchmark needs;
+# the Python module also Debian's python3 and NumPy.
 for deb in "${debs[@]}"; do
     package=$(dpkg-deb -f "$deb" Package)
     for dep in $( (dpkg-deb -f "$deb" Depends; dpkg-deb -f "$deb" Pre-Depends) | sed 's/[,|]/\n/g' |
                   sed -nE 's/^ *([^ (:]+).*/\1/p' | sort -u); do
         case $dep in
             liborvik-* | libc6 | libstdc++6 | libgcc-s1) ;;
+            python3 | python3-numpy) [[ $package == python3-orvik ]] || fail "$package depends on $dep" ;;
             *) fail "$package depends on $dep" ;;
         esac
     done
@@ -134,6 +140,28 @@ cleanup() {
 }
 trap cleanup EXIT
 start=$SECONDS
+# First the install line of the packaging guide, as a user types it (the
+# README shows the same line), with OUTDIR this step's directory: it must
+# install liborvik-dev on its own. sudo and apt-get are shell functions here
+# only so that the line runs as root without a prompt and waits for the
+# package manager's lock.
+line=$(awk '/<!-- debian-install -->/ { found = 1; next } found && /^sudo apt-get install/ { print; exit }' \
+    docs/guide/platforms-and-packaging.md)
+if [[ -z $line ]]; then
+    fail "docs/guide/platforms-and-packaging.md has no install line under <!-- debian-install -->"
+elif ! grep -qxF "$line" README.md; then
+    fail "the README's Debian install line differs from the packaging guide's: $line"
+else
+    sudo() { "$@"; }
+    apt-get() { "$root/tools/ci/apt-get.sh" -y -q "$@"; }
+    if (cd "$out/.." && eval "${line//OUTDIR/$(basename "$out")}") >"$scratch/install.log" 2>&1 &&
+        dpkg-query -W -f='${Status}' liborvik-dev 2>/dev/null | grep -q 'ok installed'; then
+        echo "the packaging guide's install line installed liborvik-dev: $line"
+    else
+        cat "$scratch/install.log"; fail "the packaging guide's install line failed: $line"
+    fi
+    unset -f sudo apt-get
+fi
 apt_get install --no-install-recommends "${debs[@]}" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; fail "apt-get install of the packages failed"; exit 1; }
 echo "installed: ${packages[*]} ($((SECONDS - start)) s)"
