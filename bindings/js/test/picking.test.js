@@ -65,3 +65,65 @@ test('the motions\' batches give the single calls\' bits', () => {
     }
     assert.throws(() => orvik.geodesicLogBatch(p, new Float64Array(3)), /multiple of 4/);
 });
+
+test('the nearest triangle of a mesh, from arrays inside and outside the module', () => {
+    const forward = new Float64Array([0, 0, 0, 1, 0, 0, -1, 0]);
+    // Two triangles across the ray, the second nearer; a third whose index
+    // is past the vertices, a miss.
+    const verts = new Float64Array([
+        -1, -1, -4, 1, 3, -1, -4, 1, -1, 3, -4, 1,
+        -1, -1, -2, 1, 3, -1, -2, 1, -1, 3, -2, 1,
+    ]);
+    const indices = new Uint32Array([0, 1, 2, 3, 4, 5, 0, 1, 99]);
+    const inModule = orvik.alloc(Float64Array, verts.length);
+    inModule.set(verts);
+    for (const v of [verts, inModule]) {
+        const { hit, triangle } = orvik.geodesicRayMesh(forward, v, indices);
+        assert.equal(triangle, 1);
+        const single = orvik.geodesicRayTriangle(forward, verts.subarray(12, 16), verts.subarray(16, 20), verts.subarray(20, 24));
+        for (let c = 0; c < 3; ++c) assert.ok(sameBits(hit[c], single[c]));
+    }
+    orvik.free(inModule);
+    const miss = orvik.geodesicRayMesh(forward, verts, new Uint32Array([0, 1, 99]));
+    assert.equal(miss.triangle, null);
+    assert.ok(Number.isNaN(miss.hit[0]));
+    assert.equal(orvik.geodesicRayMesh(forward, new Float64Array(0), new Uint32Array(0)).triangle, null);
+    assert.throws(() => orvik.geodesicRayMesh(forward, verts, [0, 1, 2]), /indices must be a Uint32Array/);
+    assert.throws(() => orvik.geodesicRayMesh(forward, verts, new Uint32Array(4)), /whole triangles/);
+    assert.throws(() => orvik.geodesicRayMesh(forward, new Float64Array(5), indices), /multiple of 4/);
+});
+
+test('ballInViewBatch writes the single calls\' flags, n the smaller length', () => {
+    const view = orvik.pglLookAt(H(0.1, 0.2, -0.1, 1), H(0.3, -1, 0.2, 0), H(0, 0, 1, 0));
+    const proj = orvik.pglPerspectiveReversedZ(1.1, 1.5, 0.01);
+    const n = 40;
+    const centers = new Float64Array(4 * n).map((_, i) => Math.sin(2.3 * i + 0.7));
+    const radii = new Float64Array(n + 3).map((_, i) => 0.05 * (i % 7));
+    radii[3] = NaN;
+    radii[4] = -0.1;
+    centers.set([0, 0, 0, 0], 8);
+    const flags = orvik.ballInViewBatch(view, proj, centers, radii);
+    assert.equal(flags.length, n);
+    let seen = 0;
+    for (let i = 0; i < n; ++i) {
+        const want = orvik.ballInView(view, proj, centers.subarray(4 * i, 4 * i + 4), radii[i]) ? 1 : 0;
+        assert.equal(flags[i], want, `ball ${i}`);
+        seen += want;
+    }
+    // Both answers occur, so that a constant result fails.
+    assert.ok(seen > 0 && seen < n);
+    assert.equal(flags[2], 0);
+    assert.equal(flags[3], 0);
+    const short = new Uint8Array(5).fill(7);
+    const more = new Uint8Array(n + 2).fill(7);
+    orvik.ballInViewBatch(view, proj, centers, radii, short);
+    orvik.ballInViewBatch(view, proj, centers, radii, more);
+    assert.deepEqual([...short], [...flags.subarray(0, 5)]);
+    assert.deepEqual([...more.subarray(n)], [7, 7]);
+    const c2 = orvik.alloc(Float64Array, centers.length);
+    c2.set(centers);
+    assert.deepEqual([...orvik.ballInViewBatch(view, proj, c2, radii)], [...flags]);
+    orvik.free(c2);
+    assert.throws(() => orvik.ballInViewBatch(view, proj, centers, radii, new Float64Array(n)), /dst must be a Uint8Array/);
+    assert.throws(() => orvik.ballInViewBatch(view, proj, centers, [0.1]), /radii must be a Float64Array/);
+});

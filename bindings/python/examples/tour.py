@@ -151,6 +151,12 @@ def picking() -> None:
     assert np.all(orvik.geodesicDistanceBatch(there, ahead) < 1e-14)
     assert np.all(orvik.geodesicDistanceBatch(pts, there) >= 0)
     assert orvik.geodesicInterpolateBatch(pts, there, 1.0).shape == (8, 4)
+    # The same pixel of the reversed-depth perspective gives the same ray; an
+    # object's frame carries its local origin to its centre.
+    reversed_z = orvik.pglPerspectiveReversedZ(1.2, 16 / 9, 0.01)
+    assert orvik.geodesicDistance(orvik.cameraRay(view, reversed_z, 0.0, 0.0).direction, direction) < 1e-15
+    frame = orvik.pglFrameAt(ahead, HomVec4(1, 0, 0, 0), HomVec4(0, 1, 0, 0))
+    assert orvik.geodesicDistance(frame @ HomVec4(0, 0, 0, 1), ahead) < 1e-15
 
 
 def vector_primitives() -> None:
