@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -517,9 +519,14 @@ TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
 // written as its shortest decimal: a change of the constant must reach the
 // shader too, which reads no C++ constant.
 TEST(GpuWgsl, DistanceShaderComparesNormsWithTheKernelsZeroNormTolerance) {
+    // The shortest %g form that reads back as the constant; std::to_chars of
+    // a double is missing from the C++ library of some platforms (wasm32).
     char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, orvik_kernel::ZERO_NORM_EPS).ptr;
-    const std::string literal(digits, end);
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(digits, sizeof digits, "%.*g", precision, orvik_kernel::ZERO_NORM_EPS);
+        if (std::strtod(digits, nullptr) == orvik_kernel::ZERO_NORM_EPS) break;
+    }
+    const std::string literal(digits);
     const std::string text = stripComments(orvik_gpu::wgsl_fs_distance_batch);
     EXPECT_NE(text.find("n1 < " + literal + " || n2 < " + literal), std::string::npos) << literal;
 }
