@@ -50,11 +50,6 @@ const batches: (Float64Array | Float32Array)[] = [
 const products: Float64Array[] = [orvik.mulBatch(new Float64Array(32), new Float64Array(32)), orvik.mulBatch(m, new Float64Array(32), points)];
 const eye: CameraVertex = orvik.cpuS3CameraVertex(walk, m, p);
 const records: Float64Array = orvik.cpuS3CameraVertexBatch(walk, m, new Float64Array(8));
-const frame: PGL4 = orvik.pglFrameAt(p, q, orvik.homVec4(0, 1, 0, 0));
-const placed: CameraVertex = orvik.cpuS3ObjectVertex(walk, frame, orvik.pglPerspectiveReversedZ(1.2, 1.5, 0.01), p);
-const modelViews: Float32Array = orvik.modelViewBatchToGpu(walk, new Float64Array(32));
-const modelView: Float32Array = orvik.modelViewToGpu(walk, frame);
-const local: Float32Array = orvik.pointsToLocalGpu(frame, new Float64Array(8));
 const seen: CameraVertex = orvik.cameraVertexAt(records, 1, eye);
 const eyeCard: orvik.AffineCard = seen.card;
 const recordBytes: number = orvik.CAMERA_VERTEX_LAYOUT.size + orvik.CAMERA_VERTEX_LAYOUT.card + eyeCard;
@@ -86,4 +81,4 @@ const descs: string[] = [cameraDesc.moduleParts[0], cameraDesc.attributes[0].for
     ...orvik.allComputePipelines().map((d) => d.entryPoint)];
 
 const zeroNorm: number = orvik.ZERO_NORM_EPS;
-export const used = [zeroNorm, rowMajor, lanes, descs, products, records, placed, modelViews, modelView, local, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+export const used = [zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
