@@ -121,6 +121,9 @@ def batches() -> None:
     # The camera vertex shader on the CPU, one vertex or an array of CameraVertex.dtype.
     eye = orvik.pglLookAt(HomVec4(0, 0, 0, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0))
     lens = orvik.pglPerspective(1.2, 1.0, 0.01, 100.0)
+    # An object's frame is the look-at of its centre transposed; the reversed depth keeps x and y.
+    assert orvik.pglFrameAt(HomVec4(0, 0, 0, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0)) == eye.transpose()
+    assert orvik.pglPerspectiveReversedZ(1.2, 1.0, 0.01).get(0, 0) == lens.get(0, 0)
     one: CameraVertex = orvik.cpuS3CameraVertex(eye, lens, HomVec4(0.1, 0, -0.85, 0.5))
     assert one.eye_position == eye @ HomVec4(0.1, 0, -0.85, 0.5) and one.clip_position == lens @ one.eye_position
     assert one.card == AffineCard.UZ and repr(CameraVertex(*one)) == repr(one)

@@ -81,4 +81,6 @@ const descs: string[] = [cameraDesc.moduleParts[0], cameraDesc.attributes[0].for
     ...orvik.allComputePipelines().map((d) => d.entryPoint)];
 
 const zeroNorm: number = orvik.ZERO_NORM_EPS;
-export const used = [zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+const reversedZ: PGL4 = orvik.pglPerspectiveReversedZ(1.2, 16 / 9, 0.01);
+const objectFrame: PGL4 = orvik.pglFrameAt(p, orvik.homVec4(1, 0, 0, 0), orvik.homVec4(0, 1, 0, 0));
+export const used = [reversedZ, objectFrame, zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
