@@ -107,13 +107,22 @@ void checkBuilders(Input& in, const HomVec4& p, const HomVec4& v, const HomVec4&
     }
 
     // Any matrix: quaternionsOf gives a unit pair that rebuilds it, or NaN.
+    // It takes every nonzero multiple λ·R of a rotation and rebuilds
+    // m/|λ| = m·|det m|^(−1/4); the largest entry is divided out first so that
+    // the determinant of a huge or tiny multiple neither overflows nor
+    // underflows here.
     const PGL4 m = in.matrix();
     const QuaternionPair q = quaternionsOf(m);
     if (!allNan(q.l)) {
         ORVIK_FUZZ_CHECK(!allNan(q.r));
         ORVIK_FUZZ_CHECK(std::fabs(q.l.norm() - 1.0) <= 8 * kU && std::fabs(q.r.norm() - 1.0) <= 8 * kU);
         const PGL4 back = pglFromQuaternions(q.l, q.r);
-        for (std::size_t k = 0; k < 16; ++k) ORVIK_FUZZ_CHECK(std::fabs(back.data[k] - m.data[k]) <= 1e-5);
+        double largest = 0.0;
+        for (std::size_t k = 0; k < 16; ++k) largest = std::fmax(largest, std::fabs(m.data[k]));
+        PGL4 unit = m;
+        for (std::size_t k = 0; k < 16; ++k) unit.data[k] = m.data[k] / largest;
+        const double scale = std::pow(std::fabs(unit.det()), 0.25);
+        for (std::size_t k = 0; k < 16; ++k) ORVIK_FUZZ_CHECK(std::fabs(back.data[k] - unit.data[k] / scale) <= 1e-5);
     } else {
         ORVIK_FUZZ_CHECK(allNan(q.r));
         ORVIK_FUZZ_CHECK(allNan(pglInterpolate(m, PGL4::identity(), t)));
