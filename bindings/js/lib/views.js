@@ -34,11 +34,6 @@ export class ModuleFloat64Array extends Float64Array {
     #addr;
     #record;
 
-    /** Whether `v` is a ModuleFloat64Array. */
-    static holds(v) {
-        return #addr in v;
-    }
-
     /** Returns the address of `v`, which must be a ModuleFloat64Array. */
     static addressOf(v) {
         return v.#addr;
