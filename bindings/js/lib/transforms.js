@@ -2,7 +2,7 @@
 // with a path without copies for arrays from alloc(), and the predicates.
 
 import * as loader from './loader.js';
-import { ModuleFloat64Array, at, here } from './views.js';
+import { IN_MODULE, at, here } from './views.js';
 import { checkEntryIndex, describe, detached, doubles, isDoubles, isDoubles2, isDoubles3, number, result, three } from './checks.js';
 import { matrix1, matrix2, put16, put4, take16 } from './scratch.js';
 import { applyInto, detOf, mulInto, transposeInto } from './formulas.js';
@@ -66,7 +66,7 @@ export function mul(a, b, dst) {
     // over an operand goes through the formula, which reads each number
     // before it writes over it.
     if (isDoubles3(a, PGL4, b, PGL4, dst, PGL4)) {
-        if (dst instanceof ModuleFloat64Array && a instanceof ModuleFloat64Array && b instanceof ModuleFloat64Array &&
+        if (dst[IN_MODULE] === true && a[IN_MODULE] === true && b[IN_MODULE] === true &&
             apart(at(dst), at(a)) && apart(at(dst), at(b))) {
             wasm.orvik_mul(at(a), at(b), at(dst));
             return dst;
