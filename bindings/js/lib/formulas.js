@@ -75,25 +75,16 @@ export function detOf(d) {
 
 /**
  * Writes m·v into r: row i is (((+0.0 + m(i,0)·x) + m(i,1)·y) + m(i,2)·z) + m(i,3)·w.
- * That sum begun at the first product is the same number but for the sign
- * of a zero: +0.0 first can only turn an exact −0 into +0, and after a
- * nonzero term, or a +0, no sum is −0 again. So each row is summed from its
- * first product and a zero stored as +0, which keeps one addition fewer on
- * the chain of each row (a fifth of the call). v is read first, so that r
- * may be v; each row is stored as soon as it is summed, which took a sixth
- * less on arrays from alloc() than summing all four first (r is never a
- * part of m).
+ * v is read first, so that r may be v; each row is stored as soon as it is
+ * summed (r is never a part of m), which took a sixth less on arrays from
+ * alloc() than summing all four first.
  */
 export function applyInto(r, m, v) {
     const x = v[0], y = v[1], z = v[2], w = v[3];
-    let s = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
-    r[0] = s === 0 ? 0 : s;
-    s = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
-    r[1] = s === 0 ? 0 : s;
-    s = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
-    r[2] = s === 0 ? 0 : s;
-    s = m[3] * x + m[7] * y + m[11] * z + m[15] * w;
-    r[3] = s === 0 ? 0 : s;
+    r[0] = 0 + m[0] * x + m[4] * y + m[8] * z + m[12] * w;
+    r[1] = 0 + m[1] * x + m[5] * y + m[9] * z + m[13] * w;
+    r[2] = 0 + m[2] * x + m[6] * y + m[10] * z + m[14] * w;
+    r[3] = 0 + m[3] * x + m[7] * y + m[11] * z + m[15] * w;
     return r;
 }
 
