@@ -6,9 +6,9 @@
 // order give the library's bits; test/formulas.test.js holds them to the
 // module's bit for bit. Each reads every number of an operand before it
 // writes over it, so that a destination that is an operand (or another view
-// of the same bytes) gets the result of the operands as they were; views
-// that overlap at other offsets are not operands JavaScript callers make,
-// and serving them too cost registers (see mulInto).
+// of the same bytes) gets the result of the operands as they were. A view
+// that shares only some of an operand's bytes gets no defined result:
+// serving it too cost registers (see mulInto).
 
 /**
  * Writes a·b into r: entry (row, col) is the sum over k = 0..3 of
@@ -91,8 +91,8 @@ export function applyInto(r, m, v) {
 /**
  * Writes the transpose of m into r, an exact copy with each off-diagonal
  * pair swapped: each pair is read before either of its places is written,
- * so that r may be m, with two numbers live at a time (holding all 16, one
- * more than the registers free, took a sixth longer).
+ * so that r may be m, with two numbers live at a time (reading all 16
+ * first took a sixth longer).
  */
 export function transposeInto(r, m) {
     let u = m[1], v = m[4];

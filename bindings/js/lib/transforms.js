@@ -65,10 +65,8 @@ export function pgl4Set(m, row, col, value) {
 export function mul(a, b, dst) {
     // Every Float64Array in JavaScript but three arrays from alloc(), on
     // which the module's product costs less than the formula on a second
-    // kind of array. (For ordinary arrays the test of that kind is decided
-    // at compile time, after isDoubles3 has seen their map.) A destination
-    // over an operand goes through the formula, which reads each number
-    // before it writes over it.
+    // kind of array. A destination over an operand goes through the
+    // formula, which reads each number before it writes over it.
     if (isDoubles3(a, PGL4, b, PGL4, dst, PGL4)) {
         if (dst[IN_MODULE] === true && a[IN_MODULE] === true && b[IN_MODULE] === true &&
             apart(at(dst), at(a)) && apart(at(dst), at(b))) {
