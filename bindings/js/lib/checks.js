@@ -47,6 +47,48 @@ export function detached(v, fn, name) {
 // generic instanceof whenever the check was not inlined, and three checks
 // made a product take twice as long as its copies and its call together.
 
+// The tests of the single calls that run in JavaScript (mul, apply,
+// transpose, det), which cost as much as their arithmetic when written as
+// doubles() is. Lengths come first: the read of a length checks the
+// array's map, and with the map known, TurboFan decides the instanceof at
+// compile time instead of walking the prototype chain, three times a call.
+// A null or undefined operand makes that read throw, which the try catches
+// (free while nothing throws, where a test for null first cost as much as
+// the lengths) and the caller's checks then report. The destination is
+// tested for undefined first, as a call without one must not throw and
+// catch every time. True only for Float64Arrays of the lengths given (an
+// array from alloc() is one).
+
+/** Whether `a` is a Float64Array of `n` elements. */
+export function isDoubles(a, n) {
+    try {
+        return a.length === n && a instanceof Float64Array;
+    } catch {
+        return false;
+    }
+}
+
+/** Whether `a` and `dst` are Float64Arrays of `n` and `nd` elements. */
+export function isDoubles2(a, n, dst, nd) {
+    try {
+        return dst !== undefined && ((a.length ^ n) | (dst.length ^ nd)) === 0 &&
+            a instanceof Float64Array && dst instanceof Float64Array;
+    } catch {
+        return false;
+    }
+}
+
+/** Whether `a`, `b` and `dst` are Float64Arrays of `na`, `nb` and `nd` elements. */
+export function isDoubles3(a, na, b, nb, dst, nd) {
+    try {
+        // One branch for the three lengths.
+        return dst !== undefined && ((a.length ^ na) | (b.length ^ nb) | (dst.length ^ nd)) === 0 &&
+            a instanceof Float64Array && b instanceof Float64Array && dst instanceof Float64Array;
+    } catch {
+        return false;
+    }
+}
+
 /** Checks that `v` is a Float64Array of exactly `n` elements. */
 export function doubles(v, n, fn, name) {
     if (!(v instanceof Float64Array && v.length === n)) mismatch(v, Float64Array, n, fn, name);

@@ -2,8 +2,8 @@
 // with a path without copies for arrays from alloc(), and the predicates.
 
 import * as loader from './loader.js';
-import { at, here } from './views.js';
-import { checkEntryIndex, describe, detached, doubles, number, result, three } from './checks.js';
+import { IN_MODULE, at, here } from './views.js';
+import { checkEntryIndex, describe, detached, doubles, isDoubles, isDoubles2, isDoubles3, number, result, three } from './checks.js';
 import { matrix1, matrix2, put16, put4, take16 } from './scratch.js';
 import { applyInto, detOf, mulInto, transposeInto } from './formulas.js';
 
@@ -16,8 +16,12 @@ const apart = (o, a) => o >= a + PGL4 * 8 || a >= o + PGL4 * 8;
 /** Returns the identity: 1.0 at flat indices 0, 5, 10, 15, +0.0 elsewhere. */
 export function identity(dst) {
     const r = result(dst, PGL4, 'identity');
-    r.fill(0);
-    r[0] = r[5] = r[10] = r[15] = 1;
+    // Written out: fill() is a call into the engine that took three times
+    // as long as the 16 stores.
+    r[0] = 1; r[1] = 0; r[2] = 0; r[3] = 0;
+    r[4] = 0; r[5] = 1; r[6] = 0; r[7] = 0;
+    r[8] = 0; r[9] = 0; r[10] = 1; r[11] = 0;
+    r[12] = 0; r[13] = 0; r[14] = 0; r[15] = 1;
     return r;
 }
 
@@ -59,19 +63,16 @@ export function pgl4Set(m, row, col, value) {
  * `dst` may be a or b.
  */
 export function mul(a, b, dst) {
-    // Arrays from alloc() first: the module on their addresses costs less
-    // than the formula below on them, as their class is a second kind of
-    // array at its every read. A destination over an operand goes through
-    // the formula, which reads all its operands before it writes.
-    if (here(a, PGL4) && here(b, PGL4) && here(dst, PGL4) && apart(at(dst), at(a)) && apart(at(dst), at(b))) {
-        wasm.orvik_mul(at(a), at(b), at(dst));
-        return dst;
-    }
-    // Ordinary arrays in JavaScript, which costs half the copies into the
-    // module and back; the checks written out with their lengths, as through
-    // doubles() and result() they took a third of the call.
-    if (a instanceof Float64Array && a.length === 16 && b instanceof Float64Array && b.length === 16 &&
-        dst instanceof Float64Array && dst.length === 16) {
+    // Every Float64Array in JavaScript but three arrays from alloc(), on
+    // which the module's product costs less than the formula on a second
+    // kind of array. A destination over an operand goes through the
+    // formula, which reads each number before it writes over it.
+    if (isDoubles3(a, PGL4, b, PGL4, dst, PGL4)) {
+        if (dst[IN_MODULE] === true && a[IN_MODULE] === true && b[IN_MODULE] === true &&
+            apart(at(dst), at(a)) && apart(at(dst), at(b))) {
+            wasm.orvik_mul(at(a), at(b), at(dst));
+            return dst;
+        }
         return mulInto(dst, a, b);
     }
     doubles(a, PGL4, 'mul', 'a');
@@ -89,13 +90,8 @@ export function mul(a, b, dst) {
  * vector code chosen for the CPU at run time.
  */
 export function apply(m, v, dst) {
-    // Every Float64Array, from alloc() too, in JavaScript: as fast as the
-    // module on their addresses, and a test of their class first cost a
-    // quarter of the call for ordinary arrays. So for transpose and det.
-    if (m instanceof Float64Array && m.length === 16 && v instanceof Float64Array && v.length === 4 &&
-        dst instanceof Float64Array && dst.length === 4) {
-        return applyInto(dst, m, v);
-    }
+    // Every Float64Array, from alloc() too, in JavaScript. So for transpose and det.
+    if (isDoubles3(m, PGL4, v, HOMVEC4, dst, HOMVEC4)) return applyInto(dst, m, v);
     doubles(m, PGL4, 'apply', 'm');
     doubles(v, HOMVEC4, 'apply', 'v');
     return applyInto(result(dst, HOMVEC4, 'apply'), m, v);
@@ -103,9 +99,7 @@ export function apply(m, v, dst) {
 
 /** Returns the transpose, an exact copy with each off-diagonal pair swapped. */
 export function transpose(m, dst) {
-    if (m instanceof Float64Array && m.length === 16 && dst instanceof Float64Array && dst.length === 16) {
-        return transposeInto(dst, m);
-    }
+    if (isDoubles2(m, PGL4, dst, PGL4)) return transposeInto(dst, m);
     doubles(m, PGL4, 'transpose', 'm');
     return transposeInto(result(dst, PGL4, 'transpose'), m);
 }
@@ -120,7 +114,7 @@ export function transpose(m, dst) {
  * loop, several times faster than a loop over det.
  */
 export function det(m) {
-    if (m instanceof Float64Array && m.length === 16) return detOf(m);
+    if (isDoubles(m, PGL4)) return detOf(m);
     doubles(m, PGL4, 'det', 'm');
     return detOf(m);
 }

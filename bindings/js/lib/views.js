@@ -46,6 +46,15 @@ export class ModuleFloat64Array extends Float64Array {
 }
 let making = false;
 
+/**
+ * A key that only the prototype of ModuleFloat64Array holds, true there: a
+ * single call tells its arrays by `v[IN_MODULE] === true`, a read that V8
+ * answers from the array's map for either kind. The test of the class
+ * walks the prototype chain wherever one call sees both kinds.
+ */
+export const IN_MODULE = Symbol('orvik: an array from alloc()');
+Object.defineProperty(ModuleFloat64Array.prototype, IN_MODULE, { value: true });
+
 /** A view of allocation `record` ({ Type, addr, length }): a ModuleFloat64Array, or a Float32Array kept in `allocations`. */
 export function moduleView(record) {
     const { Type, addr, length } = record;

@@ -27,6 +27,17 @@ test('wrong lengths and wrong kinds of array are TypeErrors', () => {
         ['det of a point', () => orvik.det(P()), /m must have length 16, got 4/],
         ['dst too long', () => orvik.mul(M(), M(), new Float64Array(17)), /dst must have length 16/],
         ['dst of the wrong type', () => orvik.apply(M(), P(), new Float32Array(4)), /dst must be a Float64Array/],
+        // The single calls in JavaScript test lengths before classes: what has the right length but is no
+        // Float64Array, and null in any place, must still be refused.
+        ['mul of an Array of 16', () => orvik.mul(Array(16).fill(1), M(), M()), /a must be a Float64Array\(16\), not an Array/],
+        ['mul of an object of length 16', () => orvik.mul(M(), { length: 16 }, M()), /b must be a Float64Array\(16\), not a Object/],
+        ['mul into null', () => orvik.mul(M(), M(), null), /dst must be a Float64Array\(16\), not null/],
+        ['apply of an Array of 4', () => orvik.apply(M(), [0, 0, 0, 1], new Float64Array(4)), /v must be a Float64Array\(4\), not an Array/],
+        ['apply of null', () => orvik.apply(null, P(), new Float64Array(4)), /m must be a Float64Array\(16\), not null/],
+        ['transpose of undefined', () => orvik.transpose(undefined, M()), /m must be a Float64Array\(16\), not undefined/],
+        ['transpose into an Array of 16', () => orvik.transpose(M(), Array(16).fill(0)), /dst must be a Float64Array\(16\), not an Array/],
+        ['det of an Array of 16', () => orvik.det(Array(16).fill(1)), /m must be a Float64Array\(16\), not an Array/],
+        ['det of null', () => orvik.det(null), /m must be a Float64Array\(16\), not null/],
         ['angle as a string', () => orvik.pglRotateXW('0.5'), /angle must be a number, not a string/],
         ['maxIter not an integer', () => orvik.inverse(M(), 1e-12, 2.5), /maxIter must be an integer/],
         ['batch of 4k + 1', () => orvik.applyBatch(M(), new Float64Array(5)), /multiple of 4 numbers, got 5/],
