@@ -91,12 +91,16 @@ export {
     batchToGpu,
     homVec4ToGpu,
     pgl4ToGpu,
+    modelViewToGpu,
+    modelViewBatchToGpu,
+    pointsToLocalGpu,
 } from './lib/batches.js';
 export {
     CAMERA_VERTEX_LAYOUT,
     cpuS3CameraVertex,
     cpuS3CameraVertexBatch,
     cameraVertexAt,
+    cpuS3ObjectVertex,
 } from './lib/camera.js';
 export {
     WGSL_TEXTS,

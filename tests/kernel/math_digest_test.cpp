@@ -1,7 +1,8 @@
 // One digest of every result that passes through an arc cosine, arc sine,
 // cosine, sine or power: fsDistance, wFromDistance, sFromW, the seven plane
-// rotations, pglPerspective, normalizeDet, fsDistanceBatch and the motions
-// of S³ (s3_motion.hpp), over a fixed set of
+// rotations, pglPerspective, normalizeDet, fsDistanceBatch, the motions
+// of S³ (s3_motion.hpp) and the frames and reversed depth of a world at its
+// own scale, over a fixed set of
 // inputs (seeded random ones, the reference vectors' inputs and special
 // values). With ORVIK_PORTABLE_MATH the library computes those with its own
 // functions, and the digest must be the committed one on every platform and
@@ -45,6 +46,11 @@ constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
 /// platform; kept apart so that a host API without the motions still checks
 /// the rest.
 constexpr std::uint64_t kMotionDigest = 0x6a24c79d1802c152;
+
+/// The digest of the builders of a world at its own scale (pglFrameAt,
+/// pglPerspectiveReversedZ) with ORVIK_PORTABLE_MATH, on every platform;
+/// apart from the others for the same reason as the motions'.
+constexpr std::uint64_t kWorldScaleDigest = 0x0fe0ce247ec42c1f;
 
 /// splitmix64: a generator whose sequence is fixed by its definition, unlike
 /// the standard distributions, which differ between standard libraries.
@@ -134,6 +140,7 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     Group normalize{"normalizeDet", {}};
     Group batch{"fsDistanceBatch", {}};
     Group motion{"s3 motion", {}};
+    Group scale{"world scale", {}};
 
     // Points: random ones over a moderate and a wide range of magnitudes,
     // the reference pairs, and the degenerate ones.
@@ -268,6 +275,17 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
         motion.digest.add(orvik_kernel::internal::portableAsin(a));
     }
 
+    // Frames and the reversed depth, after the motions, on the same points and
+    // the special values.
+    for (std::size_t i = 0; i + 2 < points.size(); ++i) {
+        scale.digest.add(pglFrameAt(points[i], points[i + 1], points[i + 2]));
+    }
+    for (double a : specials) {
+        scale.digest.add(pglPerspectiveReversedZ(a, 1.5, 0.01));
+        scale.digest.add(pglPerspectiveReversedZ(1.2, a, 0.01));
+        scale.digest.add(pglPerspectiveReversedZ(1.2, 1.5, a));
+    }
+
     Digest all;
     for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch}) {
         std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", group->name, group->digest.value(),
@@ -277,6 +295,8 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     std::printf("digest %-22s %016" PRIx64 "\n", "all but the motions", all.value());
     std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", motion.name, motion.digest.value(),
                 motion.digest.count());
+    std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", scale.name, scale.digest.value(),
+                scale.digest.count());
     std::fflush(stdout);
 
     if (!orvik_kernel::internal::portableMathSelected()) {
@@ -288,6 +308,8 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
                                             << hex16(kPortableDigest);
     EXPECT_EQ(motion.digest.value(), kMotionDigest) << "motions' digest " << hex16(motion.digest.value())
                                                    << ", committed " << hex16(kMotionDigest);
+    EXPECT_EQ(scale.digest.value(), kWorldScaleDigest) << "world scale's digest " << hex16(scale.digest.value())
+                                                       << ", committed " << hex16(kWorldScaleDigest);
 }
 
 }  // namespace

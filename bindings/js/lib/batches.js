@@ -5,7 +5,7 @@ import * as loader from './loader.js';
 import { f32, f64 } from './loader.js';
 import { ModuleFloat64Array, address, at } from './views.js';
 import { doubles, floats, number, result, rows } from './checks.js';
-import { matrix1, point1, put16, put4, state1, take16, take8 } from './scratch.js';
+import { matrix1, matrix2, point1, put16, put4, state1, take16, take8 } from './scratch.js';
 import { overlaps, sameOrApart, staged, staged2 } from './memory.js';
 
 // The loader's constants as this module's own (see loader.js).
@@ -225,4 +225,60 @@ export function pgl4ToGpu(m, dst) {
     wasm.orvik_pgl4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
     return r;
+}
+
+/**
+ * Returns view · model (PGL4::mul, its bits) with each entry converted to
+ * f32 once, as pgl4ToGpu converts: the model-view of an object for the
+ * `s3_object_vertex` shader.
+ *
+ * The 16 floats are returned as a new Float32Array(16) (or in `dst`).
+ */
+export function modelViewToGpu(view, model, dst) {
+    matrix2('modelViewToGpu', view, model, 'view', 'model');
+    const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'modelViewToGpu', 'dst'), dst);
+    wasm.orvik_model_view_to_gpu(A, B, OUT);
+    r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
+    return r;
+}
+
+/**
+ * Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths, bit for bit;
+ * elements of `output` from n on are left as they were. The view is copied
+ * first, and each model is read whole before its result is written, so
+ * views over the same storage give the one-by-one loop's results.
+ */
+export function modelViewBatchToGpu(view, models, dst) {
+    const fn = 'modelViewBatchToGpu';
+    doubles(view, PGL4, fn, 'view');
+    const n = rows(models, Float64Array, PGL4, fn, 'models');
+    const out = dst === undefined ? new Float32Array(PGL4 * n) : dst;
+    const k = rows(out, Float32Array, PGL4, fn, 'dst');
+    if (overlaps(models, out)) throw new TypeError(`${fn}: dst overlaps models; pass separate arrays`);
+    put16(A8, view);
+    staged(models, out, Math.min(n, k) * PGL4, 16, (i, o) => wasm.orvik_model_view_batch_to_gpu(A, i, n, o, k));
+    return out;
+}
+
+/**
+ * Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
+ * n being the smaller of the two lengths: frame.transpose().apply(world[i])
+ * in double (its sums, its bits), rounded once to f32. For an isometry made
+ * by pglFrameAt that is the point in the frame's own coordinates, so a mesh
+ * authored in world coordinates reaches the GPU near the pole, where f32
+ * keeps its detail. Any other matrix is taken as it is: the result is
+ * frameᵀ · p regardless, not the inverse's image. Elements of `output` from
+ * n on are left as they were; the frame is copied first.
+ */
+export function pointsToLocalGpu(frame, world, dst) {
+    const fn = 'pointsToLocalGpu';
+    doubles(frame, PGL4, fn, 'frame');
+    const n = rows(world, Float64Array, HOMVEC4, fn, 'world');
+    const out = dst === undefined ? new Float32Array(HOMVEC4 * n) : dst;
+    const k = rows(out, Float32Array, HOMVEC4, fn, 'dst');
+    if (overlaps(world, out)) throw new TypeError(`${fn}: dst overlaps world; pass separate arrays`);
+    put16(A8, frame);
+    staged(world, out, Math.min(n, k) * HOMVEC4, 16, (i, o) => wasm.orvik_points_to_local_gpu(A, i, n, o, k));
+    return out;
 }

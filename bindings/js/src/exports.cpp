@@ -177,6 +177,18 @@ ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* ou
 ORVIK_EXPORT void orvik_batch_to_gpu(const double* in, std::size_t n_in, float* out, std::size_t n_out) {
     og::batchToGpu(points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
 }
+ORVIK_EXPORT void orvik_model_view_to_gpu(const double* view, const double* model, float* out) {
+    const og::GpuPGL4 g = og::modelViewToGpu(matrix(view), matrix(model));
+    std::memcpy(out, &g, sizeof g);
+}
+ORVIK_EXPORT void orvik_model_view_batch_to_gpu(const double* view, const double* in, std::size_t n_in, float* out,
+                                                std::size_t n_out) {
+    og::modelViewBatchToGpu(matrix(view), matrices(in, n_in), {reinterpret_cast<og::GpuPGL4*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_points_to_local_gpu(const double* frame, const double* in, std::size_t n_in, float* out,
+                                            std::size_t n_out) {
+    og::pointsToLocalGpu(matrix(frame), points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
+}
 ORVIK_EXPORT void orvik_hom_vec4_to_gpu(const double* p, float* out) {
     const og::GpuHomVec4 g = og::homVec4ToGpu(point(p));
     std::memcpy(out, &g, sizeof g);
@@ -254,6 +266,11 @@ ORVIK_EXPORT const std::uint32_t* orvik_camera_vertex_layout() {
 ORVIK_EXPORT void orvik_cpu_s3_camera_vertex(const double* view, const double* projection, const double* p,
                                              void* out) {
     *static_cast<og::CameraVertex*>(out) = og::cpuS3CameraVertex(matrix(view), matrix(projection), point(p));
+}
+ORVIK_EXPORT void orvik_cpu_s3_object_vertex(const double* view, const double* model, const double* projection,
+                                             const double* p, void* out) {
+    *static_cast<og::CameraVertex*>(out) =
+        og::cpuS3ObjectVertex(matrix(view), matrix(model), matrix(projection), point(p));
 }
 ORVIK_EXPORT void orvik_cpu_s3_camera_vertex_batch(const double* view, const double* projection, const double* in,
                                                    std::size_t n_in, void* out, std::size_t n_out) {

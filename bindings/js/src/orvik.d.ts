@@ -738,6 +738,36 @@ export function homVec4ToGpu(p: HomVec4, dst?: Float32Array): Float32Array;
  */
 export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
 
+/**
+ * Returns view · model (PGL4::mul, its bits) with each entry converted to
+ * f32 once, as pgl4ToGpu converts: the model-view of an object for the
+ * `s3_object_vertex` shader.
+ *
+ * The 16 floats are returned as a new Float32Array(16) (or in `dst`).
+ */
+export function modelViewToGpu(view: PGL4, model: PGL4, dst?: Float32Array): Float32Array;
+
+/**
+ * Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths, bit for bit;
+ * elements of `output` from n on are left as they were. The view is copied
+ * first, and each model is read whole before its result is written, so
+ * views over the same storage give the one-by-one loop's results.
+ */
+export function modelViewBatchToGpu(view: PGL4, models: Float64Array, dst?: Float32Array): Float32Array;
+
+/**
+ * Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
+ * n being the smaller of the two lengths: frame.transpose().apply(world[i])
+ * in double (its sums, its bits), rounded once to f32. For an isometry made
+ * by pglFrameAt that is the point in the frame's own coordinates, so a mesh
+ * authored in world coordinates reaches the GPU near the pole, where f32
+ * keeps its detail. Any other matrix is taken as it is: the result is
+ * frameᵀ · p regardless, not the inverse's image. Elements of `output` from
+ * n on are left as they were; the frame is copied first.
+ */
+export function pointsToLocalGpu(frame: PGL4, world: Float64Array, dst?: Float32Array): Float32Array;
+
 /** What the s3_camera_vertex shader computes for one vertex, in double precision. */
 export interface CameraVertex {
     /** projection · eye_position, homogeneous, not divided. */
@@ -773,6 +803,19 @@ export function cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: Flo
 /** Returns record i of a cpuS3CameraVertexBatch result; an index past the last record is a RangeError. */
 export function cameraVertexAt(records: Float64Array, i: number, dst?: CameraVertex): CameraVertex;
 
+/**
+ * Returns what s3_object_vertex computes for `position`, a vertex in its
+ * object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+ * position), the model-view as modelViewToGpu forms it before its one
+ * rounding, then clip = projection.apply(eye) and the chart of eye's
+ * largest coordinate, as cpuS3CameraVertex(view · model, projection,
+ * position). This is the picture the shader's f32 approaches: the shader
+ * draws with the model-view and the vertex rounded to f32 and its own f32
+ * products; the odd instances are cpuS3ObjectVertex(view, model,
+ * projection, −p).
+ */
+export function cpuS3ObjectVertex(view: PGL4, model: PGL4, projection: PGL4, position: HomVec4, dst?: CameraVertex): CameraVertex;
+
 // ---------------------------------------------------------------- WGSL and the catalogue
 
 /** The names of the bridge's WGSL texts. */
@@ -781,7 +824,8 @@ export type WgslTextName = @WGSL_TEXT_NAMES@;
 /**
  * Every WGSL text of the bridge, each under the name of its constant: the
  * three preludes, the four compute texts, then the vertex texts
- * `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+ * `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+ * `wgsl_s3_object_vertex`. The names are
  * zero-terminated constants. The first seven entries, in this order, make up
  * the compute module.
  */
@@ -1003,7 +1047,7 @@ export interface VertexPipelineDesc {
  */
 export function vertexPipelineDesc(kind: VertexPipelineKind): VertexPipelineDesc;
 /**
- * Returns the descriptors of both vertex kinds; element k is
+ * Returns the descriptors of the three vertex kinds; element k is
  * VertexPipelineDesc::forKind(VertexPipelineKind(k)).
  */
 export function allVertexPipelines(): VertexPipelineDesc[];

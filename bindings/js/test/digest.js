@@ -180,7 +180,16 @@ export function crossPlatformDigests(orvik, POINTS, MATRICES) {
         motion.add(orvik._portableAsin(a));
     }
 
+    // Frames and the reversed depth, after the motions.
+    const scale = new Digest();
+    for (let i = 0; i + 2 < points.length; ++i) scale.all(orvik.pglFrameAt(points[i], points[i + 1], points[i + 2]));
+    for (const a of specials) {
+        scale.all(orvik.pglPerspectiveReversedZ(a, 1.5, 0.01));
+        scale.all(orvik.pglPerspectiveReversedZ(1.2, a, 0.01));
+        scale.all(orvik.pglPerspectiveReversedZ(1.2, 1.5, a));
+    }
+
     const total = new Digest();
     for (const group of [metric, world, rotations, perspective, normalize, batch]) total.word(group.hash);
-    return { portable: hex(total.hash), motion: hex(motion.hash) };
+    return { portable: hex(total.hash), motion: hex(motion.hash), scale: hex(scale.hash) };
 }

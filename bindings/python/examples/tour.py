@@ -130,6 +130,14 @@ def batches() -> None:
     vertices = np.empty(len(pts), dtype=CameraVertex.dtype)
     assert orvik.cpuS3CameraVertexBatch(eye, lens, pts, out=vertices) is vertices
     assert vertices["card"][0] == orvik.cpuS3CameraVertex(eye, lens, HomVec4(pts[0])).card.value
+    # Objects in their own frames: composed in double, rounded once; a reversed depth.
+    frame = orvik.pglFrameAt(HomVec4(0, 0, -0.1, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0))
+    far = orvik.pglPerspectiveReversedZ(1.2, 1.0, 0.01)
+    seen: CameraVertex = orvik.cpuS3ObjectVertex(eye, frame, far, HomVec4(0, 0, 0, 1))
+    assert seen.clip_position.x == 0.0 and seen.clip_position.z > 0.0
+    assert np.array_equal(orvik.modelViewToGpu(eye, frame), orvik.pgl4ToGpu(eye @ frame))
+    assert np.array_equal(orvik.modelViewBatchToGpu(eye, np.tile(frame.data, (3, 1)))[2], orvik.modelViewToGpu(eye, frame))
+    assert np.array_equal(orvik.pointsToLocalGpu(frame, pts)[0], orvik.homVec4ToGpu(frame.transpose() @ HomVec4(pts[0])))
 
 
 def vector_primitives() -> None:
@@ -158,8 +166,11 @@ def shaders() -> None:
     assert catalogue["vertex"]["entry_point"] == orvik.VERTEX_ENTRY_POINT
     # Every vertex pipeline's descriptor: what a render pipeline's vertex stage needs.
     camera_desc = VertexPipelineDesc.forKind(VertexPipelineKind.s3_camera_vertex)
+    objects_desc = VertexPipelineDesc.forKind(VertexPipelineKind.s3_object_vertex)
     assert orvik.allVertexPipelines() == [VertexPipelineDesc.forKind(VertexPipelineKind.dehomogenize_vertex),
-                                          camera_desc]
+                                          camera_desc, objects_desc]
+    assert "fn s3_object_vertex(" in orvik.wgsl_s3_object_vertex
+    assert objects_desc.shader == orvik.wgsl_s3_object_vertex
     assert camera_desc.kind == VertexPipelineKind.s3_camera_vertex and camera_desc.shader == camera_desc.module()
     assert camera_desc.moduleParts() == ["wgsl_s3_camera_vertex"] and camera_desc.entryPoint() == "s3_camera_vertex"
     assert [b["name"] for b in camera_desc.bindings()] == ["view", "projection"]

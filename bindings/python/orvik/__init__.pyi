@@ -867,6 +867,43 @@ def cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: _F64,
     lengths. Elements of `output` from n on are left as they were.
     """
 
+def cpuS3ObjectVertex(view: PGL4, model: PGL4, projection: PGL4, position: _Point) -> CameraVertex:
+    """Returns what s3_object_vertex computes for `position`, a vertex in its
+    object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+    position), the model-view as modelViewToGpu forms it before its one
+    rounding, then clip = projection.apply(eye) and the chart of eye's
+    largest coordinate, as cpuS3CameraVertex(view · model, projection,
+    position). This is the picture the shader's f32 approaches: the shader
+    draws with the model-view and the vertex rounded to f32 and its own f32
+    products; the odd instances are cpuS3ObjectVertex(view, model,
+    projection, −p).
+    """
+
+def modelViewToGpu(view: PGL4, model: PGL4) -> _F32:
+    """Returns view · model (PGL4::mul, its bits) with each entry converted to
+    f32 once, as pgl4ToGpu converts: the model-view of an object for the
+    `s3_object_vertex` shader.
+    """
+
+def modelViewBatchToGpu(view: PGL4, models: _F64, out: _F32 | None = None) -> _F32:
+    """Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+    in ascending order, n being the smaller of the two lengths, bit for bit;
+    elements of `output` from n on are left as they were. The view is copied
+    first, and each model is read whole before its result is written, so
+    views over the same storage give the one-by-one loop's results.
+    """
+
+def pointsToLocalGpu(frame: PGL4, world: _F64, out: _F32 | None = None) -> _F32:
+    """Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
+    n being the smaller of the two lengths: frame.transpose().apply(world[i])
+    in double (its sums, its bits), rounded once to f32. For an isometry made
+    by pglFrameAt that is the point in the frame's own coordinates, so a mesh
+    authored in world coordinates reaches the GPU near the pole, where f32
+    keeps its detail. Any other matrix is taken as it is: the result is
+    frameᵀ · p regardless, not the inverse's image. Elements of `output` from
+    n on are left as they were; the frame is copied first.
+    """
+
 def homVec4ToGpu(p: _Point) -> _F32:
     """Returns the point with each coordinate converted to f32, rounded to
     nearest with ties to even. Magnitudes above the largest f32 become an
@@ -935,6 +972,16 @@ and the position is projected by the column-major `mvp`. Needs
 `wgsl_hom_vec4` ahead of it, as in buildWgslVertexModule(); not part of the
 compute module.
 """
+wgsl_s3_object_vertex: str
+"""Vertex entry point `s3_object_vertex`, objects on S³ each in its own
+frame: takes `ObjectVertexInput` (location 0 `position`, homogeneous, in
+its object's frame, and the instance index) and returns
+`ObjectVertexOutput` (builtin position `clip_position` = object_projection ·
+(model_views[instance / 2] · p); location 0 `eye_position`, location 1
+`card_index`, as s3_camera_vertex's). The model-views are a storage
+buffer of GpuPGL4, one per object (modelViewBatchToGpu); an odd instance
+draws −p. Compiles by itself; cpuS3ObjectVertex is its CPU version.
+"""
 wgsl_s3_camera_vertex: str
 """Vertex entry point `s3_camera_vertex`, a camera on S³: takes
 `CameraVertexInput` (location 0 `position`, homogeneous, and the instance
@@ -952,7 +999,8 @@ version.
 WGSL_TEXTS: dict[str, str]
 """Every WGSL text of the bridge, each under the name of its constant: the
 three preludes, the four compute texts, then the vertex texts
-`wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+`wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+`wgsl_s3_object_vertex`. The names are
 zero-terminated constants. The first seven entries, in this order, make up
 the compute module.
 """
@@ -1083,6 +1131,8 @@ class VertexPipelineKind:
     """Each vertex through the chart of its largest coordinate, wgsl_dehomogenize_vertex."""
     s3_camera_vertex: ClassVar[VertexPipelineKind]
     """A camera on S³, clip = projection · (view · p), wgsl_s3_camera_vertex."""
+    s3_object_vertex: ClassVar[VertexPipelineKind]
+    """Objects in their own frames, clip = object_projection · (model_view · p), wgsl_s3_object_vertex."""
     def __init__(self, value: int) -> None:
         """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
     @property
@@ -1124,7 +1174,7 @@ class VertexPipelineDesc:
     def module(self) -> str:
         """Returns the kind's module, a text that compiles by itself:
         buildWgslVertexModule() for dehomogenize_vertex, `shader` itself for
-        s3_camera_vertex, which needs no prelude. Zero-terminated.
+        s3_camera_vertex and s3_object_vertex, which need no prelude. Zero-terminated.
         """
     def moduleParts(self) -> list[str]:
         """Returns the texts of the kind's module, in module order: the preludes
@@ -1150,7 +1200,7 @@ class VertexPipelineDesc:
         """Returns VertexPipelineDesc.forKind(VertexPipelineKind.X)."""
 
 def allVertexPipelines() -> list[VertexPipelineDesc]:
-    """Returns the descriptors of both vertex kinds; element k is
+    """Returns the descriptors of the three vertex kinds; element k is
     VertexPipelineDesc::forKind(VertexPipelineKind(k)).
     """
 

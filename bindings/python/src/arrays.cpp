@@ -219,6 +219,33 @@ py::array batchToGpu(py::handle points, py::handle given) {
     return dst.array;
 }
 
+py::array pointsToLocalGpu(const ok::PGL4& frame, py::handle world, py::handle given) {
+    ArrayArg src = checked<double>(world, "pointsToLocalGpu", "world", 4, alignof(ok::HomVec4), false);
+    ArrayArg dst = output<float>(given, "pointsToLocalGpu", src.rows, 4, alignof(og::GpuHomVec4));
+    // As for batchToGpu: the elements differ in size.
+    if (overlap(src.array, dst.array)) {
+        throw py::value_error("pointsToLocalGpu: out overlaps world; pass separate arrays");
+    }
+    {
+        py::gil_scoped_release nogil;
+        og::pointsToLocalGpu(frame, in<ok::HomVec4>(src), out<og::GpuHomVec4>(dst));
+    }
+    return dst.array;
+}
+
+py::array modelViewBatchToGpu(const ok::PGL4& view, py::handle models, py::handle given) {
+    ArrayArg src = checked<double>(models, "modelViewBatchToGpu", "models", 16, alignof(ok::PGL4), false);
+    ArrayArg dst = output<float>(given, "modelViewBatchToGpu", src.rows, 16, alignof(og::GpuPGL4));
+    if (overlap(src.array, dst.array)) {
+        throw py::value_error("modelViewBatchToGpu: out overlaps models; pass separate arrays");
+    }
+    {
+        py::gil_scoped_release nogil;
+        og::modelViewBatchToGpu(view, in<ok::PGL4>(src), out<og::GpuPGL4>(dst));
+    }
+    return dst.array;
+}
+
 py::array cpuS3CameraVertexBatch(const ok::PGL4& view, const ok::PGL4& projection, py::handle points,
                                  py::handle given) {
     ArrayArg src = checked<double>(points, "cpuS3CameraVertexBatch", "points", 4, alignof(ok::HomVec4), false);
@@ -324,6 +351,17 @@ void bindBatches(py::module_& m) {
     m.def("cpuS3CameraVertexBatch", &cpuS3CameraVertexBatch, py::arg("view"), py::arg("projection"),
           py::arg("points"), py::arg("out") = py::none(), doc::cpuS3CameraVertexBatch);
     m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none(), doc::batchToGpu);
+    m.def("cpuS3ObjectVertex", &og::cpuS3ObjectVertex, py::arg("view"), py::arg("model"), py::arg("projection"),
+          py::arg("position"), doc::cpuS3ObjectVertex);
+    m.def("pointsToLocalGpu", &pointsToLocalGpu, py::arg("frame"), py::arg("world"), py::arg("out") = py::none(), doc::pointsToLocalGpu);
+    m.def("modelViewBatchToGpu", &modelViewBatchToGpu, py::arg("view"), py::arg("models"),
+          py::arg("out") = py::none(), doc::modelViewBatchToGpu);
+    m.def("modelViewToGpu", [](const ok::PGL4& view, const ok::PGL4& model) {
+        py::array_t<float> r(16);
+        const og::GpuPGL4 g = og::modelViewToGpu(view, model);
+        std::copy(g.data.begin(), g.data.end(), r.mutable_data());
+        return r;
+    }, py::arg("view"), py::arg("model"), doc::modelViewToGpu);
     m.def("homVec4ToGpu", [](const ok::HomVec4& p) {
         py::array_t<float> r(4);
         const og::GpuHomVec4 g = og::homVec4ToGpu(p);

@@ -160,12 +160,13 @@ inline constexpr const char VertexPipelineDesc_forKind[] = R"orvik_doc(Returns t
 A number that names no pipeline is a ValueError.)orvik_doc";
 inline constexpr const char VertexPipelineDesc_module[] = R"orvik_doc(Returns the kind's module, a text that compiles by itself:
 buildWgslVertexModule() for dehomogenize_vertex, `shader` itself for
-s3_camera_vertex, which needs no prelude. Zero-terminated.)orvik_doc";
+s3_camera_vertex and s3_object_vertex, which need no prelude. Zero-terminated.)orvik_doc";
 inline constexpr const char VertexPipelineDesc_moduleParts[] = R"orvik_doc(Returns the texts of the kind's module, in module order: the preludes
 of `shader`, then `shader`.)orvik_doc";
 inline constexpr const char WGSL_TEXTS[] = R"orvik_doc(Every WGSL text of the bridge, each under the name of its constant: the
 three preludes, the four compute texts, then the vertex texts
-`wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+`wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+`wgsl_s3_object_vertex`. The names are
 zero-terminated constants. The first seven entries, in this order, make up
 the compute module.)orvik_doc";
 inline constexpr const char WORKGROUP_SIZE[] = R"orvik_doc(Invocations per workgroup of every compute pipeline except
@@ -178,7 +179,7 @@ infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
 fs_distance_batch compares its f32 norms with the same value.)orvik_doc";
 inline constexpr const char allComputePipelines[] = R"orvik_doc(Returns the descriptors of all four kinds; element k is
 forKind(ComputePipelineKind(k)).)orvik_doc";
-inline constexpr const char allVertexPipelines[] = R"orvik_doc(Returns the descriptors of both vertex kinds; element k is
+inline constexpr const char allVertexPipelines[] = R"orvik_doc(Returns the descriptors of the three vertex kinds; element k is
 VertexPipelineDesc::forKind(VertexPipelineKind(k)).)orvik_doc";
 inline constexpr const char applyBatch[] = R"orvik_doc(Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
 n − 1 in ascending order.)orvik_doc";
@@ -259,6 +260,15 @@ GPU draws nothing for it (clip w = 0).)orvik_doc";
 inline constexpr const char cpuS3CameraVertexBatch[] = R"orvik_doc(Writes output[i] = cpuS3CameraVertex(view, projection, input[i]) for i
 from 0 to n − 1 in ascending order, n being the smaller of the two
 lengths. Elements of `output` from n on are left as they were.)orvik_doc";
+inline constexpr const char cpuS3ObjectVertex[] = R"orvik_doc(Returns what s3_object_vertex computes for `position`, a vertex in its
+object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+position), the model-view as modelViewToGpu forms it before its one
+rounding, then clip = projection.apply(eye) and the chart of eye's
+largest coordinate, as cpuS3CameraVertex(view · model, projection,
+position). This is the picture the shader's f32 approaches: the shader
+draws with the model-view and the vertex rounded to f32 and its own f32
+products; the odd instances are cpuS3ObjectVertex(view, model,
+projection, −p).)orvik_doc";
 inline constexpr const char deformedTensorProduct[] = R"orvik_doc(Returns the deformed product x·y + epsilon·(x ∘ y), ∘ the entry-wise
 product: entry k is linear[k] + (epsilon·x[k])·y[k] with linear = mul(x, y),
 multiplied in that order. With epsilon = 0 and finite input it is mul(x, y)
@@ -348,6 +358,14 @@ inline constexpr const char homVec4ToGpu[] = R"orvik_doc(Returns the point with 
 nearest with ties to even. Magnitudes above the largest f32 become an
 infinity of the same sign, magnitudes below the smallest subnormal a zero
 of the same sign, and NaN stays NaN.)orvik_doc";
+inline constexpr const char modelViewBatchToGpu[] = R"orvik_doc(Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+in ascending order, n being the smaller of the two lengths, bit for bit;
+elements of `output` from n on are left as they were. The view is copied
+first, and each model is read whole before its result is written, so
+views over the same storage give the one-by-one loop's results.)orvik_doc";
+inline constexpr const char modelViewToGpu[] = R"orvik_doc(Returns view · model (PGL4::mul, its bits) with each entry converted to
+f32 once, as pgl4ToGpu converts: the model-view of an object for the
+`s3_object_vertex` shader.)orvik_doc";
 inline constexpr const char mulBatch[] = R"orvik_doc(Writes output[i] = PGL4::mul(a[i], b[i]), which applies b[i] first, for i
 from 0 to n − 1 in ascending order, n the smallest of the three lengths:
 each product the vector form of `mul`, inline, with its bits. Any overlap
@@ -508,6 +526,14 @@ inline constexpr const char pglTranslate[] = R"orvik_doc(Returns the translation
 (tx, ty, tz, 1). Directions (w = 0) are left where they are.)orvik_doc";
 inline constexpr const char pipelineModuleParts[] = R"orvik_doc(Returns the texts that make up the module of `kind`, in module order: the
 preludes of its text, then its text.)orvik_doc";
+inline constexpr const char pointsToLocalGpu[] = R"orvik_doc(Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
+n being the smaller of the two lengths: frame.transpose().apply(world[i])
+in double (its sums, its bits), rounded once to f32. For an isometry made
+by pglFrameAt that is the point in the frame's own coordinates, so a mesh
+authored in world coordinates reaches the GPU near the pole, where f32
+keeps its detail. Any other matrix is taken as it is: the result is
+frameᵀ · p regardless, not the inverse's image. Elements of `output` from
+n on are left as they were; the frame is copied first.)orvik_doc";
 inline constexpr const char quaternionsOf[] = R"orvik_doc(Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m/|λ|,
 for a nonzero multiple m = λ·R of a rotation R, the same map of RP³: m is
 brought to ±R by the scale |det m|^(−1/4) (det m = λ⁴ > 0), and the
@@ -586,5 +612,13 @@ image of the point: draw(n, 2) with pglPerspective draws every point's near
 image; the text's header says which projection draws the far images too and
 the depth each gets. Compiles by itself; cpuS3CameraVertex is its CPU
 version.)orvik_doc";
+inline constexpr const char wgsl_s3_object_vertex[] = R"orvik_doc(Vertex entry point `s3_object_vertex`, objects on S³ each in its own
+frame: takes `ObjectVertexInput` (location 0 `position`, homogeneous, in
+its object's frame, and the instance index) and returns
+`ObjectVertexOutput` (builtin position `clip_position` = object_projection ·
+(model_views[instance / 2] · p); location 0 `eye_position`, location 1
+`card_index`, as s3_camera_vertex's). The model-views are a storage
+buffer of GpuPGL4, one per object (modelViewBatchToGpu); an odd instance
+draws −p. Compiles by itself; cpuS3ObjectVertex is its CPU version.)orvik_doc";
 
 }  // namespace orvik_py::doc

@@ -407,7 +407,8 @@ void bindShaders(py::module_& m) {
 
     py::enum_<og::VertexPipelineKind>(m, "VertexPipelineKind")
         .value("dehomogenize_vertex", og::VertexPipelineKind::dehomogenize_vertex)
-        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex);
+        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex)
+        .value("s3_object_vertex", og::VertexPipelineKind::s3_object_vertex);
 
     // The descriptor's lists as the dicts catalogue() holds for them, built
     // by the same code, so that a descriptor and the document agree.

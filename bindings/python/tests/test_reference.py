@@ -11,7 +11,7 @@ import pytest
 
 import orvik
 from orvik import HomVec4, PGL4
-from refdata import bits32, bits64, f32, f64, load, motion_digest, portable_digest
+from refdata import bits32, bits64, committed_digest, f32, f64, load, motion_digest, portable_digest
 
 POINTS = load("points_metric_algebra_reference.inc")
 MATRICES = load("det_inverse_operators_reference.inc")
@@ -302,7 +302,17 @@ def test_cross_platform_digest() -> None:
         motion.matrix(orvik.pglGeodesicTranslate(HomVec4(0, 0, 0, 1), HomVec4(1, 0, 0, 0), a))
         motion.add(orvik._orvik._portableAsin(a))
 
+    # Frames and the reversed depth, after the motions.
+    scale = Digest()
+    for i in range(len(points) - 2):
+        scale.matrix(orvik.pglFrameAt(points[i], points[i + 1], points[i + 2]))
+    for a in specials:
+        scale.matrix(orvik.pglPerspectiveReversedZ(a, 1.5, 0.01))
+        scale.matrix(orvik.pglPerspectiveReversedZ(1.2, a, 0.01))
+        scale.matrix(orvik.pglPerspectiveReversedZ(1.2, 1.5, a))
+
     total = Digest()
     for group in (metric, world, rotations, perspective, normalize, batch):
         total.word(group.hash)
-    assert (f"{total.hash:016x}", f"{motion.hash:016x}") == (f"{portable_digest():016x}", f"{motion_digest():016x}")
+    assert (f"{total.hash:016x}", f"{motion.hash:016x}", f"{scale.hash:016x}") == (
+        f"{portable_digest():016x}", f"{motion_digest():016x}", f"{committed_digest('kWorldScaleDigest'):016x}")
