@@ -9,7 +9,7 @@ import { matrix1, matrix2, point1, put16, put4, state1, take16, take8 } from './
 import { overlaps, sameOrApart, staged, staged2 } from './memory.js';
 
 // The loader's constants as this module's own (see loader.js).
-const { A, A8, HOMVEC4, OUT, PGL4, STATE, wasm } = loader;
+const { A, A8, B, HOMVEC4, OUT, PGL4, STATE, wasm } = loader;
 
 function pointBatch(fn, m, points, dst, entry) {
     doubles(m, PGL4, fn, 'm');

@@ -380,6 +380,6 @@ test('fromRowMajor reads rows; the pipeline descriptors are the catalogue entrie
         assert.equal(d.shader, orvik.WGSL_TEXTS[p.text]);
         assert.equal(d.module, orvik.vertexPipelineModule(p.value));
     }
-    assert.throws(() => orvik.vertexPipelineDesc(cat.vertex_pipelines.length), /vertexPipelineDesc: 2 is no VertexPipelineKind/);
+    assert.throws(() => orvik.vertexPipelineDesc(cat.vertex_pipelines.length), new RegExp(`vertexPipelineDesc: ${cat.vertex_pipelines.length} is no VertexPipelineKind`));
     stillWorks();
 });
