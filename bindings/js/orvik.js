@@ -84,6 +84,10 @@ export {
     cpuFSDistanceBatch,
     detBatch,
     mulBatch,
+    geodesicDistanceBatch,
+    geodesicLogBatch,
+    geodesicExpBatch,
+    geodesicInterpolateBatch,
     cpuGeodesicRk4Step,
     cpuIdempotentNewtonStep,
     cpuGeodesicRk4Batch,
@@ -95,6 +99,15 @@ export {
     modelViewBatchToGpu,
     pointsToLocalGpu,
 } from './lib/batches.js';
+export {
+    cameraRay,
+    geodesicRayPoint,
+    geodesicRayBall,
+    geodesicRayTriangle,
+    geodesicRayMesh,
+    ballInView,
+    ballInViewBatch,
+} from './lib/picking.js';
 export {
     CAMERA_VERTEX_LAYOUT,
     cpuS3CameraVertex,

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "orvik_kernel/metric.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/simd/action.hpp"
 #include "orvik_kernel/simd/determinant.hpp"
 #include "orvik_kernel/simd/distance.hpp"
@@ -112,6 +113,48 @@ void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& referenc
 
 void detBatch(std::span<const PGL4> matrices, std::span<double> output) noexcept {
     simd::detBatch(simd::bestIsa(), matrices, output);
+}
+
+// The motions: each element is read into locals before its result is
+// written, and the next element is read after that write, which is the
+// one-by-one loop over views that share storage in any way.
+
+void geodesicDistanceBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<double> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicDistance(p[i], q[i]);
+    }
+}
+
+void geodesicDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
+                           std::span<double> output) noexcept {
+    const std::size_t n = std::min(positions.size(), output.size());
+    const HomVec4 ref = reference;
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicDistance(positions[i], ref);
+    }
+}
+
+void geodesicLogBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicLog(p[i], q[i]);
+    }
+}
+
+void geodesicExpBatch(std::span<const HomVec4> p, std::span<const HomVec4> v, std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min({p.size(), v.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicExp(p[i], v[i]);
+    }
+}
+
+void geodesicInterpolateBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, double t,
+                              std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicInterpolate(p[i], q[i], t);
+    }
 }
 
 }  // namespace orvik_kernel

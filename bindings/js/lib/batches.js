@@ -68,6 +68,60 @@ export function cpuFSDistanceBatch(positions, reference, dst) {
     return distanceBatch('cpuFSDistanceBatch', positions, reference, dst, wasm.orvik_cpu_fs_distance_batch);
 }
 
+/** Runs a motion batch on two point arrays, n the smaller length. */
+function pairBatch(fn, p, q, dst, width, call, nq = 'q') {
+    const np = rows(p, Float64Array, HOMVEC4, fn, 'p');
+    const nb = rows(q, Float64Array, HOMVEC4, fn, nq);
+    const n = Math.min(np, nb);
+    const out = dst === undefined ? new Float64Array(width * n) : dst;
+    const k = rows(out, Float64Array, width, fn, 'dst');
+    staged2(p, q, out, Math.min(n, k) * width, (pa, pb, o) => call(pa, np, pb, nb, o, k));
+    return out;
+}
+
+/**
+ * Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+ * to n − 1 in ascending order, n the smallest of the three lengths.
+ *
+ * Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+ * for i from 0 to n − 1 in ascending order: the accurate counterpart of
+ * fsDistanceBatch. The reference is copied first.
+ */
+export function geodesicDistanceBatch(p, q, dst) {
+    // A single point (4 numbers) is the one-against-many form.
+    if (q instanceof Float64Array && q.length === HOMVEC4) {
+        return distanceBatch('geodesicDistanceBatch', p, q, dst, wasm.orvik_geodesic_distance_to_one_batch);
+    }
+    return pairBatch('geodesicDistanceBatch', p, q, dst, 1, wasm.orvik_geodesic_distance_batch);
+}
+
+/**
+ * Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
+export function geodesicLogBatch(p, q, dst) {
+    return pairBatch('geodesicLogBatch', p, q, dst, HOMVEC4, wasm.orvik_geodesic_log_batch);
+}
+
+/**
+ * Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
+export function geodesicExpBatch(p, v, dst) {
+    return pairBatch('geodesicExpBatch', p, v, dst, HOMVEC4, wasm.orvik_geodesic_exp_batch, 'v');
+}
+
+/**
+ * Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+ * n − 1 in ascending order, n the smallest of the three lengths: every pair
+ * at the same fraction t, as an animation step moves a crowd.
+ */
+export function geodesicInterpolateBatch(p, q, t, dst) {
+    number(t, 'geodesicInterpolateBatch', 't');
+    return pairBatch('geodesicInterpolateBatch', p, q, dst, HOMVEC4,
+        (pa, np, pb, nb, o, k) => wasm.orvik_geodesic_interpolate_batch(pa, np, pb, nb, t, o, k));
+}
+
 /**
  * Writes output[i] = matrices[i].det() for i from 0 to n − 1 in ascending
  * order: for a scene's worth of matrices, lanes across matrices instead of

@@ -8,8 +8,8 @@ import numpy as np
 import numpy.typing as npt
 
 import orvik
-from orvik import (PGL4, AffineCard, CameraVertex, ComputePipelineKind, GeodesicState, HomVec4, QuaternionPair,
-                   VertexPipelineDesc, VertexPipelineKind)
+from orvik import (PGL4, AffineCard, CameraVertex, ComputePipelineKind, GeodesicRay, GeodesicState, HomVec4,
+                   MeshRayHit, QuaternionPair, RayHit, VertexPipelineDesc, VertexPipelineKind)
 
 
 def points_and_charts() -> None:
@@ -140,6 +140,36 @@ def batches() -> None:
     assert np.array_equal(orvik.pointsToLocalGpu(frame, pts)[0], orvik.homVec4ToGpu(frame.transpose() @ HomVec4(pts[0])))
 
 
+def picking() -> None:
+    view = orvik.pglLookAt(HomVec4(0, 0, 0, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0))
+    projection = orvik.pglPerspective(1.2, 16 / 9, 0.01, 100.0)
+    ray: GeodesicRay = orvik.cameraRay(view, projection, 0.0, 0.0)  # the middle of the picture
+    origin, direction = ray
+    assert ray.origin == origin and ray.direction == direction and repr(GeodesicRay(origin, direction)) == repr(ray)
+    ahead = orvik.geodesicRayPoint(ray, 0.5)
+    assert abs(orvik.geodesicRayBall(ray, ahead, 0.1) - 0.4) < 1e-15
+    hit: RayHit = orvik.geodesicRayTriangle(ray, HomVec4(-1, -1, -2, 1), HomVec4(3, -1, -2, 1), HomVec4(-1, 3, -2, 1))
+    t, u, v = hit
+    assert t == hit.t and u == hit.u and v == hit.v and abs(t - math.atan(2)) < 1e-15 and repr(RayHit(t, u, v)) == repr(hit)
+    vertices = np.array([[-1, -1, -2, 1], [3, -1, -2, 1], [-1, 3, -2, 1]], dtype=np.float64)
+    nearest: MeshRayHit = orvik.geodesicRayMesh(ray, vertices, np.array([0, 1, 2], dtype=np.uint32))
+    assert nearest.triangle == 0 and nearest.hit.t == t and "triangle=0" in repr(nearest)
+    assert orvik.ballInView(view, projection, ahead, 0.01)
+    centers = np.array([list(ahead), [0, 0, 1, 1]], dtype=np.float64)
+    assert list(orvik.ballInViewBatch(view, projection, centers, np.array([0.01, 0.01]))) == [1, 0]
+    pts: npt.NDArray[np.float64] = np.random.default_rng(2).normal(size=(8, 4))
+    there = orvik.geodesicExpBatch(pts, orvik.geodesicLogBatch(pts, centers[[0] * 8]))
+    assert np.all(orvik.geodesicDistanceBatch(there, ahead) < 1e-14)
+    assert np.all(orvik.geodesicDistanceBatch(pts, there) >= 0)
+    assert orvik.geodesicInterpolateBatch(pts, there, 1.0).shape == (8, 4)
+    # The same pixel of the reversed-depth perspective gives the same ray; an
+    # object's frame carries its local origin to its centre.
+    reversed_z = orvik.pglPerspectiveReversedZ(1.2, 16 / 9, 0.01)
+    assert orvik.geodesicDistance(orvik.cameraRay(view, reversed_z, 0.0, 0.0).direction, direction) < 1e-15
+    frame = orvik.pglFrameAt(ahead, HomVec4(1, 0, 0, 0), HomVec4(0, 1, 0, 0))
+    assert orvik.geodesicDistance(frame @ HomVec4(0, 0, 0, 1), ahead) < 1e-15
+
+
 def vector_primitives() -> None:
     assert orvik.simdDot4([1, 2, 3, 4], [1, 1, 1, 1]) == 10.0
     assert orvik.simdNormalize3([0, 0, 0, 0]) == (0.0, 0.0, 0.0, 1.0)
@@ -184,6 +214,7 @@ def shaders() -> None:
 
 
 if __name__ == "__main__":
-    for part in (points_and_charts, transformations, world_metric, motions, batches, vector_primitives, shaders):
+    for part in (points_and_charts, transformations, world_metric, motions, batches, picking, vector_primitives,
+                 shaders):
         part()
     print("tour: every name used")

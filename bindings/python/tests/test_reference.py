@@ -311,6 +311,34 @@ def test_cross_platform_digest() -> None:
         scale.matrix(orvik.pglPerspectiveReversedZ(1.2, a, 0.01))
         scale.matrix(orvik.pglPerspectiveReversedZ(1.2, 1.5, a))
 
+    # Picking, in the motions' group, as the C++ test adds it.
+    lenses = [orvik.pglPerspective(1.0, 1.5, 0.01, 100.0), orvik.pglPerspectiveReversedZ(1.0, 1.5, 0.01)]
+    pixels = [0.0, 0.5, -0.25, 1.0, -1.0, 0.75, 2.0, nan]
+    radii = [0.0, 2.0**-30, 0.01, 0.5, 2.0, -0.5, nan]
+    for i in range(len(points) - 3):
+        p, q, r, s = points[i : i + 4]
+        view = orvik.pglLookAt(p, q, r)
+        lens = lenses[i % 2]
+        ray = orvik.cameraRay(view, lens, pixels[i % 8], pixels[(i + 3) % 8])
+        motion.values([*ray.origin, *ray.direction])
+        motion.values(orvik.geodesicRayPoint(ray, radii[(i + 2) % 7]))
+        motion.add(orvik.geodesicRayBall(ray, r, radii[i % 7]))
+        motion.values(orvik.geodesicRayTriangle(ray, q, r, s))
+        motion.add(1.0 if orvik.ballInView(view, lens, r, radii[i % 7]) else 0.0)
+    first, following = array[:-1], array[1:]
+    for batch_result in (orvik.geodesicDistanceBatch(first, following), orvik.geodesicDistanceBatch(first, points[5])):
+        motion.values(float(v) for v in batch_result)
+    for moved in (orvik.geodesicLogBatch(first, following), orvik.geodesicExpBatch(first, following),
+                  orvik.geodesicInterpolateBatch(first, following, 0.25)):
+        motion.values(float(v) for v in moved.ravel())
+    view = orvik.pglLookAt(points[0], points[1], points[2])
+    ball = np.array([radii[i % 7] for i in range(len(first))])
+    motion.values(float(f) for f in orvik.ballInViewBatch(view, lenses[1], first, ball))
+    ray = orvik.cameraRay(view, lenses[0], 0.5, -0.25)
+    mesh = orvik.geodesicRayMesh(ray, array[:67], np.arange(66, dtype=np.uint32))
+    motion.values(mesh.hit)
+    motion.add(-1.0 if mesh.triangle is None else float(mesh.triangle))
+
     total = Digest()
     for group in (metric, world, rotations, perspective, normalize, batch):
         total.word(group.hash)
