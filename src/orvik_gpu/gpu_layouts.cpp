@@ -41,9 +41,24 @@ ORVIK_SIMD_VERSIONS(void, localRangeFor, localRange, (const double* t, const Hom
                     (t, in, out, n))
 
 void modelViewBatchToGpu(Isa isa, const PGL4& view, std::span<const PGL4> models, std::span<GpuPGL4> output) noexcept {
+    const std::size_t n = std::min(models.size(), output.size());
     // A copy, so that an output over the view cannot change it halfway.
     const PGL4 v = view;
-    modelViewRangeFor(isa, v.data.data(), models.data(), output.data(), std::min(models.size(), output.size()));
+    // Overlapping views keep the strict element-by-element order through the
+    // single call, whose product is out of line and so reads the whole model
+    // before its result is stored. The vector form is given disjoint views
+    // only: it loads each entry of a model as it multiplies by it, and the
+    // WebAssembly backend of Emscripten's clang 14 schedules a result's column
+    // stores above the loads of the model's earlier columns (its
+    // load-and-splat instructions), which overwrites them first when the
+    // output sits over the model.
+    if (orvik_kernel::simd::overlaps(models.data(), n * sizeof(PGL4), output.data(), n * sizeof(GpuPGL4))) {
+        for (std::size_t i = 0; i < n; ++i) {
+            output[i] = modelViewToGpu(v, models[i]);
+        }
+        return;
+    }
+    modelViewRangeFor(isa, v.data.data(), models.data(), output.data(), n);
 }
 
 void pointsToLocalGpu(Isa isa, const PGL4& frame, std::span<const HomVec4> world,

@@ -128,14 +128,16 @@ GpuPGL4 modelViewToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4&
 void modelViewBatchToGpu(const orvik_kernel::PGL4& view, std::span<const orvik_kernel::PGL4> models,
                          std::span<GpuPGL4> output) noexcept;
 
-/// Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
-/// n being the smaller of the two lengths: frame.transpose().apply(world[i])
-/// in double (its sums, its bits), rounded once to f32. For an isometry made
-/// by pglFrameAt that is the point in the frame's own coordinates, so a mesh
-/// authored in world coordinates reaches the GPU near the pole, where f32
-/// keeps its detail. Any other matrix is taken as it is: the result is
-/// frameᵀ · p regardless, not the inverse's image. Elements of `output` from
-/// n on are left as they were; the frame is copied first.
+/// Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+/// in ascending order, n being the smaller of the two lengths:
+/// frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+/// once to f32. For an isometry made by pglFrameAt that is the point in the
+/// frame's own coordinates, so a mesh authored in world coordinates reaches
+/// the GPU near the pole, where f32 keeps its detail. Any other matrix is
+/// taken as it is: the result is frameᵀ · p regardless, not the inverse's
+/// image. Elements of `output` from n on are left as they were; the frame is
+/// copied first, and each point is read whole before its result is written,
+/// so views over the same storage give the one-by-one loop's results.
 void pointsToLocalGpu(const orvik_kernel::PGL4& frame, std::span<const orvik_kernel::HomVec4> world,
                       std::span<GpuHomVec4> output) noexcept;
 

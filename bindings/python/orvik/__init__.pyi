@@ -1098,14 +1098,16 @@ def modelViewBatchToGpu(view: PGL4, models: _F64, out: _F32 | None = None) -> _F
     """
 
 def pointsToLocalGpu(frame: PGL4, world: _F64, out: _F32 | None = None) -> _F32:
-    """Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
-    n being the smaller of the two lengths: frame.transpose().apply(world[i])
-    in double (its sums, its bits), rounded once to f32. For an isometry made
-    by pglFrameAt that is the point in the frame's own coordinates, so a mesh
-    authored in world coordinates reaches the GPU near the pole, where f32
-    keeps its detail. Any other matrix is taken as it is: the result is
-    frameᵀ · p regardless, not the inverse's image. Elements of `output` from
-    n on are left as they were; the frame is copied first.
+    """Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+    in ascending order, n being the smaller of the two lengths:
+    frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+    once to f32. For an isometry made by pglFrameAt that is the point in the
+    frame's own coordinates, so a mesh authored in world coordinates reaches
+    the GPU near the pole, where f32 keeps its detail. Any other matrix is
+    taken as it is: the result is frameᵀ · p regardless, not the inverse's
+    image. Elements of `output` from n on are left as they were; the frame is
+    copied first, and each point is read whole before its result is written,
+    so views over the same storage give the one-by-one loop's results.
     """
 
 def homVec4ToGpu(p: _Point) -> _F32:

@@ -644,14 +644,16 @@ inline constexpr const char pglTranslate[] = R"orvik_doc(Returns the translation
 (tx, ty, tz, 1). Directions (w = 0) are left where they are.)orvik_doc";
 inline constexpr const char pipelineModuleParts[] = R"orvik_doc(Returns the texts that make up the module of `kind`, in module order: the
 preludes of its text, then its text.)orvik_doc";
-inline constexpr const char pointsToLocalGpu[] = R"orvik_doc(Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1,
-n being the smaller of the two lengths: frame.transpose().apply(world[i])
-in double (its sums, its bits), rounded once to f32. For an isometry made
-by pglFrameAt that is the point in the frame's own coordinates, so a mesh
-authored in world coordinates reaches the GPU near the pole, where f32
-keeps its detail. Any other matrix is taken as it is: the result is
-frameᵀ · p regardless, not the inverse's image. Elements of `output` from
-n on are left as they were; the frame is copied first.)orvik_doc";
+inline constexpr const char pointsToLocalGpu[] = R"orvik_doc(Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+in ascending order, n being the smaller of the two lengths:
+frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+once to f32. For an isometry made by pglFrameAt that is the point in the
+frame's own coordinates, so a mesh authored in world coordinates reaches
+the GPU near the pole, where f32 keeps its detail. Any other matrix is
+taken as it is: the result is frameᵀ · p regardless, not the inverse's
+image. Elements of `output` from n on are left as they were; the frame is
+copied first, and each point is read whole before its result is written,
+so views over the same storage give the one-by-one loop's results.)orvik_doc";
 inline constexpr const char quaternionsOf[] = R"orvik_doc(Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m/|λ|,
 for a nonzero multiple m = λ·R of a rotation R, the same map of RP³: m is
 brought to ±R by the scale |det m|^(−1/4) (det m = λ⁴ > 0), and the

@@ -21,8 +21,9 @@ using orvik_kernel::PGL4;
 using orvik_kernel::simd::Cols;
 
 /// out[i] = modelViewToGpu(view, models[i]) for i < n in ascending order;
-/// view holds 16 doubles that out must not overlap. Each model is read whole
-/// before its result is stored, as in the one-by-one loop.
+/// view holds 16 doubles. out must overlap neither view nor models: a model's
+/// entries are loaded as they are needed, and a compiler may store part of
+/// the result before it loads the rest (modelViewBatchToGpu says which).
 template <Isa I>
 ORVIK_SIMD_INLINE void modelViewRange(const double* view, const PGL4* models, GpuPGL4* out, std::size_t n) noexcept {
     if constexpr (I == Isa::avx512) {
