@@ -33,4 +33,36 @@ void plainToGpuLoop(const orvik_kernel::HomVec4* in, orvik_gpu::GpuHomVec4* out,
     }
 }
 
+void plainModelViewLoop(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4* models, orvik_gpu::GpuPGL4* out,
+                        std::size_t n) {
+    const orvik_kernel::PGL4 v = view;
+    const auto& a = v.data;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& b = models[i].data;
+        for (std::size_t col = 0; col < 4; ++col) {
+            for (std::size_t row = 0; row < 4; ++row) {
+                const double sum = (((0.0 + a[row] * b[col * 4]) + a[4 + row] * b[col * 4 + 1]) +
+                                    a[8 + row] * b[col * 4 + 2]) + a[12 + row] * b[col * 4 + 3];
+                out[i].data[col * 4 + row] = static_cast<float>(sum);
+            }
+        }
+    }
+}
+
+void plainToLocalLoop(const orvik_kernel::PGL4& frame, const orvik_kernel::HomVec4* in, orvik_gpu::GpuHomVec4* out,
+                      std::size_t n) {
+    // The transpose's row r is the frame's column r.
+    const orvik_kernel::PGL4 c = frame;
+    const auto& d = c.data;
+    for (std::size_t i = 0; i < n; ++i) {
+        const orvik_kernel::HomVec4 v = in[i];
+        float r[4];
+        for (std::size_t row = 0; row < 4; ++row) {
+            r[row] = static_cast<float>((((0.0 + d[row * 4] * v.x) + d[row * 4 + 1] * v.y) + d[row * 4 + 2] * v.z) +
+                                        d[row * 4 + 3] * v.w);
+        }
+        out[i] = orvik_gpu::GpuHomVec4{r[0], r[1], r[2], r[3]};
+    }
+}
+
 }  // namespace orvik_bench

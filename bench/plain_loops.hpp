@@ -24,4 +24,13 @@ void plainDetLoop(const orvik_kernel::PGL4* ms, double* out, std::size_t n);
 /// out[i] = in[i] converted coordinate by coordinate to float.
 void plainToGpuLoop(const orvik_kernel::HomVec4* in, orvik_gpu::GpuHomVec4* out, std::size_t n);
 
+/// out[i] = view·models[i] summed as PGL4::mul sums each entry, from +0 over
+/// k = 0..3, each entry converted to float.
+void plainModelViewLoop(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4* models, orvik_gpu::GpuPGL4* out,
+                        std::size_t n);
+
+/// out[i] = frameᵀ·in[i] summed as PGL4::apply sums each row, converted to float.
+void plainToLocalLoop(const orvik_kernel::PGL4& frame, const orvik_kernel::HomVec4* in, orvik_gpu::GpuHomVec4* out,
+                      std::size_t n);
+
 }  // namespace orvik_bench

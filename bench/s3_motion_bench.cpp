@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "bench_data.hpp"
+#include "orvik_kernel/batches.hpp"
+#include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/transforms.hpp"
 
@@ -142,6 +145,89 @@ void BM_GeodesicInterpolate(benchmark::State& state) {
     overArrays(state, r, [&](std::size_t i) { r[i] = orvik_kernel::geodesicInterpolate(o.p[i], o.v[i], o.t[i]); });
 }
 BENCHMARK(BM_GeodesicInterpolate);
+
+// The motions' batches over the same BATCH operands as the loops above, the
+// user's loop of single calls being the rows without "Batch"; the
+// one-point-against-many rows beside fsDistanceBatch's, on the same points
+// and reference, and the loop it replaces.
+
+/// Runs batch(start) once per iteration on the BATCH operands from start.
+template <class Results, class Batch>
+void overBatches(benchmark::State& state, Results& out, Batch batch) {
+    benchmark::DoNotOptimize(out.data());
+    std::size_t start = 0;
+    for (auto _ : state) {
+        batch(start);
+        benchmark::ClobberMemory();
+        start = (start + BATCH) % POOL;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * BATCH));
+}
+
+std::span<const HomVec4> slice(const std::vector<HomVec4>& v, std::size_t start) {
+    return std::span(v).subspan(start, BATCH);
+}
+
+void BM_GeodesicExpBatch(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<HomVec4> r(POOL);
+    overBatches(state, r, [&](std::size_t s) {
+        orvik_kernel::geodesicExpBatch(slice(o.p, s), slice(o.v, s), std::span(r).subspan(s, BATCH));
+    });
+}
+BENCHMARK(BM_GeodesicExpBatch);
+
+void BM_GeodesicLogBatch(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<HomVec4> r(POOL);
+    overBatches(state, r, [&](std::size_t s) {
+        orvik_kernel::geodesicLogBatch(slice(o.p, s), slice(o.v, s), std::span(r).subspan(s, BATCH));
+    });
+}
+BENCHMARK(BM_GeodesicLogBatch);
+
+void BM_GeodesicDistanceBatch(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<double> r(POOL);
+    overBatches(state, r, [&](std::size_t s) {
+        orvik_kernel::geodesicDistanceBatch(slice(o.p, s), slice(o.v, s), std::span(r).subspan(s, BATCH));
+    });
+}
+BENCHMARK(BM_GeodesicDistanceBatch);
+
+void BM_GeodesicInterpolateBatch(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<HomVec4> r(POOL);
+    overBatches(state, r, [&](std::size_t s) {
+        orvik_kernel::geodesicInterpolateBatch(slice(o.p, s), slice(o.v, s), 0.3, std::span(r).subspan(s, BATCH));
+    });
+}
+BENCHMARK(BM_GeodesicInterpolateBatch);
+
+void BM_GeodesicDistanceToOneLoop(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<double> r(POOL);
+    overArrays(state, r, [&](std::size_t i) { r[i] = orvik_kernel::geodesicDistance(o.p[i], o.v[0]); });
+}
+BENCHMARK(BM_GeodesicDistanceToOneLoop);
+
+void BM_GeodesicDistanceToOneBatch(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<double> r(POOL);
+    overBatches(state, r, [&](std::size_t s) {
+        orvik_kernel::geodesicDistanceBatch(slice(o.p, s), o.v[0], std::span(r).subspan(s, BATCH));
+    });
+}
+BENCHMARK(BM_GeodesicDistanceToOneBatch);
+
+void BM_FsDistanceToOneBatch(benchmark::State& state) {
+    const Operands& o = operands();
+    std::vector<double> r(POOL);
+    overBatches(state, r, [&](std::size_t s) {
+        orvik_kernel::fsDistanceBatch(slice(o.p, s), o.v[0], std::span(r).subspan(s, BATCH));
+    });
+}
+BENCHMARK(BM_FsDistanceToOneBatch);
 
 // The transcendental part of a builder that turns by an angle: one cosine
 // and one sine, through the function pglRotateXW calls (the library's own

@@ -1,4 +1,5 @@
-// The GPU bridge on the host: conversions to the f32 layouts, the CPU
+// The GPU bridge on the host: conversions to the f32 layouts (objects' frames
+// and model-views included), the CPU
 // reference batches with views of every length (empty included) and with
 // guard elements around the output, in-place and shifted overlapping views,
 // and the shader texts and pipeline catalogue.
@@ -58,6 +59,39 @@ void checkBatchToGpu(std::span<const HomVec4> points, std::size_t out_len, std::
     for (std::size_t i = 0; i < buf.size(); ++i) {
         if (i >= head && i < head + n) ORVIK_FUZZ_CHECK(sameGpu(buf[i], homVec4ToGpu(points[i - head])));
         else ORVIK_FUZZ_CHECK(isCanary(buf[i]));
+    }
+}
+
+void checkFrames(const PGL4& frame, std::span<const HomVec4> points, std::size_t out_len, std::size_t head,
+                 std::size_t tail) {
+    const float c = std::bit_cast<float>(kCanary32);
+    std::vector<GpuHomVec4> buf(head + out_len + tail, GpuHomVec4{c, c, c, c});
+    pointsToLocalGpu(frame, points, std::span(buf).subspan(head, out_len));
+    const PGL4 t = frame.transpose();
+    std::size_t n = std::min(points.size(), out_len);
+    for (std::size_t i = 0; i < buf.size(); ++i) {
+        if (i >= head && i < head + n) ORVIK_FUZZ_CHECK(sameGpu(buf[i], homVec4ToGpu(t.apply(points[i - head]))));
+        else ORVIK_FUZZ_CHECK(isCanary(buf[i]));
+    }
+    // Models from the points, four columns each, exactly as many as made.
+    std::vector<PGL4> models(points.size() / 4);
+    for (std::size_t k = 0; k < models.size() * 16; ++k) models[k / 16].data[k % 16] = points[k / 4][k % 4];
+    const std::size_t mv_len = out_len / 4;
+    GpuPGL4 canary;
+    canary.data.fill(c);
+    std::vector<GpuPGL4> mv(head + mv_len + tail, canary);
+    modelViewBatchToGpu(frame, models, std::span(mv).subspan(head, mv_len));
+    n = std::min(models.size(), mv_len);
+    for (std::size_t i = 0; i < mv.size(); ++i) {
+        const GpuPGL4 want = i >= head && i < head + n ? pgl4ToGpu(PGL4::mul(frame, models[i - head])) : canary;
+        for (std::size_t k = 0; k < 16; ++k) {
+            ORVIK_FUZZ_CHECK(i >= head && i < head + n ? sameResult(mv[i].data[k], want.data[k])
+                                                       : sameBits(mv[i].data[k], c));
+        }
+        if (i >= head && i < head + n) {
+            const GpuPGL4 single = modelViewToGpu(frame, models[i - head]);
+            for (std::size_t k = 0; k < 16; ++k) ORVIK_FUZZ_CHECK(sameResult(mv[i].data[k], single.data[k]));
+        }
     }
 }
 
@@ -157,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkConversions(ref, m);
     checkBatchToGpu(view, out_len, head, tail);
+    checkFrames(m, view, out_len, head, tail);
     checkDistanceBatch(view, ref, out_len, head, tail);
     checkActionBatch(m, view, out_len, head, tail);
     checkActionBatchOverlap(m, view, out_len, static_cast<int>(mode % 7) - 3);

@@ -215,6 +215,25 @@ def s3_motion_seeds():
         write("fuzz_s3_motion", name, data)
 
 
+def picking_seeds():
+    # eye, forward, up; built?; fovy; reversed?; the projection's numbers (or a
+    # matrix); the pixel; a centre and radius; three more vertices; nine
+    # index bytes; a second radius; the interpolation fraction.
+    idx = b"".join(byte(i) for i in (0, 1, 2, 1, 2, 3, 0, 4, 2))
+    tail = point(0.1, 0.1, -1, 1) + f64(0.2) + point(-1, -1, -2, 1) + point(3, -1, -2, 1) + point(-1, 3, -2, 1)
+    seeds = {
+        "look_at": point(0, 0, 0, 1) + point(0, 0, -1, 0) + point(0, 1, 0, 0) + byte(1) + f64(1.0) + byte(0)
+        + f64(1.5) + f64(0.1) + f64(10.0) + f64(0.25) + f64(-0.5) + tail + idx + f64(0.1) + f64(0.5),
+        "reversed_tiny_near": point(0, 0, 0, 1) + point(0, 0, -1, 0) + point(0, 1, 0, 0) + byte(1) + f64(0.5)
+        + byte(1) + f64(1.0) + f64(1e-9) + f64(1e-3) + f64(-1e-3) + tail + idx + f64(2.0) + f64(-1.0),
+        "degenerate": point(0, 0, 0, 0) + point(NAN, 0, 0, 0) + point(0, 0, 0, 0) + byte(0) + matrix([0.0] * 16)
+        + f64(NAN) + byte(0) + matrix([NAN] * 16) + f64(INF) + f64(NAN) + point(0, 0, 0, 0) + f64(-1.0)
+        + point(1, 1, 1, 1) + point(1, 1, 1, 1) + point(2, 2, 2, 2) + idx + f64(NAN) + f64(NAN),
+    }
+    for name, data in seeds.items():
+        write("fuzz_picking", name, data)
+
+
 if __name__ == "__main__":
     point_seeds()
     simd_seeds()
@@ -224,3 +243,4 @@ if __name__ == "__main__":
     gpu_seeds()
     portable_math_seeds()
     s3_motion_seeds()
+    picking_seeds()

@@ -84,6 +84,10 @@ export {
     cpuFSDistanceBatch,
     detBatch,
     mulBatch,
+    geodesicDistanceBatch,
+    geodesicLogBatch,
+    geodesicExpBatch,
+    geodesicInterpolateBatch,
     cpuGeodesicRk4Step,
     cpuIdempotentNewtonStep,
     cpuGeodesicRk4Batch,
@@ -91,12 +95,25 @@ export {
     batchToGpu,
     homVec4ToGpu,
     pgl4ToGpu,
+    modelViewToGpu,
+    modelViewBatchToGpu,
+    pointsToLocalGpu,
 } from './lib/batches.js';
+export {
+    cameraRay,
+    geodesicRayPoint,
+    geodesicRayBall,
+    geodesicRayTriangle,
+    geodesicRayMesh,
+    ballInView,
+    ballInViewBatch,
+} from './lib/picking.js';
 export {
     CAMERA_VERTEX_LAYOUT,
     cpuS3CameraVertex,
     cpuS3CameraVertexBatch,
     cameraVertexAt,
+    cpuS3ObjectVertex,
 } from './lib/camera.js';
 export {
     WGSL_TEXTS,

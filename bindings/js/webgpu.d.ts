@@ -22,7 +22,7 @@ export interface ComputeKind {
     readonly bindings: readonly Readonly<CatalogueBinding>[];
     /** The compute pipeline, built with an explicit layout. */
     readonly pipeline: GPUComputePipeline;
-    /** The layout of bind group 0. */
+    /** The layout of bind group 0 (reading it throws when the kind is not available). */
     readonly bindGroupLayout: GPUBindGroupLayout;
     /**
      * Runs the kind: `inputs` maps the bindings the shader reads (and a
@@ -40,9 +40,11 @@ export interface ComputeKind {
 export interface VertexKind {
     /** The kind's name in the catalogue. */
     readonly kind: VertexKindName;
+    /** False when the device lacks a limit the kind needs (s3_object_vertex: maxStorageBuffersInVertexStage ≥ 1 on a compatibility-level device); every method then throws a RangeError naming it. */
+    readonly available: boolean;
     /** The shader's entry point. */
     readonly entryPoint: string;
-    /** The kind's uniform bindings, as the catalogue gives them. */
+    /** The kind's uniform and storage bindings, as the catalogue gives them. */
     readonly bindings: readonly Readonly<CatalogueBinding>[];
     /** The kind's vertex inputs, in location order, as the catalogue gives them. */
     readonly attributes: Catalogue['vertex_pipelines'][number]['attributes'];
@@ -57,6 +59,8 @@ export interface VertexKind {
     }): Promise<GPURenderPipeline>;
     /** Writes uniform `name` (for s3_camera_vertex: 'view' or 'projection', 16 numbers). */
     setUniform(name: string, data: Float32Array | Float64Array): void;
+    /** Sets storage buffer `name` (for s3_object_vertex: 'model_views', 16 numbers an object) from data or a GPUBuffer with STORAGE usage. */
+    setStorage(name: string, data: BindingData): void;
     /** Sets vertex input `name` (for s3_camera_vertex: 'position', 4 numbers a point) from data or a GPUBuffer with VERTEX usage. */
     setVertices(name: string, data: BindingData): void;
     /** Records the draw on `pass` with `pipeline`: every vertex set (or `count`), `instances` instances (1 unless given). */

@@ -40,6 +40,7 @@ std::string_view vertexKindName(gpu::VertexPipelineKind kind) {
     switch (kind) {
         case gpu::VertexPipelineKind::dehomogenize_vertex: return "dehomogenize_vertex";
         case gpu::VertexPipelineKind::s3_camera_vertex: return "s3_camera_vertex";
+        case gpu::VertexPipelineKind::s3_object_vertex: return "s3_object_vertex";
     }
     return "?";
 }

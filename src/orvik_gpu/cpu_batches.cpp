@@ -111,4 +111,9 @@ void cpuS3CameraVertexBatch(const orvik_kernel::PGL4& view, const orvik_kernel::
     }
 }
 
+CameraVertex cpuS3ObjectVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model,
+                               const orvik_kernel::PGL4& projection, const orvik_kernel::HomVec4& position) noexcept {
+    return cpuS3CameraVertex(orvik_kernel::PGL4::mul(view, model), projection, position);
+}
+
 }  // namespace orvik_gpu

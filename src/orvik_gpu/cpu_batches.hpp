@@ -90,4 +90,16 @@ CameraVertex cpuS3CameraVertex(const orvik_kernel::PGL4& view, const orvik_kerne
 void cpuS3CameraVertexBatch(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
                             std::span<const orvik_kernel::HomVec4> input, std::span<CameraVertex> output) noexcept;
 
+/// Returns what s3_object_vertex computes for `position`, a vertex in its
+/// object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+/// position), the model-view as modelViewToGpu forms it before its one
+/// rounding, then clip = projection.apply(eye) and the chart of eye's
+/// largest coordinate, as cpuS3CameraVertex(view · model, projection,
+/// position). This is the picture the shader's f32 approaches: the shader
+/// draws with the model-view and the vertex rounded to f32 and its own f32
+/// products; the odd instances are cpuS3ObjectVertex(view, model,
+/// projection, −p).
+CameraVertex cpuS3ObjectVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model,
+                               const orvik_kernel::PGL4& projection, const orvik_kernel::HomVec4& position) noexcept;
+
 }  // namespace orvik_gpu

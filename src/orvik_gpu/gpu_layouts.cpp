@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "orvik_gpu/simd/frames.hpp"
 #include "orvik_gpu/simd/to_gpu.hpp"
 #include "orvik_gpu/simd/versions.hpp"
 
@@ -26,10 +27,54 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept {
     return r;
 }
 
+GpuPGL4 modelViewToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model) noexcept {
+    return pgl4ToGpu(orvik_kernel::PGL4::mul(view, model));
+}
+
 namespace simd {
 
 ORVIK_SIMD_VERSIONS(void, narrowRangeFor, narrowRange, (const HomVec4* in, GpuHomVec4* out, std::size_t n),
                     (in, out, n))
+ORVIK_SIMD_VERSIONS(void, modelViewRangeFor, modelViewRange,
+                    (const double* view, const PGL4* models, GpuPGL4* out, std::size_t n), (view, models, out, n))
+ORVIK_SIMD_VERSIONS(void, localRangeFor, localRange, (const double* t, const HomVec4* in, GpuHomVec4* out, std::size_t n),
+                    (t, in, out, n))
+
+void modelViewBatchToGpu(Isa isa, const PGL4& view, std::span<const PGL4> models, std::span<GpuPGL4> output) noexcept {
+    const std::size_t n = std::min(models.size(), output.size());
+    // A copy, so that an output over the view cannot change it halfway.
+    const PGL4 v = view;
+    // Overlapping views keep the strict element-by-element order through the
+    // single call, whose product is out of line and so reads the whole model
+    // before its result is stored. The vector form is given disjoint views
+    // only: it loads each entry of a model as it multiplies by it, and the
+    // WebAssembly backend of Emscripten's clang 14 schedules a result's column
+    // stores above the loads of the model's earlier columns (its
+    // load-and-splat instructions), which overwrites them first when the
+    // output sits over the model.
+    if (orvik_kernel::simd::overlaps(models.data(), n * sizeof(PGL4), output.data(), n * sizeof(GpuPGL4))) {
+        for (std::size_t i = 0; i < n; ++i) {
+            output[i] = modelViewToGpu(v, models[i]);
+        }
+        return;
+    }
+    modelViewRangeFor(isa, v.data.data(), models.data(), output.data(), n);
+}
+
+void pointsToLocalGpu(Isa isa, const PGL4& frame, std::span<const HomVec4> world,
+                      std::span<GpuHomVec4> output) noexcept {
+    const std::size_t n = std::min(world.size(), output.size());
+    const PGL4 t = frame.transpose();
+    // Overlapping views keep the strict element-by-element order; disjoint
+    // ones may be converted in any grouping.
+    if (orvik_kernel::simd::overlaps(world.data(), n * sizeof(HomVec4), output.data(), n * sizeof(GpuHomVec4))) {
+        for (std::size_t i = 0; i < n; ++i) {
+            output[i] = homVec4ToGpu(t.apply(world[i]));
+        }
+        return;
+    }
+    localRangeFor(isa, t.data.data(), world.data(), output.data(), n);
+}
 
 void batchToGpu(Isa isa, std::span<const HomVec4> points, std::span<GpuHomVec4> output) noexcept {
     const std::size_t n = std::min(points.size(), output.size());
@@ -45,6 +90,16 @@ void batchToGpu(Isa isa, std::span<const HomVec4> points, std::span<GpuHomVec4> 
 }
 
 }  // namespace simd
+
+void modelViewBatchToGpu(const orvik_kernel::PGL4& view, std::span<const orvik_kernel::PGL4> models,
+                         std::span<GpuPGL4> output) noexcept {
+    simd::modelViewBatchToGpu(orvik_kernel::simd::bestIsa(), view, models, output);
+}
+
+void pointsToLocalGpu(const orvik_kernel::PGL4& frame, std::span<const orvik_kernel::HomVec4> world,
+                      std::span<GpuHomVec4> output) noexcept {
+    simd::pointsToLocalGpu(orvik_kernel::simd::bestIsa(), frame, world, output);
+}
 
 void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept {
     // Four lanes converted by one vector instruction, each rounded as the

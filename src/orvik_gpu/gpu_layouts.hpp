@@ -104,4 +104,43 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept;
 /// an output further on may overwrite points not yet read.
 void batchToGpu(std::span<const orvik_kernel::HomVec4> points, std::span<GpuHomVec4> output) noexcept;
 
+/// @name Objects in their own frames
+///
+/// A world of R_TOLMERA_KM drawn in single precision loses what f32 cannot
+/// hold of its coordinates: near the unit sphere they are resolved to 2⁻²⁴,
+/// about 0.7 m of world. An object keeps its vertices near the pole in its
+/// own frame (pglFrameAt), where f32 resolves them to 2⁻²⁴ of their own
+/// size, and the matrix that carries them to the eye is composed in double
+/// and rounded once: its entries that carry the object's offset from the eye
+/// are then small numbers, held to 2⁻²⁴ of themselves.
+/// @{
+
+/// Returns view · model (PGL4::mul, its bits) with each entry converted to
+/// f32 once, as pgl4ToGpu converts: the model-view of an object for the
+/// `s3_object_vertex` shader.
+GpuPGL4 modelViewToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model) noexcept;
+
+/// Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+/// in ascending order, n being the smaller of the two lengths, bit for bit;
+/// elements of `output` from n on are left as they were. The view is copied
+/// first, and each model is read whole before its result is written, so
+/// views over the same storage give the one-by-one loop's results.
+void modelViewBatchToGpu(const orvik_kernel::PGL4& view, std::span<const orvik_kernel::PGL4> models,
+                         std::span<GpuPGL4> output) noexcept;
+
+/// Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+/// in ascending order, n being the smaller of the two lengths:
+/// frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+/// once to f32. For an isometry made by pglFrameAt that is the point in the
+/// frame's own coordinates, so a mesh authored in world coordinates reaches
+/// the GPU near the pole, where f32 keeps its detail. Any other matrix is
+/// taken as it is: the result is frameᵀ · p regardless, not the inverse's
+/// image. Elements of `output` from n on are left as they were; the frame is
+/// copied first, and each point is read whole before its result is written,
+/// so views over the same storage give the one-by-one loop's results.
+void pointsToLocalGpu(const orvik_kernel::PGL4& frame, std::span<const orvik_kernel::HomVec4> world,
+                      std::span<GpuHomVec4> output) noexcept;
+
+/// @}
+
 }  // namespace orvik_gpu

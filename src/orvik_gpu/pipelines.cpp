@@ -15,7 +15,7 @@ void invalidPipelineKind(ComputePipelineKind kind) noexcept {
 }
 
 void invalidVertexPipelineKind(VertexPipelineKind kind) noexcept {
-    std::fprintf(stderr, "orvik_gpu: VertexPipelineKind %u is not one of the two vertex pipeline kinds\n",
+    std::fprintf(stderr, "orvik_gpu: VertexPipelineKind %u is not one of the three vertex pipeline kinds\n",
                  static_cast<unsigned>(kind));
     std::abort();
 }

@@ -308,10 +308,11 @@ constexpr std::span<const BindingDesc> ComputePipelineDesc::bindings() const noe
 enum class VertexPipelineKind : std::uint8_t {
     dehomogenize_vertex = 0,  ///< Each vertex through the chart of its largest coordinate, `wgsl_dehomogenize_vertex`.
     s3_camera_vertex = 1,     ///< A camera on S³, clip = projection · (view · p), `wgsl_s3_camera_vertex`.
+    s3_object_vertex = 2,     ///< Objects in their own frames, clip = object_projection · (model_view · p), `wgsl_s3_object_vertex`.
 };
 
 namespace detail {
-/// Reports a VertexPipelineKind outside the two enumerators on stderr and
+/// Reports a VertexPipelineKind outside the three enumerators on stderr and
 /// aborts; reached only through a cast of an invalid value.
 [[noreturn, gnu::cold]] void invalidVertexPipelineKind(VertexPipelineKind kind) noexcept;
 }  // namespace detail
@@ -360,10 +361,40 @@ inline constexpr std::array<VertexAttributeDesc, 1> S3_CAMERA_ATTRIBUTES{{
     {0, "position", "vec4<f32>", "float32x4", detail::sizeOf<GpuHomVec4>()},
 }};
 
+/// The bindings of `s3_object_vertex`: the objects' model-views, a storage
+/// buffer of GpuPGL4 (modelViewBatchToGpu's output; object k at bytes 64·k),
+/// then the projection, a uniform GpuPGL4 (e.g.
+/// pgl4ToGpu(pglPerspectiveReversedZ(...))), named `object_projection` so
+/// that no two texts declare one name.
+///
+/// A storage buffer rather than four instance attributes per object: the
+/// instance index picks both the object (instance / 2) and the image
+/// (instance & 1), which per-instance attributes, stepping once per
+/// instance, cannot share between an object's two images; the buffer is
+/// modelViewBatchToGpu's output as it stands, and the vertex attributes stay
+/// free for the mesh. A device at WebGPU's compatibility feature level must
+/// be asked for maxStorageBuffersInVertexStage ≥ 1 (its default is 0); the
+/// core level guarantees 8.
+inline constexpr std::array<BindingDesc, 2> S3_OBJECT_BINDINGS{{
+    {0, 0, "model_views", BufferType::storage, BufferAccess::read, "array<array<vec4<f32>, 4>>",
+     detail::sizeOf<GpuPGL4>()},
+    {0, 1, "object_projection", BufferType::uniform, BufferAccess::read, "array<vec4<f32>, 4>",
+     detail::sizeOf<GpuPGL4>()},
+}};
+
+/// The vertex inputs of `s3_object_vertex`: the homogeneous position in its
+/// object's frame, an array of GpuHomVec4 (e.g. from pointsToLocalGpu).
+inline constexpr std::array<VertexAttributeDesc, 1> S3_OBJECT_ATTRIBUTES{{
+    {0, "position", "vec4<f32>", "float32x4", detail::sizeOf<GpuHomVec4>()},
+}};
+
 namespace detail {
 inline constexpr std::array<WgslText, 1> s3_camera_module_parts{WGSL_TEXTS[8]};
 static_assert(WGSL_TEXTS[8].text == wgsl_s3_camera_vertex && WGSL_TEXTS[8].preludes.empty(),
               "the camera's module is its text alone");
+inline constexpr std::array<WgslText, 1> s3_object_module_parts{WGSL_TEXTS[9]};
+static_assert(WGSL_TEXTS[9].text == wgsl_s3_object_vertex && WGSL_TEXTS[9].preludes.empty(),
+              "the objects' module is its text alone");
 }  // namespace detail
 
 /// What a host needs to build one render pipeline's vertex stage: the kind's
@@ -382,6 +413,8 @@ struct VertexPipelineDesc {
                 return VertexPipelineDesc{wgsl_dehomogenize_vertex, kind};
             case VertexPipelineKind::s3_camera_vertex:
                 return VertexPipelineDesc{wgsl_s3_camera_vertex, kind};
+            case VertexPipelineKind::s3_object_vertex:
+                return VertexPipelineDesc{wgsl_s3_object_vertex, kind};
         }
         detail::invalidVertexPipelineKind(kind);
     }
@@ -394,19 +427,23 @@ struct VertexPipelineDesc {
                 return wgslVertexModuleParts();
             case VertexPipelineKind::s3_camera_vertex:
                 return detail::s3_camera_module_parts;
+            case VertexPipelineKind::s3_object_vertex:
+                return detail::s3_object_module_parts;
         }
         detail::invalidVertexPipelineKind(kind);
     }
 
     /// Returns the kind's module, a text that compiles by itself:
     /// buildWgslVertexModule() for dehomogenize_vertex, `shader` itself for
-    /// s3_camera_vertex, which needs no prelude. Zero-terminated.
+    /// s3_camera_vertex and s3_object_vertex, which need no prelude. Zero-terminated.
     constexpr std::string_view module() const noexcept {
         switch (kind) {
             case VertexPipelineKind::dehomogenize_vertex:
                 return buildWgslVertexModule();
             case VertexPipelineKind::s3_camera_vertex:
                 return wgsl_s3_camera_vertex;
+            case VertexPipelineKind::s3_object_vertex:
+                return wgsl_s3_object_vertex;
         }
         detail::invalidVertexPipelineKind(kind);
     }
@@ -419,6 +456,8 @@ struct VertexPipelineDesc {
                 return VERTEX_ENTRY_POINT;
             case VertexPipelineKind::s3_camera_vertex:
                 return "s3_camera_vertex";
+            case VertexPipelineKind::s3_object_vertex:
+                return "s3_object_vertex";
         }
         detail::invalidVertexPipelineKind(kind);
     }
@@ -430,6 +469,8 @@ struct VertexPipelineDesc {
                 return VERTEX_BINDINGS;
             case VertexPipelineKind::s3_camera_vertex:
                 return S3_CAMERA_BINDINGS;
+            case VertexPipelineKind::s3_object_vertex:
+                return S3_OBJECT_BINDINGS;
         }
         detail::invalidVertexPipelineKind(kind);
     }
@@ -442,16 +483,19 @@ struct VertexPipelineDesc {
                 return VERTEX_ATTRIBUTES;
             case VertexPipelineKind::s3_camera_vertex:
                 return S3_CAMERA_ATTRIBUTES;
+            case VertexPipelineKind::s3_object_vertex:
+                return S3_OBJECT_ATTRIBUTES;
         }
         detail::invalidVertexPipelineKind(kind);
     }
 };
 
-/// Returns the descriptors of both vertex kinds; element k is
+/// Returns the descriptors of the three vertex kinds; element k is
 /// VertexPipelineDesc::forKind(VertexPipelineKind(k)).
-constexpr std::array<VertexPipelineDesc, 2> allVertexPipelines() noexcept {
+constexpr std::array<VertexPipelineDesc, 3> allVertexPipelines() noexcept {
     return {VertexPipelineDesc::forKind(VertexPipelineKind::dehomogenize_vertex),
-            VertexPipelineDesc::forKind(VertexPipelineKind::s3_camera_vertex)};
+            VertexPipelineDesc::forKind(VertexPipelineKind::s3_camera_vertex),
+            VertexPipelineDesc::forKind(VertexPipelineKind::s3_object_vertex)};
 }
 
 }  // namespace orvik_gpu

@@ -97,6 +97,17 @@ inline constexpr std::string_view wgsl_dehomogenize_vertex{detail::wgsl_dehomoge
 inline constexpr std::string_view wgsl_s3_camera_vertex{detail::wgsl_s3_camera_vertex_source,
                                                         sizeof(detail::wgsl_s3_camera_vertex_source) - 1};
 
+/// Vertex entry point `s3_object_vertex`, objects on S³ each in its own
+/// frame: takes `ObjectVertexInput` (location 0 `position`, homogeneous, in
+/// its object's frame, and the instance index) and returns
+/// `ObjectVertexOutput` (builtin position `clip_position` = object_projection ·
+/// (model_views[instance / 2] · p); location 0 `eye_position`, location 1
+/// `card_index`, as s3_camera_vertex's). The model-views are a storage
+/// buffer of GpuPGL4, one per object (modelViewBatchToGpu); an odd instance
+/// draws −p. Compiles by itself; cpuS3ObjectVertex is its CPU version.
+inline constexpr std::string_view wgsl_s3_object_vertex{detail::wgsl_s3_object_vertex_source,
+                                                        sizeof(detail::wgsl_s3_object_vertex_source) - 1};
+
 /// One WGSL text of the bridge: the name of its constant, the text, and the
 /// names of the texts that must come before it in a module (its preludes),
 /// in module order. A text with no preludes compiles by itself.
@@ -116,10 +127,11 @@ inline constexpr std::array<std::string_view, 1> preludes_geodesic_state{"wgsl_g
 
 /// Every WGSL text of the bridge, each under the name of its constant: the
 /// three preludes, the four compute texts, then the vertex texts
-/// `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+/// `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+/// `wgsl_s3_object_vertex`. The names are
 /// zero-terminated constants. The first seven entries, in this order, make up
 /// the compute module.
-inline constexpr std::array<WgslText, 9> WGSL_TEXTS{{
+inline constexpr std::array<WgslText, 10> WGSL_TEXTS{{
     {"wgsl_hom_vec4", wgsl_hom_vec4, {}},
     {"wgsl_pgl4", wgsl_pgl4, {}},
     {"wgsl_geodesic_state", wgsl_geodesic_state, {}},
@@ -129,6 +141,7 @@ inline constexpr std::array<WgslText, 9> WGSL_TEXTS{{
     {"wgsl_idempotent_newton", wgsl_idempotent_newton, {}},
     {"wgsl_dehomogenize_vertex", wgsl_dehomogenize_vertex, detail::preludes_hom_vec4},
     {"wgsl_s3_camera_vertex", wgsl_s3_camera_vertex, {}},
+    {"wgsl_s3_object_vertex", wgsl_s3_object_vertex, {}},
 }};
 
 /// Returns the texts of the compute module, in module order: the first seven

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "orvik_kernel/metric.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/simd/action.hpp"
 #include "orvik_kernel/simd/determinant.hpp"
 #include "orvik_kernel/simd/distance.hpp"
@@ -77,18 +78,34 @@ void detBatch(Isa isa, std::span<const PGL4> matrices, std::span<double> output)
     }
 }
 
-// Each product reads both its factors before it writes its result, and the
-// next product's reads come after those writes, so the vector form gives the
-// one-by-one loop's results over views that overlap in any way; the parent
-// is copied first, as applyBatch copies its matrix.
+// Each product of pairs loads both its factors whole, column by column at
+// the registers' width, before it computes; compiled so, the vector form
+// gives the one-by-one loop's results over views that overlap in any way,
+// which the dispatch tests check on every target, outputs shifted by a
+// column included.
 
 void mulBatch(Isa isa, std::span<const PGL4> a, std::span<const PGL4> b, std::span<PGL4> output) noexcept {
     mulRangeFor(isa, a.data(), b.data(), output.data(), std::min({a.size(), b.size(), output.size()}));
 }
 
 void mulBatch(Isa isa, const PGL4& parent, std::span<const PGL4> children, std::span<PGL4> output) noexcept {
+    const std::size_t n = std::min(children.size(), output.size());
+    // The parent is copied first, as applyBatch copies its matrix.
     const PGL4 p = parent;
-    mulParentRangeFor(isa, p.data.data(), children.data(), output.data(), std::min(children.size(), output.size()));
+    // The vector form loads each entry of a child as it multiplies by it, and
+    // the WebAssembly backend of Emscripten's clang 14 schedules a result's
+    // column stores above the loads of the child's earlier columns (its
+    // load-and-splat instructions). In place that is harmless: column j of a
+    // result lands on column j of its own child, from which alone it was
+    // computed. Any other overlap takes the one-by-one loop, whose product is
+    // out of line and reads the whole child before its result is stored.
+    if (output.data() != children.data() && overlaps(children.data(), n * sizeof(PGL4), output.data(), n * sizeof(PGL4))) {
+        for (std::size_t i = 0; i < n; ++i) {
+            output[i] = PGL4::mul(p, children[i]);
+        }
+        return;
+    }
+    mulParentRangeFor(isa, p.data.data(), children.data(), output.data(), n);
 }
 
 }  // namespace simd
@@ -112,6 +129,48 @@ void fsDistanceBatch(std::span<const HomVec4> positions, const HomVec4& referenc
 
 void detBatch(std::span<const PGL4> matrices, std::span<double> output) noexcept {
     simd::detBatch(simd::bestIsa(), matrices, output);
+}
+
+// The motions: each element is read into locals before its result is
+// written, and the next element is read after that write, which is the
+// one-by-one loop over views that share storage in any way.
+
+void geodesicDistanceBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<double> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicDistance(p[i], q[i]);
+    }
+}
+
+void geodesicDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
+                           std::span<double> output) noexcept {
+    const std::size_t n = std::min(positions.size(), output.size());
+    const HomVec4 ref = reference;
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicDistance(positions[i], ref);
+    }
+}
+
+void geodesicLogBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicLog(p[i], q[i]);
+    }
+}
+
+void geodesicExpBatch(std::span<const HomVec4> p, std::span<const HomVec4> v, std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min({p.size(), v.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicExp(p[i], v[i]);
+    }
+}
+
+void geodesicInterpolateBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, double t,
+                              std::span<HomVec4> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        output[i] = geodesicInterpolate(p[i], q[i], t);
+    }
 }
 
 }  // namespace orvik_kernel

@@ -40,4 +40,33 @@ void mulBatch(const PGL4& parent, std::span<const PGL4> children, std::span<PGL4
 /// one call per determinant.
 void detBatch(std::span<const PGL4> matrices, std::span<double> output) noexcept;
 
+// The motions of S³ over arrays (s3_motion.hpp), element by element with the
+// single call's bits, under the same length and overlap rules as above. Each
+// element is a few hundred operations with one or two arc functions, so the
+// call per element costs little beside it.
+
+/// Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+/// to n − 1 in ascending order, n the smallest of the three lengths.
+void geodesicDistanceBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<double> output) noexcept;
+
+/// Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+/// for i from 0 to n − 1 in ascending order: the accurate counterpart of
+/// fsDistanceBatch. The reference is copied first.
+void geodesicDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
+                           std::span<double> output) noexcept;
+
+/// Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+/// ascending order, n the smallest of the three lengths.
+void geodesicLogBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<HomVec4> output) noexcept;
+
+/// Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+/// ascending order, n the smallest of the three lengths.
+void geodesicExpBatch(std::span<const HomVec4> p, std::span<const HomVec4> v, std::span<HomVec4> output) noexcept;
+
+/// Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+/// n − 1 in ascending order, n the smallest of the three lengths: every pair
+/// at the same fraction t, as an animation step moves a crowd.
+void geodesicInterpolateBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, double t,
+                              std::span<HomVec4> output) noexcept;
+
 }  // namespace orvik_kernel

@@ -7,5 +7,6 @@
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/operators.hpp"
 #include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/picking.hpp"
 #include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/transforms.hpp"

@@ -84,19 +84,7 @@ bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexc
     return true;
 }
 
-/// Returns the angle whose sine and cosine are proportional to s ≥ 0 and c:
-/// asin where the sine is the smaller, acos where the cosine is, so that the
-/// function used is never steep (slope at most 2) and no distance near 0 or
-/// π is lost to a cosine near ±1.
-double angleOf(double s, double c) noexcept {
-    const double h = std::sqrt(s * s + c * c);
-    if (s < 0.5 * h) {
-        const double a = internal::mathAsin(s / h);
-        return c >= 0.0 ? a : std::numbers::pi - a;
-    }
-    // NaN arrives here and stays NaN.
-    return internal::mathAcos(c / h);
-}
+using internal::angleOf;
 
 /// Returns the largest of |v.x|, |v.y|, |v.z|, |v.w|; NaN if any is NaN.
 double largestMagnitude(const HomVec4& v) noexcept {

@@ -27,6 +27,11 @@ TEST(GpuNoAllocation, ConversionsBatchesTextsAndCatalogue) {
     const orvik_gpu::GpuHomVec4 g = orvik_gpu::homVec4ToGpu(pts[0]);
     const orvik_gpu::GpuPGL4 gm = orvik_gpu::pgl4ToGpu(m);
     orvik_gpu::batchToGpu(pts, gpu_out);
+    orvik_gpu::pointsToLocalGpu(m, pts, gpu_out);
+    std::array<orvik_gpu::GpuPGL4, 2> mv_out{};
+    const std::array<orvik_kernel::PGL4, 2> models{m, m};
+    orvik_gpu::modelViewBatchToGpu(m, models, mv_out);
+    sink = sink + static_cast<std::size_t>(orvik_gpu::modelViewToGpu(m, m).data[12] + mv_out[1].data[13]);
     orvik_gpu::cpuFSDistanceBatch(pts, pts[0], dist_out);
     orvik_gpu::cpuPGLActionBatch(m, pts, pts_out);
     std::array<orvik_kernel::GeodesicState, 2> states{};

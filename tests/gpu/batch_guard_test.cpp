@@ -44,6 +44,23 @@ TEST_P(BatchToGpuGuard, StaysWithinItsViews) {
         points, GpuHomVec4{-1234.5f, 77.25f, -0.0f, 9.0e9f},
         [&](std::span<const HomVec4> in, std::span<GpuHomVec4> out) { orvik_gpu::simd::batchToGpu(isa, in, out); },
         [](const HomVec4& p) { return orvik_gpu::homVec4ToGpu(p); });
+    const PGL4 frame = orvik_kernel::pglFrameAt(HomVec4{0.3, -0.1, 0.2, 0.9}, HomVec4{1, 0, 0, 0}, HomVec4{0, 1, 0, 0});
+    orvik_test::expectEveryLengthWithinItsViews(
+        points, GpuHomVec4{-1234.5f, 77.25f, -0.0f, 9.0e9f},
+        [&](std::span<const HomVec4> in, std::span<GpuHomVec4> out) {
+            orvik_gpu::simd::pointsToLocalGpu(isa, frame, in, out);
+        },
+        [&](const HomVec4& p) { return orvik_gpu::homVec4ToGpu(frame.transpose().apply(p)); });
+    std::vector<PGL4> models;
+    for (const HomVec4& p : points) models.push_back(orvik_kernel::pglFrameAt(p, HomVec4{1, 0, 0, 0}, HomVec4{0, 1, 0, 0}));
+    orvik_gpu::GpuPGL4 canary{};
+    canary.data.fill(-4242.0f);
+    orvik_test::expectEveryLengthWithinItsViews(
+        models, canary,
+        [&](std::span<const PGL4> in, std::span<orvik_gpu::GpuPGL4> out) {
+            orvik_gpu::simd::modelViewBatchToGpu(isa, frame, in, out);
+        },
+        [&](const PGL4& m) { return orvik_gpu::modelViewToGpu(frame, m); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuGuard, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),

@@ -152,6 +152,10 @@ std::vector<BatchRow> batches() {
             "batchToGpu", kGpuCanary,
             [](std::span<const HomVec4> in, std::span<GpuHomVec4> out) { orvik_gpu::batchToGpu(in, out); },
             [](const HomVec4& p) { return orvik_gpu::homVec4ToGpu(p); }),
+        batchRow(
+            "pointsToLocalGpu", kGpuCanary,
+            [](std::span<const HomVec4> in, std::span<GpuHomVec4> out) { orvik_gpu::pointsToLocalGpu(kMatrix, in, out); },
+            [](const HomVec4& p) { return orvik_gpu::homVec4ToGpu(kMatrix.transpose().apply(p)); }),
     };
 }
 

@@ -380,6 +380,23 @@ TEST(GpuCpuS3Camera, DepthRowOfBothImagesOrdersTheWholeGeodesic) {
     EXPECT_GT(previous, 0.5);
 }
 
+TEST(GpuCpuS3Object, TheModelActsFirstThenTheView) {
+    // The cyclic shift as the view and a swap of x and z as the model: they
+    // do not commute, so model · view in place of view · model, or a
+    // transposed factor, gives other integers.
+    const PGL4 view = fromRows({{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}});
+    const PGL4 model = fromRows({{0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}});
+    const PGL4 projection = fromRows({{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}});
+    // (1, 2, 3, 4) → model (3, 2, 1, 4) → view (4, 3, 2, 1) → clip (8, 9, 3, −2).
+    const CameraVertex v = orvik_gpu::cpuS3ObjectVertex(view, model, projection, HomVec4{1, 2, 3, 4});
+    EXPECT_TRUE(orvik_test::samePoint(v.eye_position, HomVec4{4, 3, 2, 1}));
+    EXPECT_TRUE(orvik_test::samePoint(v.clip_position, HomVec4{8, 9, 3, -2}));
+    EXPECT_EQ(v.card, AffineCard::UX);
+    // The other image: every sign flipped.
+    const CameraVertex w = orvik_gpu::cpuS3ObjectVertex(view, model, projection, HomVec4{-1, -2, -3, -4});
+    EXPECT_TRUE(orvik_test::samePoint(w.clip_position, HomVec4{-8, -9, -3, 2}));
+}
+
 }  // namespace camera
 
 }  // namespace

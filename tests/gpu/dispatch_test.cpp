@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 #include "orvik_kernel/metric.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "support/support.hpp"
 #include "support/isa_name.hpp"
 
@@ -129,6 +131,124 @@ TEST_P(BatchToGpuDispatch, GivesPlainBitsOutOfCacheAtEveryOutputOffset) {
 
 // Every version this target compiles (orvik_kernel/simd/dispatch.hpp).
 INSTANTIATE_TEST_SUITE_P(Versions, BatchToGpuDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
+                         [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
+
+::testing::AssertionResult sameGpuMatrix(const orvik_gpu::GpuPGL4& a, const orvik_gpu::GpuPGL4& e) {
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (!orvik_test::sameValue(a.data[k], e.data[k])) {
+            return ::testing::AssertionFailure() << "entry " << k << ": " << exact(a.data[k]) << " vs single call "
+                                                 << exact(e.data[k]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+/// Matrices from four points each: frames of unit scale, and wild entries
+/// with the conversion's edge values, where products overflow and NaN spreads.
+std::vector<PGL4> matricesOf(const std::vector<HomVec4>& points) {
+    std::vector<PGL4> ms;
+    for (std::size_t i = 0; i + 3 < points.size(); i += 4) {
+        PGL4 m;
+        for (std::size_t k = 0; k < 16; ++k) m.data[k] = points[i + k / 4][k % 4];
+        ms.push_back(m);
+    }
+    return ms;
+}
+
+class FramesDispatch : public ::testing::TestWithParam<Isa> {
+protected:
+    void SetUp() override {
+        if (!orvik_kernel::simd::isaAvailable(GetParam())) GTEST_SKIP() << "this CPU cannot run the " << isaName(GetParam()) << " version";
+    }
+};
+
+TEST_P(FramesDispatch, GiveTheSingleCallsBitsForEveryLength) {
+    std::vector<PGL4> frames;
+    std::mt19937_64 gen(14);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int i = 0; i < 68; ++i) {
+        frames.push_back(orvik_kernel::pglFrameAt(HomVec4{u(gen), u(gen), u(gen), u(gen)},
+                                                  HomVec4{u(gen), u(gen), u(gen), u(gen)},
+                                                  HomVec4{u(gen), u(gen), u(gen), u(gen)}));
+    }
+    const std::vector<std::vector<PGL4>> model_sets = {frames, matricesOf(mixedPoints(4 * 68, 15))};
+    const std::vector<PGL4> views = {frames[0], model_sets[1][3]};
+    const orvik_gpu::GpuPGL4 canary = orvik_gpu::pgl4ToGpu(PGL4::fromRowMajor({{-9, 0, 0, 0}, {0, -9, 0, 0}, {0, 0, -9, 0}, {0, 0, 0, -9}}));
+    for (const PGL4& view : views) {
+        for (const std::vector<PGL4>& models : model_sets) {
+            for (std::size_t len = 0; len <= models.size(); ++len) {
+                for (std::size_t out_len : {len, len + 2, len / 2}) {
+                    std::vector<orvik_gpu::GpuPGL4> got(out_len, canary);
+                    orvik_gpu::simd::modelViewBatchToGpu(GetParam(), view, std::span(models).first(len), got);
+                    for (std::size_t i = 0; i < out_len; ++i) {
+                        const orvik_gpu::GpuPGL4 want = i < len ? orvik_gpu::modelViewToGpu(view, models[i]) : canary;
+                        ASSERT_TRUE(sameGpuMatrix(got[i], want)) << "length " << len << ", output " << out_len << ", model " << i;
+                    }
+                }
+            }
+        }
+    }
+    const std::vector<std::vector<HomVec4>> point_sets = {mixedPoints(67, 16), [&] {
+        std::vector<HomVec4> unit(67);
+        for (HomVec4& p : unit) p = HomVec4{u(gen), u(gen), u(gen), u(gen)};
+        return unit;
+    }()};
+    for (const PGL4& frame : views) {
+        for (const std::vector<HomVec4>& points : point_sets) {
+            for (std::size_t len = 0; len <= points.size(); ++len) {
+                for (std::size_t out_len : {len, len + 2, len / 2}) {
+                    const std::size_t at = len % 4;
+                    std::vector<GpuHomVec4> buffer(out_len + at, kSentinel);
+                    const std::span<GpuHomVec4> got = std::span(buffer).subspan(at);
+                    orvik_gpu::simd::pointsToLocalGpu(GetParam(), frame, std::span(points).first(len), got);
+                    for (std::size_t i = 0; i < out_len; ++i) {
+                        const GpuHomVec4 want =
+                            i < len ? orvik_gpu::homVec4ToGpu(frame.transpose().apply(points[i])) : kSentinel;
+                        ASSERT_TRUE(sameGpu(got[i], want)) << "length " << len << ", output " << out_len << ", point " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_P(FramesDispatch, OverlappingViewsGiveTheOneByOneLoopsResults) {
+    // The outputs are smaller than the inputs, so an output placed over the
+    // input storage at an offset overwrites inputs not yet read, and only the
+    // strict order of the loop below defines the result.
+    // Finite values, so that every result's bits (NaN payloads included) are defined.
+    std::mt19937_64 gen(17);
+    std::uniform_real_distribution<double> u(-3.0, 3.0);
+    std::vector<HomVec4> points(4 * 40);
+    for (HomVec4& p : points) p = HomVec4{u(gen), u(gen), u(gen), u(gen)};
+    const std::vector<PGL4> models = matricesOf(points);
+    points.resize(40);
+    const PGL4 view = models[1];
+    for (std::size_t offset_bytes : {std::size_t{0}, std::size_t{64}, std::size_t{256}}) {
+        SCOPED_TRACE(offset_bytes);
+        {
+            std::vector<PGL4> got = models, want = models;
+            auto* got_out = reinterpret_cast<orvik_gpu::GpuPGL4*>(reinterpret_cast<unsigned char*>(got.data()) + offset_bytes);
+            auto* want_out = reinterpret_cast<orvik_gpu::GpuPGL4*>(reinterpret_cast<unsigned char*>(want.data()) + offset_bytes);
+            const std::size_t n = 30;
+            orvik_gpu::simd::modelViewBatchToGpu(GetParam(), view, std::span<const PGL4>(got.data(), n), std::span(got_out, n));
+            for (std::size_t i = 0; i < n; ++i) want_out[i] = orvik_gpu::modelViewToGpu(view, want[i]);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(PGL4)), 0);
+        }
+        {
+            std::vector<HomVec4> got = points, want = points;
+            auto* got_out = reinterpret_cast<GpuHomVec4*>(reinterpret_cast<unsigned char*>(got.data()) + offset_bytes);
+            auto* want_out = reinterpret_cast<GpuHomVec4*>(reinterpret_cast<unsigned char*>(want.data()) + offset_bytes);
+            const std::size_t n = 30;
+            orvik_gpu::simd::pointsToLocalGpu(GetParam(), view, std::span<const HomVec4>(got.data(), n), std::span(got_out, n));
+            const PGL4 t = view.transpose();
+            for (std::size_t i = 0; i < n; ++i) want_out[i] = orvik_gpu::homVec4ToGpu(t.apply(want[i]));
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(HomVec4)), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FramesDispatch, ::testing::ValuesIn(orvik_kernel::simd::kCompiledVersions),
                          [](const ::testing::TestParamInfo<Isa>& info) { return isaName(info.param); });
 
 class ShaderStepDispatch : public ::testing::TestWithParam<Isa> {

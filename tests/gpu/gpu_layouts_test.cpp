@@ -12,6 +12,7 @@
 
 #include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/transforms.hpp"
 #include "support/support.hpp"
 
@@ -155,6 +156,90 @@ TEST(GpuLayouts, BytesAreWhereTheShadersReadThem) {
             EXPECT_EQ(f, static_cast<float>(col * 4 + row)) << "row " << row << " column " << col;
         }
     }
+}
+
+
+// --- objects in their own frames ----------------------------------------------------
+
+TEST(ObjectFrames, PointsToLocalGpuTakesTheFrameTransposedWhateverItIs) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    PGL4 nan_frame;
+    nan_frame.data.fill(std::numeric_limits<double>::quiet_NaN());
+    const HomVec4 center{0.0, 0.6, 0.0, 0.8};
+    const PGL4 frame = orvik_kernel::pglFrameAt(center, HomVec4{0, 0, -1, 0}, HomVec4{0, 0.8, 0, -0.6});
+    struct Row {
+        const char* name;
+        PGL4 frame;
+        HomVec4 world;
+        GpuHomVec4 expected;
+    };
+    const Row rows[] = {
+        {"identity", PGL4::identity(), {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"the frame's centre is its pole", frame, center, {0, 0, 0, 1}},
+        {"its up is +y", frame, {0, 0.8, 0, -0.6}, {0, 1, 0, 0}},
+        // A non-isometry is not inverted: the translation's transpose moves
+        // the direction x into the weight.
+        {"a translation, transposed", orvik_kernel::pglTranslate(1, 2, 3), {1, 0, 0, 0}, {1, 0, 0, 1}},
+        {"a scale, transposed", orvik_kernel::pglScale(2, 4, 8), {1, 1, 1, 1}, {2, 4, 8, 1}},
+        {"a NaN frame", nan_frame, {0, 0, 0, 1}, {nan, nan, nan, nan}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GpuHomVec4 out[2] = {{9, 9, 9, 9}, {9, 9, 9, 9}};
+        orvik_gpu::pointsToLocalGpu(row.frame, std::span(&row.world, 1), out);
+        const float got[4] = {out[0].x, out[0].y, out[0].z, out[0].w};
+        const float want[4] = {row.expected.x, row.expected.y, row.expected.z, row.expected.w};
+        for (int k = 0; k < 4; ++k) {
+            if (std::isnan(want[k])) {
+                EXPECT_TRUE(std::isnan(got[k])) << k;
+            } else {
+                EXPECT_NEAR(got[k], want[k], 1e-7f) << k;
+            }
+        }
+        EXPECT_EQ(out[1].x, 9.0f);  // one point, one element written
+    }
+    // Empty views write nothing.
+    GpuHomVec4 untouched{9, 9, 9, 9};
+    orvik_gpu::pointsToLocalGpu(frame, std::span<const HomVec4>(), std::span(&untouched, 1));
+    EXPECT_EQ(untouched.x, 9.0f);
+    orvik_gpu::GpuPGL4 mv{};
+    mv.data.fill(9.0f);
+    orvik_gpu::modelViewBatchToGpu(frame, std::span<const PGL4>(), std::span(&mv, 1));
+    EXPECT_EQ(mv.data[0], 9.0f);
+}
+
+TEST(ObjectFrames, ModelViewKeepsAnObjectsOffsetFromTheEye) {
+    // An eye 3 000 km from the pole and an object 2 cm ahead of it on a
+    // world of R_TOLMERA_KM: the object's centre in eye coordinates is
+    // column 3 of view · frame, (0, 0, −sin a, cos a) with a = 0.02/(2R).
+    // Rounded once from double it keeps 24 bits of sin a; the f32 view times
+    // the f32 world point keeps only what f32 holds of coordinates near 1.
+    constexpr double kTwoR = 2.0 * 5838400.0;
+    const HomVec4 pole{0, 0, 0, 1};
+    const HomVec4 east{1, 0, 0, 0};
+    const HomVec4 eye = orvik_kernel::geodesicExp(pole, HomVec4{3.0e6 / kTwoR, 0, 0, 0});
+    const HomVec4 north{0, 1, 0, 0};
+    const HomVec4 forward = orvik_kernel::geodesicLog(eye, orvik_kernel::geodesicExp(eye, east));
+    const PGL4 view = orvik_kernel::pglLookAt(eye, forward, north);
+    const HomVec4 f = forward.normalize();
+    const double a = 0.02 / kTwoR;
+    const HomVec4 center = orvik_kernel::geodesicExp(eye, HomVec4{f.x * a, f.y * a, f.z * a, f.w * a});
+    const PGL4 frame = orvik_kernel::pglFrameAt(center, forward, north);
+    const GpuPGL4 mv = orvik_gpu::modelViewToGpu(view, frame);
+    EXPECT_NEAR(mv.data[14], -a, a * 0x1p-22);
+    EXPECT_EQ(mv.data[15], 1.0f);
+    const GpuPGL4 v32 = orvik_gpu::pgl4ToGpu(view);
+    const GpuHomVec4 c32 = orvik_gpu::homVec4ToGpu(center);
+    float z = 0.0f;
+    z = z + v32.data[2] * c32.x;
+    z = z + v32.data[6] * c32.y;
+    z = z + v32.data[10] * c32.z;
+    z = z + v32.data[14] * c32.w;
+    EXPECT_GT(std::fabs(z + a), 0.5 * a) << "the world-coordinate route is expected to lose the offset";
+    // A degenerate frame or view gives NaN through the product.
+    PGL4 nan_m;
+    nan_m.data.fill(std::numeric_limits<double>::quiet_NaN());
+    for (const float v : orvik_gpu::modelViewToGpu(view, nan_m).data) EXPECT_TRUE(std::isnan(v));
 }
 
 }  // namespace

@@ -218,6 +218,11 @@ TEST(GpuPipelines, VertexKindsListedInEnumeratorOrderAndDehomogenizeIsTheVertexC
     EXPECT_EQ(camera.entryPoint(), "s3_camera_vertex");
     EXPECT_EQ(camera.module().data(), orvik_gpu::wgsl_s3_camera_vertex.data());
     EXPECT_EQ(camera.shader.data(), orvik_gpu::wgsl_s3_camera_vertex.data());
+    const auto objects = orvik_gpu::VertexPipelineDesc::forKind(orvik_gpu::VertexPipelineKind::s3_object_vertex);
+    EXPECT_EQ(objects.entryPoint(), "s3_object_vertex");
+    EXPECT_EQ(objects.module().data(), orvik_gpu::wgsl_s3_object_vertex.data());
+    EXPECT_EQ(objects.shader.data(), orvik_gpu::wgsl_s3_object_vertex.data());
+    EXPECT_EQ(objects.bindings().data(), orvik_gpu::S3_OBJECT_BINDINGS.data());
 }
 
 TEST(GpuPipelines, BufferBindingTypeIsTheWebGpuLayoutType) {
@@ -253,9 +258,9 @@ TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
     EXPECT_DEATH((void)orvik_gpu::entryPoint(kind), "ComputePipelineKind 7 is not one of the four");
     EXPECT_DEATH((void)orvik_gpu::bindingsOf(kind), "ComputePipelineKind 7 is not one of the four");
     const auto vertex_kind = static_cast<orvik_gpu::VertexPipelineKind>(raw);
-    EXPECT_DEATH((void)orvik_gpu::VertexPipelineDesc::forKind(vertex_kind), "VertexPipelineKind 7 is not one of the two");
+    EXPECT_DEATH((void)orvik_gpu::VertexPipelineDesc::forKind(vertex_kind), "VertexPipelineKind 7 is not one of the three");
     const orvik_gpu::VertexPipelineDesc bad{orvik_gpu::wgsl_s3_camera_vertex, vertex_kind};
-    EXPECT_DEATH((void)bad.bindings(), "VertexPipelineKind 7 is not one of the two");
+    EXPECT_DEATH((void)bad.bindings(), "VertexPipelineKind 7 is not one of the three");
 }
 #endif
 
@@ -351,7 +356,7 @@ TEST(GpuGuideTables, KindsMatchTheCatalogue) {
     // The CPU versions are functions of <orvik_gpu/cpu_batches.hpp>, which
     // no constant names; this column is the one written here.
     const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none"};
-    const char* const vertex_cpu[] = {"none", "cpuS3CameraVertex"};
+    const char* const vertex_cpu[] = {"none", "cpuS3CameraVertex", "cpuS3ObjectVertex"};
     const char* const kinds[] = {"fs_distance_batch", "pgl_action_batch", "geodesic_rk4_step", "idempotent_newton"};
     Table expected;
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {

@@ -280,7 +280,7 @@ std::string joined(std::span<const WgslText> parts) {
 // The modules are usable where a constant is required.
 static_assert(orvik_gpu::buildWgslVertexModule().size() ==
               orvik_gpu::wgsl_hom_vec4.size() + 1 + orvik_gpu::wgsl_dehomogenize_vertex.size());
-static_assert(orvik_gpu::wgslModuleParts().size() == 7 && orvik_gpu::WGSL_TEXTS.size() == 9);
+static_assert(orvik_gpu::wgslModuleParts().size() == 7 && orvik_gpu::WGSL_TEXTS.size() == 10);
 
 // --- Texts as C strings ---------------------------------------------------
 
@@ -320,6 +320,7 @@ TEST(GpuWgsl, TextListNamesEachConstantOnce) {
         {"wgsl_idempotent_newton", orvik_gpu::wgsl_idempotent_newton},
         {"wgsl_dehomogenize_vertex", orvik_gpu::wgsl_dehomogenize_vertex},
         {"wgsl_s3_camera_vertex", orvik_gpu::wgsl_s3_camera_vertex},
+        {"wgsl_s3_object_vertex", orvik_gpu::wgsl_s3_object_vertex},
     };
     ASSERT_EQ(orvik_gpu::WGSL_TEXTS.size(), std::size(constants));
     for (const auto& [name, text] : constants) {
@@ -403,6 +404,8 @@ TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
     std::vector<std::string> cameraInput = inputsOf(orvik_gpu::S3_CAMERA_ATTRIBUTES);
     // A builtin, not a buffer: the odd instances draw the antipode.
     cameraInput.push_back("@builtin(instance_index) instance: u32");
+    std::vector<std::string> objectInput = inputsOf(orvik_gpu::S3_OBJECT_ATTRIBUTES);
+    objectInput.push_back("@builtin(instance_index) instance: u32");
     const std::map<std::string_view, std::vector<std::string>> expected{
         {"HomVec4", {"x: f32", "y: f32", "z: f32", "w: f32"}},
         {"PGL4", {"data: array<vec4<f32>, 4>"}},
@@ -414,6 +417,10 @@ TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
           "@location(1) world_normal: vec3<f32>", "@location(2) uv: vec2<f32>", "@location(3) card_index: f32"}},
         {"CameraVertexInput", cameraInput},
         {"CameraVertexOutput",
+         {"@builtin(position) clip_position: vec4<f32>", "@location(0) eye_position: vec4<f32>",
+          "@location(1) card_index: f32"}},
+        {"ObjectVertexInput", objectInput},
+        {"ObjectVertexOutput",
          {"@builtin(position) clip_position: vec4<f32>", "@location(0) eye_position: vec4<f32>",
           "@location(1) card_index: f32"}},
     };
@@ -455,7 +462,7 @@ TEST(GpuWgsl, EachTextDeclaresExactlyTheBindingsOfItsEntryPoint) {
         }
         EXPECT_EQ(declared, expected);
     }
-    EXPECT_EQ(described, 13u);
+    EXPECT_EQ(described, 15u);
 }
 
 TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
@@ -500,6 +507,10 @@ TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {
     const Decl* c = findDecl(camera_decls, "s3_camera_vertex");
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c->head.find(": CameraVertexInput) -> CameraVertexOutput"), std::string::npos) << c->head;
+    const std::vector<Decl> object_decls = scanModuleScope(orvik_gpu::wgsl_s3_object_vertex);
+    const Decl* o = findDecl(object_decls, "s3_object_vertex");
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->head.find(": ObjectVertexInput) -> ObjectVertexOutput"), std::string::npos) << o->head;
 }
 
 // --- Modules --------------------------------------------------------------

@@ -61,6 +61,20 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     sink = sink + geodesicExp(pts[0], pts[3]).x + geodesicLog(pts[0], pts[3]).y + geodesicDistance(pts[0], pts[3]) +
            s3Distance(pts[0], pts[3]) + geodesicInterpolate(pts[0], pts[3], 0.25).z +
            geodesicFlow(GeodesicState{pts[0], pts[3]}, 0.5).q.w;
+    geodesicDistanceBatch(pts, pts, dist);
+    geodesicDistanceBatch(pts, pts[3], dist);
+    geodesicLogBatch(pts, moved, moved);
+    geodesicExpBatch(pts, moved, moved);
+    geodesicInterpolateBatch(pts, moved, 0.25, moved);
+    sink = sink + dist[2] + moved[1].x;
+    const GeodesicRay ray = cameraRay(walk, camera, 0.25, -0.5);
+    const std::uint32_t tris[] = {0, 1, 2, 2, 3, 0};
+    sink = sink + geodesicRayPoint(ray, 0.5).x + geodesicRayBall(ray, pts[3], 0.1) +
+           geodesicRayTriangle(ray, pts[0], pts[2], pts[3]).t + geodesicRayMesh(ray, pts, tris).hit.u;
+    const double radii[] = {0.1, 0.2, 0.3, 0.4};
+    std::uint8_t seen[4];
+    ballInViewBatch(walk, camera, pts, radii, seen);
+    sink = sink + seen[2] + ballInView(walk, camera, pts[1], 0.5);
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }

@@ -431,17 +431,21 @@ TEST_P(KernelDispatch, MulBatchGivesPlainBitsForEveryLength) {
 
 TEST_P(KernelDispatch, MulBatchOverItsOwnMatricesKeepsTheOneByOneOrder) {
     // The output over the left factors, the right ones, both, shifted by a
-    // matrix either way, and (for the parent form) starting at the parent:
+    // matrix either way, by a column (so that a result's last column lands on
+    // its own factor's earlier columns, read after it only if a compiler
+    // moves the store up), and (for the parent form) starting at the parent:
     // each result must be what the one-by-one loop leaves in the storage.
     Values v(kSeed + 12);
     struct Case {
         const char* name;
-        std::size_t a_at, b_at, out_at;
+        std::size_t a_at, b_at, out_at, out_cols = 0;
     };
-    // Offsets in matrices into one shared array of 40; views are 30 long.
+    // Offsets in matrices (and columns for the output) into one shared array
+    // of 40; views are 30 long.
     const Case cases[] = {{"out is a", 0, 10, 0},      {"out is b", 10, 0, 0},    {"out is a and b", 0, 0, 0},
                           {"out one past a", 0, 10, 1}, {"out one before b", 10, 1, 0}, {"out at the parent", 5, 9, 5},
-                          {"out one before the parent", 6, 9, 5}};
+                          {"out one before the parent", 6, 9, 5}, {"out a column before b", 10, 1, 0, 3},
+                          {"out a column before a and b", 1, 1, 0, 3}, {"out a column past b", 10, 0, 0, 1}};
     for (const MulForm& form : kMulForms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(form.name) + ", " + c.name);
@@ -449,10 +453,12 @@ TEST_P(KernelDispatch, MulBatchOverItsOwnMatricesKeepsTheOneByOneOrder) {
             for (PGL4& m : got) m = v.ordinaryMatrix();
             got[7] = v.sparseMatrix();
             std::vector<PGL4> want = got;
-            form.batch(isa(), std::span(got).subspan(c.a_at, 30), std::span(got).subspan(c.b_at, 30),
-                       std::span(got).subspan(c.out_at, 30));
-            form.plain(std::span(want).subspan(c.a_at, 30), std::span(want).subspan(c.b_at, 30),
-                       std::span(want).subspan(c.out_at, 30));
+            // A view of matrices that starts c.out_cols columns into matrix c.out_at.
+            const auto out = [&](std::vector<PGL4>& storage) {
+                return std::span(reinterpret_cast<PGL4*>(storage[c.out_at].data.data() + 4 * c.out_cols), 30);
+            };
+            form.batch(isa(), std::span(got).subspan(c.a_at, 30), std::span(got).subspan(c.b_at, 30), out(got));
+            form.plain(std::span(want).subspan(c.a_at, 30), std::span(want).subspan(c.b_at, 30), out(want));
             expectSameMatrices(got, want, "");
         }
     }

@@ -1,7 +1,9 @@
 // One digest of every result that passes through an arc cosine, arc sine,
 // cosine, sine or power: fsDistance, wFromDistance, sFromW, the seven plane
-// rotations, pglPerspective, normalizeDet, fsDistanceBatch and the motions
-// of S³ (s3_motion.hpp), over a fixed set of
+// rotations, pglPerspective, normalizeDet, fsDistanceBatch, the motions
+// of S³ (s3_motion.hpp), picking (picking.hpp) with the motions' batches,
+// and the frames and reversed depth of a world at its own scale, over a
+// fixed set of
 // inputs (seeded random ones, the reference vectors' inputs and special
 // values). With ORVIK_PORTABLE_MATH the library computes those with its own
 // functions, and the digest must be the committed one on every platform and
@@ -44,7 +46,12 @@ constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
 /// The digest of the motions of S³ with ORVIK_PORTABLE_MATH, on every
 /// platform; kept apart so that a host API without the motions still checks
 /// the rest.
-constexpr std::uint64_t kMotionDigest = 0x6a24c79d1802c152;
+constexpr std::uint64_t kMotionDigest = 0x6baf87794e1853c2;
+
+/// The digest of the builders of a world at its own scale (pglFrameAt,
+/// pglPerspectiveReversedZ) with ORVIK_PORTABLE_MATH, on every platform;
+/// apart from the others for the same reason as the motions'.
+constexpr std::uint64_t kWorldScaleDigest = 0x0fe0ce247ec42c1f;
 
 /// splitmix64: a generator whose sequence is fixed by its definition, unlike
 /// the standard distributions, which differ between standard libraries.
@@ -134,6 +141,7 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     Group normalize{"normalizeDet", {}};
     Group batch{"fsDistanceBatch", {}};
     Group motion{"s3 motion", {}};
+    Group scale{"world scale", {}};
 
     // Points: random ones over a moderate and a wide range of magnitudes,
     // the reference pairs, and the degenerate ones.
@@ -268,6 +276,71 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
         motion.digest.add(orvik_kernel::internal::portableAsin(a));
     }
 
+    // Frames and the reversed depth, after the motions, on the same points and
+    // the special values.
+    for (std::size_t i = 0; i + 2 < points.size(); ++i) {
+        scale.digest.add(pglFrameAt(points[i], points[i + 1], points[i + 2]));
+    }
+    for (double a : specials) {
+        scale.digest.add(pglPerspectiveReversedZ(a, 1.5, 0.01));
+        scale.digest.add(pglPerspectiveReversedZ(1.2, a, 0.01));
+        scale.digest.add(pglPerspectiveReversedZ(1.2, 1.5, a));
+    }
+
+    // Picking, in the motions' group: the ray of a pixel of the camera at p
+    // looking toward q, met with a ball around r and the triangle q, r, s,
+    // then the batches over the same points (the single calls' bits, so
+    // these check a binding's arrays rather than the formulas).
+    const PGL4 lenses[] = {pglPerspective(1.0, 1.5, 0.01, 100.0), pglPerspectiveReversedZ(1.0, 1.5, 0.01)};
+    const double pixels[] = {0.0, 0.5, -0.25, 1.0, -1.0, 0.75, 2.0, kNaN};
+    const double radii[] = {0.0, 0x1p-30, 0.01, 0.5, 2.0, -0.5, kNaN};
+    const auto addPoint = [&](const HomVec4& v) {
+        for (double c : {v.x, v.y, v.z, v.w}) motion.digest.add(c);
+    };
+    for (std::size_t i = 0; i + 3 < points.size(); ++i) {
+        const HomVec4& p = points[i];
+        const HomVec4& q = points[i + 1];
+        const HomVec4& r = points[i + 2];
+        const HomVec4& s = points[i + 3];
+        const PGL4 view = pglLookAt(p, q, r);
+        const PGL4& lens = lenses[i % 2];
+        const GeodesicRay ray = cameraRay(view, lens, pixels[i % 8], pixels[(i + 3) % 8]);
+        addPoint(ray.origin);
+        addPoint(ray.direction);
+        addPoint(geodesicRayPoint(ray, radii[(i + 2) % 7]));
+        motion.digest.add(geodesicRayBall(ray, r, radii[i % 7]));
+        const RayHit hit = geodesicRayTriangle(ray, q, r, s);
+        for (double v : {hit.t, hit.u, hit.v}) motion.digest.add(v);
+        motion.digest.add(ballInView(view, lens, r, radii[i % 7]) ? 1.0 : 0.0);
+    }
+    const std::size_t n = points.size() - 1;
+    const std::span<const HomVec4> first(points.data(), n);
+    const std::span<const HomVec4> next(points.data() + 1, n);
+    std::vector<double> lengths(n);
+    std::vector<HomVec4> moved(n);
+    std::vector<double> ball(n);
+    std::vector<std::uint8_t> flags(n);
+    for (std::size_t i = 0; i < n; ++i) ball[i] = radii[i % 7];
+    geodesicDistanceBatch(first, next, lengths);
+    for (double v : lengths) motion.digest.add(v);
+    geodesicDistanceBatch(first, points[5], lengths);
+    for (double v : lengths) motion.digest.add(v);
+    geodesicLogBatch(first, next, moved);
+    for (const HomVec4& v : moved) addPoint(v);
+    geodesicExpBatch(first, next, moved);
+    for (const HomVec4& v : moved) addPoint(v);
+    geodesicInterpolateBatch(first, next, 0.25, moved);
+    for (const HomVec4& v : moved) addPoint(v);
+    const PGL4 view = pglLookAt(points[0], points[1], points[2]);
+    ballInViewBatch(view, lenses[1], first, ball, flags);
+    for (std::uint8_t f : flags) motion.digest.add(f);
+    const GeodesicRay ray = cameraRay(view, lenses[0], 0.5, -0.25);
+    std::vector<std::uint32_t> indices(66);
+    for (std::uint32_t k = 0; k < 66; ++k) indices[k] = k;
+    const MeshRayHit mesh = geodesicRayMesh(ray, std::span<const HomVec4>(points.data(), 67), indices);
+    for (double v : {mesh.hit.t, mesh.hit.u, mesh.hit.v}) motion.digest.add(v);
+    motion.digest.add(static_cast<double>(mesh.triangle == SIZE_MAX ? -1 : static_cast<long>(mesh.triangle)));
+
     Digest all;
     for (const Group* group : {&metric, &world, &rotations, &perspective, &normalize, &batch}) {
         std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", group->name, group->digest.value(),
@@ -277,6 +350,8 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
     std::printf("digest %-22s %016" PRIx64 "\n", "all but the motions", all.value());
     std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", motion.name, motion.digest.value(),
                 motion.digest.count());
+    std::printf("digest %-22s %016" PRIx64 " (%ld results)\n", scale.name, scale.digest.value(),
+                scale.digest.count());
     std::fflush(stdout);
 
     if (!orvik_kernel::internal::portableMathSelected()) {
@@ -288,6 +363,8 @@ TEST(MathDigest, SameBitsOnEveryPlatformWithPortableMath) {
                                             << hex16(kPortableDigest);
     EXPECT_EQ(motion.digest.value(), kMotionDigest) << "motions' digest " << hex16(motion.digest.value())
                                                    << ", committed " << hex16(kMotionDigest);
+    EXPECT_EQ(scale.digest.value(), kWorldScaleDigest) << "world scale's digest " << hex16(scale.digest.value())
+                                                       << ", committed " << hex16(kWorldScaleDigest);
 }
 
 }  // namespace

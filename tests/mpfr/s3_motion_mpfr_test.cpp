@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orvik_kernel/orvik_kernel.hpp"
+#include "mpfr/big.hpp"
 #include "support/bits.hpp"
 
 namespace {
@@ -25,58 +26,7 @@ using namespace orvik_kernel;
 using orvik_test::exact;
 
 constexpr std::uint64_t kSeed = 0x7333646973746e63;  // "s3distnc"
-constexpr mpfr_prec_t kPrecision = 256;
-constexpr double kU = 0x1p-53;
-
-/// An MPFR number with value semantics, enough for the formulas below.
-class Big {
-public:
-    Big() { mpfr_init2(v_, kPrecision); mpfr_set_zero(v_, 1); }
-    Big(double d) : Big() { mpfr_set_d(v_, d, MPFR_RNDN); }  // NOLINT: implicit on purpose
-    Big(const Big& o) : Big() { mpfr_set(v_, o.v_, MPFR_RNDN); }
-    Big& operator=(const Big& o) { mpfr_set(v_, o.v_, MPFR_RNDN); return *this; }
-    ~Big() { mpfr_clear(v_); }
-
-    friend Big operator+(const Big& a, const Big& b) { Big r; mpfr_add(r.v_, a.v_, b.v_, MPFR_RNDN); return r; }
-    friend Big operator-(const Big& a, const Big& b) { Big r; mpfr_sub(r.v_, a.v_, b.v_, MPFR_RNDN); return r; }
-    friend Big operator*(const Big& a, const Big& b) { Big r; mpfr_mul(r.v_, a.v_, b.v_, MPFR_RNDN); return r; }
-    friend Big operator/(const Big& a, const Big& b) { Big r; mpfr_div(r.v_, a.v_, b.v_, MPFR_RNDN); return r; }
-    Big operator-() const { Big r; mpfr_neg(r.v_, v_, MPFR_RNDN); return r; }
-    friend Big sqrt(const Big& a) { Big r; mpfr_sqrt(r.v_, a.v_, MPFR_RNDN); return r; }
-    friend Big atan2(const Big& y, const Big& x) { Big r; mpfr_atan2(r.v_, y.v_, x.v_, MPFR_RNDN); return r; }
-    friend Big cos(const Big& a) { Big r; mpfr_cos(r.v_, a.v_, MPFR_RNDN); return r; }
-    friend Big sin(const Big& a) { Big r; mpfr_sin(r.v_, a.v_, MPFR_RNDN); return r; }
-    bool negative() const { return mpfr_sgn(v_) < 0; }
-    double toDouble() const { return mpfr_get_d(v_, MPFR_RNDN); }
-
-private:
-    mpfr_t v_;
-};
-
-using Vec = std::array<Big, 4>;
-
-Vec vec(const HomVec4& p) { return {Big(p.x), Big(p.y), Big(p.z), Big(p.w)}; }
-Big dot(const Vec& a, const Vec& b) { return ((a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]) + a[3] * b[3]; }
-Vec scaled(const Vec& a, const Big& k) { return {a[0] * k, a[1] * k, a[2] * k, a[3] * k}; }
-Vec unit(const Vec& a) { return scaled(a, Big(1.0) / sqrt(dot(a, a))); }
-Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]}; }
-Vec plus(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; }
-/// a's part orthogonal to the unit vector u.
-Vec orth(const Vec& a, const Vec& u) { return minus(a, scaled(u, dot(a, u))); }
-
-/// The exact angle between a and b, folded to [0, π/2] if `fold`.
-Big angle(const Vec& a, const Vec& b, bool fold) {
-    Big c = dot(a, b);
-    if (fold && c.negative()) c = -c;
-    Big wedge_sq(0.0);
-    for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            const Big w = a[i] * b[j] - a[j] * b[i];
-            wedge_sq = wedge_sq + w * w;
-        }
-    }
-    return atan2(sqrt(wedge_sq), c);
-}
+using namespace orvik_mpfr;
 
 /// |got − exact| / (exact · 2^-53), the error in units of the exact value's
 /// relative rounding; 0 when both are 0.

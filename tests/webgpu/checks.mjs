@@ -71,7 +71,8 @@ function sentinels(count) {
 }
 
 /// Runs every check and returns { passed, failed, results }.
-/// env: { gpu, adapterOptions, deviceLimits, readText(rel), readBytes(rel), log(line) }.
+/// env: { gpu, adapterOptions, deviceLimits, readText(rel), readBytes(rel), log(line), depthRemappedFromGl,
+/// only (run just the checks whose name starts with it) }.
 export async function runChecks(env) {
   const { gpu, log } = env;
   const adapter = await gpu.requestAdapter(env.adapterOptions ?? {});
@@ -79,7 +80,12 @@ export async function runChecks(env) {
   const info = adapter.info ?? {};
   // Three rgba32float targets (48 bytes per sample) hold every vertex output.
   const wantBytes = Math.min(64, adapter.limits.maxColorAttachmentBytesPerSample);
-  const device = await adapter.requestDevice({ requiredLimits: { maxColorAttachmentBytesPerSample: wantBytes } });
+  const requiredLimits = { maxColorAttachmentBytesPerSample: wantBytes };
+  // s3_object_vertex reads its model-views from a storage buffer in the
+  // vertex stage, which a compatibility-level device allows only on request
+  // (its default is 0; the core level guarantees 8).
+  if ((adapter.limits.maxStorageBuffersInVertexStage ?? 0) >= 1) requiredLimits.maxStorageBuffersInVertexStage = 1;
+  const device = await adapter.requestDevice({ requiredLimits });
   device.addEventListener?.('uncapturederror', (e) => log(`  (uncaptured GPU error: ${e.error.message})`));
   log(`adapter: ${[info.vendor, info.architecture, info.device, info.description].filter(Boolean).join(' / ') || 'unnamed'}`);
 
@@ -829,10 +835,205 @@ fn capture_camera(v: CameraVertexOutput) -> CapturedCamera {
     }
   }
 
+  // ------------------------------------------------------- s3_object_vertex
+
+  const obj = fixtures.s3_object_vertex;
+  const objDesc = catalogue.vertex_pipelines.find((d) => d.kind === 's3_object_vertex');
+  const objectText = await env.readText(objDesc.module.file);
+  const objectCapture = `
+// Test-only fragment stage: writes the outputs of s3_object_vertex to two
+// rgba32float targets.
+struct CapturedObject {
+    @location(0) eye: vec4<f32>,
+    @location(1) card_depth_inv_w: vec4<f32>,
+}
+
+@fragment
+fn capture_object(v: ObjectVertexOutput) -> CapturedObject {
+    var out: CapturedObject;
+    out.eye = v.eye_position;
+    out.card_depth_inv_w = vec4<f32>(v.card_index, v.clip_position.z, v.clip_position.w, 1.0);
+    return out;
+}`;
+
+  check('s3_object_vertex: its module compiles with no error and no warning', async () => {
+    expectClean(`the objects' module (${objDesc.module.parts.join(' + ')})`, await compile(objectText));
+    return `${objectText.length} bytes`;
+  });
+
+  let objectPipeline = null;
+  const objectSetup = async () => {
+    if (objectPipeline) return objectPipeline;
+    const r = await compile(`${objectText}\n${objectCapture}`);
+    assert(r.errors.length === 0, `objects + capture module does not compile: ${r.errors.join('; ')}`);
+    const { value, error } = await captureErrors(device, () => {
+      const layout = device.createBindGroupLayout({ entries: bindGroupLayoutEntries(objDesc.bindings, GPUShaderStage.VERTEX) });
+      const pipeline = device.createRenderPipeline({
+        layout: device.createPipelineLayout({ bindGroupLayouts: [layout] }),
+        vertex: {
+          module: r.module,
+          entryPoint: objDesc.entry_point,
+          buffers: objDesc.attributes.map((a) => ({
+            arrayStride: a.bytes,
+            attributes: [{ shaderLocation: a.location, offset: 0, format: a.format }],
+          })),
+        },
+        fragment: { module: r.module, entryPoint: 'capture_object', targets: [0, 1].map(() => ({ format: 'rgba32float' })) },
+        primitive: { topology: 'point-list' },
+      });
+      return { pipeline, layout };
+    });
+    assert(!error, `objects pipeline refused: ${error}`);
+    objectPipeline = value;
+    return value;
+  };
+
+  /// Draws each { vertex, instance } of `draws` as one point into a 1x1
+  /// viewport of its own (pixel k of a 64-wide target); returns, per draw,
+  /// null when it lit nothing, else { eye, card, depth, invW }.
+  const OBJECT_ROW = 64;
+  const renderObjects = async (positions, modelViews, projection, draws) => {
+    const { pipeline, layout } = await objectSetup();
+    const width = OBJECT_ROW;
+    const height = Math.ceil(draws.length / OBJECT_ROW);
+    const size = { width, height };
+    const targets = [0, 1].map(() => device.createTexture({
+      size, format: 'rgba32float', usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC,
+    }));
+    const vbuf = bufferWithData(device, positions, GPUBufferUsage.VERTEX);
+    const mvbuf = bufferWithData(device, modelViews, GPUBufferUsage.STORAGE);
+    const pbuf = bufferWithData(device, projection, GPUBufferUsage.UNIFORM);
+    const bytesPerRow = width * 16;
+    const readbacks = targets.map(() => device.createBuffer({ size: bytesPerRow * height, usage: GPUBufferUsage.COPY_DST | GPUBufferUsage.COPY_SRC }));
+    const { error } = await captureErrors(device, () => {
+      const bindGroup = device.createBindGroup({
+        layout, entries: [{ binding: 0, resource: { buffer: mvbuf } }, { binding: 1, resource: { buffer: pbuf } }],
+      });
+      const enc = device.createCommandEncoder();
+      const pass = enc.beginRenderPass({
+        colorAttachments: targets.map((t) => ({
+          view: t.createView(), loadOp: 'clear', storeOp: 'store',
+          clearValue: { r: SENTINEL, g: SENTINEL, b: SENTINEL, a: SENTINEL },
+        })),
+      });
+      pass.setPipeline(pipeline);
+      pass.setBindGroup(0, bindGroup);
+      pass.setVertexBuffer(0, vbuf);
+      draws.forEach(({ vertex, instance }, k) => {
+        pass.setViewport(k % OBJECT_ROW, Math.floor(k / OBJECT_ROW), 1, 1, 0, 1);
+        pass.draw(1, 1, vertex, instance);
+      });
+      pass.end();
+      targets.forEach((t, n) => enc.copyTextureToBuffer({ texture: t }, { buffer: readbacks[n], bytesPerRow }, size));
+      device.queue.submit([enc.finish()]);
+    });
+    assert(!error, `drawing failed: ${error}`);
+    const images = [];
+    for (const rb of readbacks) images.push(f32(await readBuffer(device, rb, rb.size)));
+    for (const x of [...targets, vbuf, mvbuf, pbuf, ...readbacks]) x.destroy();
+    return draws.map((_, k) => {
+      const base = 4 * k;
+      if (images[1][base + 3] === SENTINEL) return null;
+      return {
+        eye: Array.from(images[0].subarray(base, base + 4)),
+        card: images[1][base], depth: images[1][base + 1], invW: images[1][base + 2],
+      };
+    });
+  };
+
+  const lengthName = (m) => (m === 0 ? '0' : m < 1e-2 ? `${m * 1e3} mm` : m < 1 ? `${m * 1e2} cm` : m < 1e3 ? `${m} m` : `${m / 1e3} km`);
+
+  check('s3_object_vertex: world scale, object frames within 0.01 px of the double picture', async () => {
+    const positions = await bytes(obj.positions);
+    const modelViews = await bytes(obj.model_views);
+    const projection = await bytes(obj.projection);
+    const P = f32(projection);
+    const objectOf = f64(await bytes(obj.object_of));
+    const route = f64(await bytes(obj.route));
+    const eyeM = f64(await bytes(obj.eye_m));
+    const sizeM = f64(await bytes(obj.size_m));
+    const truth = f64(await bytes(obj.truth_clip));
+    const draws = Array.from({ length: obj.count }, (_, i) => ({ vertex: i, instance: 2 * objectOf[i] }));
+    const out = await renderObjects(positions, modelViews, projection, draws);
+    const worst = [0, 0];
+    const worstWhere = ['', ''];
+    let notDrawn = 0;
+    for (let i = 0; i < obj.count; i++) {
+      const r = route[i];
+      const got = out[i];
+      const who = `${r === 1 ? 'object frame' : 'world coordinates'}, eye ${lengthName(eyeM[i])} from the pole, object ${lengthName(sizeM[i])}, vertex ${i}`;
+      if (!got) {
+        assert(r === 0, `${who}: not drawn`);
+        notDrawn++;
+        continue;
+      }
+      // The clip position of the GPU's eye_position, in double: the error is
+      // the GPU's model-view product; the projection's own f32 product adds
+      // about 1e-7 of a coordinate, 1e-4 px.
+      const clip = [0, 1, 2, 3].map((row) => [0, 1, 2, 3].reduce((acc, j) => acc + P[j * 4 + row] * got.eye[j], 0));
+      const t = truth.subarray(4 * i, 4 * i + 4);
+      const err = clip[3] > 0
+        ? Math.max(Math.abs(clip[0] / clip[3] - t[0] / t[3]) * obj.width / 2, Math.abs(clip[1] / clip[3] - t[1] / t[3]) * obj.height / 2)
+        : Infinity;
+      if (err > worst[r]) {
+        worst[r] = err;
+        worstWhere[r] = who;
+      }
+      if (r === 1) {
+        assert(err < 0.01, `${who}: ${err.toExponential(2)} px from the double picture`);
+        assert(got.card === 0, `${who}: card_index ${got.card}, expected 0 (W: a point near the eye)`);
+        const depth = clip[2] / clip[3];
+        const tolDepth = 1e-5 * Math.abs(depth) + (env.depthRemappedFromGl ? 2 * U : 0);
+        assert(Math.abs(got.depth - depth) <= tolDepth, `${who}: depth ${got.depth}, expected ${depth}`);
+      }
+    }
+    return `object frames: worst ${worst[1].toExponential(1)} px (${worstWhere[1]}); world coordinates: worst ${worst[0].toExponential(1)} px (${worstWhere[0]}), ${notDrawn} vertices behind the eye`;
+  });
+
+  check('s3_object_vertex: odd instances draw the other image, which the reversed depth clips', async () => {
+    const objectOf = f64(await bytes(obj.object_of));
+    const route = f64(await bytes(obj.route));
+    const draws = [];
+    for (let i = 0; i < obj.count; i++) if (route[i] === 1) draws.push({ vertex: i, instance: 2 * objectOf[i] + 1 });
+    const out = await renderObjects(await bytes(obj.positions), await bytes(obj.model_views), await bytes(obj.projection), draws);
+    const lit = out.filter((o) => o !== null).length;
+    assert(lit === 0, `${lit} of ${draws.length} antipodal images drawn; -p of a point ahead lies behind the eye`);
+    return `${draws.length} antipodal images, none drawn`;
+  });
+
+  check('s3_object_vertex: the reversed depth orders two points 1 cm apart to 10 km, 1e-5 of their distance to 10 000 km', async () => {
+    const dp = obj.depth;
+    const positions = await bytes(dp.positions);
+    const modelViews = await bytes(dp.model_views);
+    const draws = [];
+    for (const pair of dp.pairs) {
+      for (const k of [0, 1]) draws.push({ vertex: pair.first_vertex + k, instance: 2 * pair.object });
+    }
+    const notes = [];
+    for (const which of ['reversed', 'standard']) {
+      const out = await renderObjects(positions, modelViews, await bytes(dp[which]), draws);
+      let orderedCount = 0;
+      dp.pairs.forEach((pair, n) => {
+        const [a, b] = [out[2 * n], out[2 * n + 1]];
+        const who = `${which}: ${lengthName(pair.distance_m)} ahead, ${lengthName(pair.separation_m)} apart`;
+        assert(a && b, `${who}: a point not drawn`);
+        const ordered = which === 'reversed' ? a.depth > b.depth : a.depth < b.depth;
+        const goal = which === 'reversed' && (pair.separation_m === 0.01 ? pair.distance_m <= 1e4 : pair.distance_m <= 1e7);
+        // Asked only where the depth keeps its relative precision near 0
+        // (see run-dawn.mjs for the backend that does not).
+        if (goal && !env.depthRemappedFromGl) assert(ordered, `${who}: depths ${a.depth} and ${b.depth}, the nearer not in front`);
+        if (ordered) orderedCount++;
+      });
+      notes.push(`${which}: ${orderedCount} of ${dp.pairs.length} pairs ordered`);
+    }
+    if (env.depthRemappedFromGl) notes.push('depth through GL\'s [-1, 1] range: the goal reported, not asked');
+    return notes.join('; ');
+  });
+
   // ------------------------------------------------------------------ run
 
   const results = [];
-  for (const { name, fn } of checks) {
+  for (const { name, fn } of checks.filter((c) => !env.only || c.name.startsWith(env.only))) {
     const start = performance.now();
     let status = 'ok';
     let detail = '';

@@ -45,6 +45,12 @@ const MUTANTS = [
     'camera_apply(projection, $1);$2camera_apply(view, eye)', 's3_camera_vertex: look_at view, perspective_0.1_4'],
   ['s3_camera_vertex', 'one entry of each matrix read transposed', /m\[1\]\[0\] \* p\.y/, 'm[0][1] * p.y', 's3_camera_vertex: look_at view, perspective_0.1_4'],
   ['s3_camera_vertex', 'odd instances draw p again instead of -p', /select\(1\.0, -1\.0, /, 'select(1.0, 1.0, ', 's3_camera_vertex: identity view, both_images'],
+  ['s3_object_vertex', 'the object taken as the instance, not instance / 2', /vertex_in\.instance >> 1u/, 'vertex_in.instance', 's3_object_vertex: world scale'],
+  ['s3_object_vertex', 'odd instances draw p again instead of -p', /select\(1\.0, -1\.0, /, 'select(1.0, 1.0, ', 's3_object_vertex: odd instances'],
+  ['s3_object_vertex', 'one entry of each matrix read transposed', /m\[1\]\[0\] \* p\.y/, 'm[0][1] * p.y', 's3_object_vertex: world scale'],
+  ['s3_object_vertex', 'model-view and projection swapped',
+    /object_apply\(model_views\[object\], (vertex_in\.position \* sign)\);([\s\S]*?)object_apply\(object_projection, eye\)/,
+    'object_apply(object_projection, $1);$2object_apply(model_views[object], eye)', 's3_object_vertex: world scale'],
 ];
 
 if (sourcesOnly) {

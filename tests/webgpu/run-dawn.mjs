@@ -24,6 +24,12 @@ try {
     // The GL backends offer only the compatibility feature level; without
     // asking for it requestAdapter returns null.
     adapterOptions: { featureLevel: 'compatibility' },
+    // On the GL backends Dawn maps WebGPU's depth [0, 1] onto GL's [-1, 1]
+    // and back, so a depth near 0 keeps about 2^-24 absolute, not 2^-24 of
+    // itself: measured, two points 0.1 mm apart 10 m ahead get one depth
+    // under pglPerspectiveReversedZ. The reversed depth's ordering is then
+    // reported, not asked, and depths are compared within 2^-23 absolute.
+    depthRemappedFromGl: true,
     readText: (rel) => readFile(join(dir, rel), 'utf8'),
     readBytes: async (rel) => {
       const b = await readFile(join(dir, rel));

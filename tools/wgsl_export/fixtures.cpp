@@ -16,6 +16,8 @@
 #include <orvik_kernel/s3_motion.hpp>
 #include <orvik_kernel/transforms.hpp>
 
+#include "world_scale.hpp"
+
 namespace orvik_export {
 
 namespace {
@@ -591,6 +593,78 @@ Json cameraCase(FixtureFiles& files, Rng& rng) {
     });
 }
 
+// ----------------------------------------------------------- objects
+
+/// The world-scale cases of tools/world_scale through s3_object_vertex:
+/// every case's vertices by both routes (world coordinates under the f32
+/// view, and the object's frame under its model-view), with the double
+/// picture's clip positions to measure the screen error against; and the
+/// depth pairs, each with its nearer vertex first.
+Json objectCase(FixtureFiles& files) {
+    namespace ws = orvik_world_scale;
+    std::vector<gpu::GpuPGL4> model_views;
+    std::vector<gpu::GpuHomVec4> positions;
+    std::vector<double> object_of, route, eye_m, size_m, truth;
+    for (const ws::ScreenCase& c : ws::screenCases()) {
+        const std::vector<HomVec4> clips = ws::truthClips(c, ws::screenProjection());
+        for (int r = 0; r < 2; ++r) {
+            const ws::ShaderInputs in = r == 0 ? ws::worldRoute(c) : ws::frameRoute(c);
+            for (std::size_t i = 0; i < in.vertices.size(); ++i) {
+                positions.push_back(in.vertices[i]);
+                object_of.push_back(static_cast<double>(model_views.size()));
+                route.push_back(r);
+                eye_m.push_back(c.eye_m);
+                size_m.push_back(c.size_m);
+                truth.insert(truth.end(), {clips[i].x, clips[i].y, clips[i].z, clips[i].w});
+            }
+            model_views.push_back(in.model_view);
+        }
+    }
+    const gpu::GpuPGL4 projection = gpu::pgl4ToGpu(ws::screenProjection());
+
+    std::vector<gpu::GpuPGL4> depth_model_views;
+    std::vector<gpu::GpuHomVec4> depth_positions;
+    Json pairs{Json::Array{}};
+    for (double d : {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7}) {
+        for (double sep : {1e-2, 1e-5 * d}) {
+            const ws::DepthPair pair = ws::depthPair(d, sep);
+            pairs.push(Json::object({
+                {"distance_m", d},
+                {"separation_m", sep},
+                {"object", depth_model_views.size()},
+                {"first_vertex", depth_positions.size()},
+                {"reversed_ordered_on_cpu", ws::ordered(d, sep, true)},
+                {"standard_ordered_on_cpu", ws::ordered(d, sep, false)},
+            }));
+            depth_model_views.push_back(pair.model_view);
+            depth_positions.insert(depth_positions.end(), pair.vertices.begin(), pair.vertices.end());
+        }
+    }
+    const gpu::GpuPGL4 reversed = gpu::pgl4ToGpu(ws::reversedDepthProjection());
+    const gpu::GpuPGL4 standard = gpu::pgl4ToGpu(ws::standardDepthProjection());
+    return Json::object({
+        {"name", "objects"},
+        {"width", ws::WIDTH},
+        {"height", ws::HEIGHT},
+        {"count", positions.size()},
+        {"model_views", files.write("objects_model_views.bin", model_views)},
+        {"positions", files.write("objects_positions.bin", positions)},
+        {"projection", files.write("objects_projection.bin", std::span<const gpu::GpuPGL4>(&projection, 1))},
+        {"object_of", files.write("objects_object_of.f64", object_of)},
+        {"route", files.write("objects_route.f64", route)},
+        {"eye_m", files.write("objects_eye_m.f64", eye_m)},
+        {"size_m", files.write("objects_size_m.f64", size_m)},
+        {"truth_clip", files.write("objects_truth_clip.f64", truth)},
+        {"depth", Json::object({
+                      {"model_views", files.write("objects_depth_model_views.bin", depth_model_views)},
+                      {"positions", files.write("objects_depth_positions.bin", depth_positions)},
+                      {"reversed", files.write("objects_depth_reversed.bin", std::span<const gpu::GpuPGL4>(&reversed, 1))},
+                      {"standard", files.write("objects_depth_standard.bin", std::span<const gpu::GpuPGL4>(&standard, 1))},
+                      {"pairs", pairs},
+                  })},
+    });
+}
+
 }  // namespace
 
 Json writeFixtures(const std::filesystem::path& dir, std::uint64_t seed) {
@@ -606,6 +680,7 @@ Json writeFixtures(const std::filesystem::path& dir, std::uint64_t seed) {
         {"idempotent_newton", newtonCases(files, rng)},
         {"dehomogenize_vertex", vertexCase(files, rng)},
         {"s3_camera_vertex", cameraCase(files, rng)},
+        {"s3_object_vertex", objectCase(files)},
     });
 }
 

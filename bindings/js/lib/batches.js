@@ -5,11 +5,11 @@ import * as loader from './loader.js';
 import { f32, f64 } from './loader.js';
 import { ModuleFloat64Array, address, at } from './views.js';
 import { doubles, floats, number, result, rows } from './checks.js';
-import { matrix1, point1, put16, put4, state1, take16, take8 } from './scratch.js';
+import { matrix1, matrix2, point1, put16, put4, state1, take16, take8 } from './scratch.js';
 import { overlaps, sameOrApart, staged, staged2 } from './memory.js';
 
 // The loader's constants as this module's own (see loader.js).
-const { A, A8, HOMVEC4, OUT, PGL4, STATE, wasm } = loader;
+const { A, A8, B, HOMVEC4, OUT, PGL4, STATE, wasm } = loader;
 
 function pointBatch(fn, m, points, dst, entry) {
     doubles(m, PGL4, fn, 'm');
@@ -66,6 +66,60 @@ export function fsDistanceBatch(positions, reference, dst) {
  */
 export function cpuFSDistanceBatch(positions, reference, dst) {
     return distanceBatch('cpuFSDistanceBatch', positions, reference, dst, wasm.orvik_cpu_fs_distance_batch);
+}
+
+/** Runs a motion batch on two point arrays, n the smaller length. */
+function pairBatch(fn, p, q, dst, width, call, nq = 'q') {
+    const np = rows(p, Float64Array, HOMVEC4, fn, 'p');
+    const nb = rows(q, Float64Array, HOMVEC4, fn, nq);
+    const n = Math.min(np, nb);
+    const out = dst === undefined ? new Float64Array(width * n) : dst;
+    const k = rows(out, Float64Array, width, fn, 'dst');
+    staged2(p, q, out, Math.min(n, k) * width, (pa, pb, o) => call(pa, np, pb, nb, o, k));
+    return out;
+}
+
+/**
+ * Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+ * to n − 1 in ascending order, n the smallest of the three lengths.
+ *
+ * Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+ * for i from 0 to n − 1 in ascending order: the accurate counterpart of
+ * fsDistanceBatch. The reference is copied first.
+ */
+export function geodesicDistanceBatch(p, q, dst) {
+    // A single point (4 numbers) is the one-against-many form.
+    if (q instanceof Float64Array && q.length === HOMVEC4) {
+        return distanceBatch('geodesicDistanceBatch', p, q, dst, wasm.orvik_geodesic_distance_to_one_batch);
+    }
+    return pairBatch('geodesicDistanceBatch', p, q, dst, 1, wasm.orvik_geodesic_distance_batch);
+}
+
+/**
+ * Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
+export function geodesicLogBatch(p, q, dst) {
+    return pairBatch('geodesicLogBatch', p, q, dst, HOMVEC4, wasm.orvik_geodesic_log_batch);
+}
+
+/**
+ * Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
+export function geodesicExpBatch(p, v, dst) {
+    return pairBatch('geodesicExpBatch', p, v, dst, HOMVEC4, wasm.orvik_geodesic_exp_batch, 'v');
+}
+
+/**
+ * Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+ * n − 1 in ascending order, n the smallest of the three lengths: every pair
+ * at the same fraction t, as an animation step moves a crowd.
+ */
+export function geodesicInterpolateBatch(p, q, t, dst) {
+    number(t, 'geodesicInterpolateBatch', 't');
+    return pairBatch('geodesicInterpolateBatch', p, q, dst, HOMVEC4,
+        (pa, np, pb, nb, o, k) => wasm.orvik_geodesic_interpolate_batch(pa, np, pb, nb, t, o, k));
 }
 
 /**
@@ -225,4 +279,62 @@ export function pgl4ToGpu(m, dst) {
     wasm.orvik_pgl4_to_gpu(A, OUT);
     r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
     return r;
+}
+
+/**
+ * Returns view · model (PGL4::mul, its bits) with each entry converted to
+ * f32 once, as pgl4ToGpu converts: the model-view of an object for the
+ * `s3_object_vertex` shader.
+ *
+ * The 16 floats are returned as a new Float32Array(16) (or in `dst`).
+ */
+export function modelViewToGpu(view, model, dst) {
+    matrix2('modelViewToGpu', view, model, 'view', 'model');
+    const r = dst === undefined ? new Float32Array(PGL4) : (floats(dst, PGL4, 'modelViewToGpu', 'dst'), dst);
+    wasm.orvik_model_view_to_gpu(A, B, OUT);
+    r.set(f32.subarray(OUT >> 2, (OUT >> 2) + PGL4));
+    return r;
+}
+
+/**
+ * Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths, bit for bit;
+ * elements of `output` from n on are left as they were. The view is copied
+ * first, and each model is read whole before its result is written, so
+ * views over the same storage give the one-by-one loop's results.
+ */
+export function modelViewBatchToGpu(view, models, dst) {
+    const fn = 'modelViewBatchToGpu';
+    doubles(view, PGL4, fn, 'view');
+    const n = rows(models, Float64Array, PGL4, fn, 'models');
+    const out = dst === undefined ? new Float32Array(PGL4 * n) : dst;
+    const k = rows(out, Float32Array, PGL4, fn, 'dst');
+    if (overlaps(models, out)) throw new TypeError(`${fn}: dst overlaps models; pass separate arrays`);
+    put16(A8, view);
+    staged(models, out, Math.min(n, k) * PGL4, 16, (i, o) => wasm.orvik_model_view_batch_to_gpu(A, i, n, o, k));
+    return out;
+}
+
+/**
+ * Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths:
+ * frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+ * once to f32. For an isometry made by pglFrameAt that is the point in the
+ * frame's own coordinates, so a mesh authored in world coordinates reaches
+ * the GPU near the pole, where f32 keeps its detail. Any other matrix is
+ * taken as it is: the result is frameᵀ · p regardless, not the inverse's
+ * image. Elements of `output` from n on are left as they were; the frame is
+ * copied first, and each point is read whole before its result is written,
+ * so views over the same storage give the one-by-one loop's results.
+ */
+export function pointsToLocalGpu(frame, world, dst) {
+    const fn = 'pointsToLocalGpu';
+    doubles(frame, PGL4, fn, 'frame');
+    const n = rows(world, Float64Array, HOMVEC4, fn, 'world');
+    const out = dst === undefined ? new Float32Array(HOMVEC4 * n) : dst;
+    const k = rows(out, Float32Array, HOMVEC4, fn, 'dst');
+    if (overlaps(world, out)) throw new TypeError(`${fn}: dst overlaps world; pass separate arrays`);
+    put16(A8, frame);
+    staged(world, out, Math.min(n, k) * HOMVEC4, 16, (i, o) => wasm.orvik_points_to_local_gpu(A, i, n, o, k));
+    return out;
 }

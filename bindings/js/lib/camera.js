@@ -9,7 +9,7 @@ import { matrix2, put16, put4 } from './scratch.js';
 import { overlaps, staged } from './memory.js';
 
 // The loader's constants as this module's own (see loader.js).
-const { A, A8, B, B8, C, C8, HOMVEC4, OUT, PGL4, wasm } = loader;
+const { A, A8, B, B8, C, C8, HOMVEC4, OUT, OUT8, PGL4, wasm } = loader;
 
 // The host camera vertex, laid out as the C++ CameraVertex: its sizes and
 // offsets in bytes, read from the module.
@@ -95,5 +95,30 @@ export function cameraVertexAt(records, i, dst) {
     readCameraVertex(r, view, base + i * CAMERA_VERTEX_LAYOUT.size);
     const bytes = at === null ? new Uint8Array(records.buffer, records.byteOffset) : u8;
     r.card = bytes[base + i * CAMERA_VERTEX_LAYOUT.size + CAMERA_VERTEX_LAYOUT.card];
+    return r;
+}
+
+/**
+ * Returns what s3_object_vertex computes for `position`, a vertex in its
+ * object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+ * position), the model-view as modelViewToGpu forms it before its one
+ * rounding, then clip = projection.apply(eye) and the chart of eye's
+ * largest coordinate, as cpuS3CameraVertex(view · model, projection,
+ * position). This is the picture the shader's f32 approaches: the shader
+ * draws with the model-view and the vertex rounded to f32 and its own f32
+ * products; the odd instances are cpuS3ObjectVertex(view, model,
+ * projection, −p).
+ */
+export function cpuS3ObjectVertex(view, model, projection, position, dst) {
+    const fn = 'cpuS3ObjectVertex';
+    matrix2(fn, view, model, 'view', 'model');
+    doubles(projection, PGL4, fn, 'projection');
+    doubles(position, HOMVEC4, fn, 'position');
+    const r = cameraVertexResult(dst, fn);
+    put16(C8, projection);
+    put4(OUT8, position);
+    wasm.orvik_cpu_s3_object_vertex(A, B, C, OUT, OUT);
+    readCameraVertex(r, f64, OUT);
+    r.card = u8[OUT + CAMERA_VERTEX_LAYOUT.card];
     return r;
 }

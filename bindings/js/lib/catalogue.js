@@ -6,7 +6,8 @@ import { text, texts, wasm } from './loader.js';
 /**
  * Every WGSL text of the bridge, each under the name of its constant: the
  * three preludes, the four compute texts, then the vertex texts
- * `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+ * `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+ * `wgsl_s3_object_vertex`. The names are
  * zero-terminated constants. The first seven entries, in this order, make up
  * the compute module.
  */
@@ -199,7 +200,7 @@ export function vertexPipelineDesc(kind) {
 }
 
 /**
- * Returns the descriptors of both vertex kinds; element k is
+ * Returns the descriptors of the three vertex kinds; element k is
  * VertexPipelineDesc::forKind(VertexPipelineKind(k)).
  */
 export function allVertexPipelines() {

@@ -182,6 +182,33 @@ export function staged2(a, b, output, nOut, call) {
 }
 
 /**
+ * Runs `call(addresses, outAddr)` with `inputs`, typed arrays of any type,
+ * in the module's memory (those already there in place, the others copied),
+ * and `outBytes` of room for a result at `outAddr`, returning outAddr: for
+ * the batches whose arrays are of several types (points, radii, indices and
+ * flags), which read their inputs whole before writing a result of their
+ * own type. Every address is 16-byte aligned or the array's own.
+ */
+export function stagedInputs(inputs, outBytes, call) {
+    const at = inputs.map((v) => address(v));
+    let bytes = align16(outBytes);
+    for (let i = 0; i < inputs.length; ++i) if (at[i] === null) bytes += align16(inputs[i].byteLength);
+    // Growth of the memory here detaches no input that is used in place by
+    // its address, and the ones outside the module live on their own buffers.
+    const base = stageFor(bytes);
+    let p = base + align16(outBytes);
+    for (let i = 0; i < inputs.length; ++i) {
+        if (at[i] !== null) continue;
+        const v = inputs[i];
+        u8.set(new Uint8Array(v.buffer, v.byteOffset, v.byteLength), p);
+        at[i] = p;
+        p += align16(v.byteLength);
+    }
+    call(at, base);
+    return base;
+}
+
+/**
  * Copies `n` elements at `addr` in the module into `output`, a Float64Array
  * or Float32Array: a short result element by element, as a subarray() is an
  * allocation that costs more than a few dozen copies (a batch of 64

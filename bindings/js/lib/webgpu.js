@@ -248,17 +248,49 @@ async function computeKind(device, p, alive) {
 
 function vertexKind(device, p, alive) {
     const what = `orvik/webgpu ${p.kind}`;
+    const storage = p.bindings.filter((b) => b.buffer_type === 'storage');
+    // A device at the compatibility level may offer no storage buffer to a
+    // vertex shader unless asked for one: such a kind is described but not
+    // built (building its layout would be a validation error on the device),
+    // and using it says which limit to request.
+    const vertexStorage = device.limits.maxStorageBuffersInVertexStage;
+    if (storage.length > 0 && vertexStorage !== undefined && vertexStorage < storage.length) {
+        const refuse = () => {
+            throw new RangeError(`${what}: the device's maxStorageBuffersInVertexStage is ${vertexStorage}, this kind needs ${storage.length}; request it in requiredLimits when calling requestDevice()`);
+        };
+        return Object.freeze({
+            kind: p.kind,
+            entryPoint: p.entry_point,
+            bindings: Object.freeze(p.bindings.map((b) => Object.freeze({ ...b }))),
+            attributes: Object.freeze(p.attributes.map((a) => Object.freeze({ ...a }))),
+            available: false,
+            get bindGroupLayout() { return refuse(); },
+            createPipeline: async () => refuse(),
+            setUniform: refuse,
+            setStorage: refuse,
+            setVertices: refuse,
+            draw: refuse,
+        });
+    }
     const layout = device.createBindGroupLayout({ entries: layoutEntries(p.bindings, STAGE.VERTEX), label: p.kind });
-    const uniforms = Object.fromEntries(p.bindings.map((b) => [b.name, device.createBuffer({
+    const buffers_ = Object.fromEntries(p.bindings.filter((b) => b.buffer_type !== 'storage').map((b) => [b.name, device.createBuffer({
         size: b.min_binding_size, usage: USAGE.UNIFORM | USAGE.COPY_DST, label: b.name,
     })]));
-    const group = device.createBindGroup({ layout, entries: p.bindings.map((b) => ({ binding: b.binding, resource: { buffer: uniforms[b.name] } })) });
+    let group = null;
+    const bindGroup = () => {
+        if (group) return group;
+        for (const b of storage) if (!buffers_[b.name]) throw new TypeError(`${what}: the storage buffer ${b.name} was never set (setStorage)`);
+        group = device.createBindGroup({ layout, entries: p.bindings.map((b) => ({ binding: b.binding, resource: { buffer: buffers_[b.name] } })) });
+        return group;
+    };
+    const owned = new Set();
     const attributes = p.attributes;
     const buffers = attributes.map((a) => ({ arrayStride: a.bytes, stepMode: 'vertex', attributes: [{ shaderLocation: a.location, format: a.format, offset: 0 }] }));
     const vertices = {};
 
     return Object.freeze({
         kind: p.kind,
+        available: true,
         entryPoint: p.entry_point,
         bindings: Object.freeze(p.bindings.map((b) => Object.freeze({ ...b }))),
         attributes: Object.freeze(attributes.map((a) => Object.freeze({ ...a }))),
@@ -282,11 +314,40 @@ function vertexKind(device, p, alive) {
         /** Writes uniform `name` (a matrix: 16 numbers, rounded to f32 from a Float64Array). */
         setUniform(name, data) {
             alive(what);
-            const b = p.bindings.find((x) => x.name === name);
-            if (!b) throw new TypeError(`${what}: no uniform named ${name}; its uniforms are ${p.bindings.map((x) => x.name).join(', ')}`);
+            const b = p.bindings.find((x) => x.name === name && x.buffer_type !== 'storage');
+            if (!b) throw new TypeError(`${what}: no uniform named ${name}; its uniforms are ${p.bindings.filter((x) => x.buffer_type !== 'storage').map((x) => x.name).join(', ')}`);
             const bytes = gpuBytes(data, what, name);
             if (bytes.byteLength !== b.min_binding_size) throw new RangeError(`${what}: ${name} must hold ${b.min_binding_size / 4} numbers, got ${bytes.length}`);
-            device.queue.writeBuffer(uniforms[name], 0, bytes.buffer, bytes.byteOffset, bytes.byteLength);
+            device.queue.writeBuffer(buffers_[name], 0, bytes.buffer, bytes.byteOffset, bytes.byteLength);
+        },
+        /**
+         * Sets storage buffer `name` (for s3_object_vertex the model-views,
+         * 16 numbers per object) to a typed array, copied to a buffer the
+         * runtime owns, or to a GPUBuffer with STORAGE usage.
+         */
+        setStorage(name, data) {
+            alive(what);
+            const b = storage.find((x) => x.name === name);
+            if (!b) throw new TypeError(`${what}: no storage buffer named ${name}; its storage buffers are ${storage.map((x) => x.name).join(', ') || 'none'}`);
+            let buffer = data;
+            if (isBuffer(data)) {
+                if ((data.usage & USAGE.STORAGE) === 0) throw new TypeError(`${what}: the buffer for ${name} lacks the usage STORAGE`);
+                if (data.size < b.min_binding_size) throw new RangeError(`${what}: the buffer for ${name} holds ${data.size} bytes, fewer than ${b.min_binding_size}`);
+            } else {
+                const bytes = gpuBytes(data, what, name);
+                if (bytes.byteLength === 0 || bytes.byteLength % b.min_binding_size !== 0) {
+                    throw new RangeError(`${what}: ${name} must hold a positive multiple of ${b.min_binding_size / 4} numbers, got ${bytes.length}`);
+                }
+                buffer = device.createBuffer({ size: bytes.byteLength, usage: USAGE.STORAGE | USAGE.COPY_DST, label: name });
+                device.queue.writeBuffer(buffer, 0, bytes.buffer, bytes.byteOffset, bytes.byteLength);
+            }
+            if (owned.has(buffers_[name])) {
+                owned.delete(buffers_[name]);
+                buffers_[name].destroy();
+            }
+            if (buffer !== data) owned.add(buffer);
+            buffers_[name] = buffer;
+            group = null;
         },
         /** Sets vertex input `name` to a typed array (copied to a buffer the runtime owns) or a GPUBuffer with VERTEX usage. */
         setVertices(name, data) {
@@ -310,7 +371,7 @@ function vertexKind(device, p, alive) {
             alive(what);
             for (const a of attributes) if (!vertices[a.name]) throw new TypeError(`${what}: the vertex input ${a.name} was never set`);
             pass.setPipeline(pipeline);
-            pass.setBindGroup(0, group);
+            pass.setBindGroup(0, bindGroup());
             attributes.forEach((a, slot) => pass.setVertexBuffer(slot, vertices[a.name].buffer));
             pass.draw(count ?? Math.min(...attributes.map((a) => vertices[a.name].count)), instances);
         },

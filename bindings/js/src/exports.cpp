@@ -174,8 +174,80 @@ ORVIK_EXPORT void orvik_mul_parent_batch(const double* parent, const double* chi
 ORVIK_EXPORT void orvik_det_batch(const double* in, std::size_t n_in, double* out, std::size_t n_out) {
     ok::detBatch(matrices(in, n_in), {out, n_out});
 }
+ORVIK_EXPORT void orvik_geodesic_distance_batch(const double* p, std::size_t n_p, const double* q, std::size_t n_q,
+                                               double* out, std::size_t n_out) {
+    ok::geodesicDistanceBatch(points(p, n_p), points(q, n_q), {out, n_out});
+}
+ORVIK_EXPORT void orvik_geodesic_distance_to_one_batch(const double* in, std::size_t n_in, const double* ref,
+                                                      double* out, std::size_t n_out) {
+    ok::geodesicDistanceBatch(points(in, n_in), point(ref), {out, n_out});
+}
+ORVIK_EXPORT void orvik_geodesic_log_batch(const double* p, std::size_t n_p, const double* q, std::size_t n_q,
+                                          double* out, std::size_t n_out) {
+    ok::geodesicLogBatch(points(p, n_p), points(q, n_q), points(out, n_out));
+}
+ORVIK_EXPORT void orvik_geodesic_exp_batch(const double* p, std::size_t n_p, const double* v, std::size_t n_v,
+                                          double* out, std::size_t n_out) {
+    ok::geodesicExpBatch(points(p, n_p), points(v, n_v), points(out, n_out));
+}
+ORVIK_EXPORT void orvik_geodesic_interpolate_batch(const double* p, std::size_t n_p, const double* q, std::size_t n_q,
+                                                  double t, double* out, std::size_t n_out) {
+    ok::geodesicInterpolateBatch(points(p, n_p), points(q, n_q), t, points(out, n_out));
+}
+
+// Picking: a ray is 8 numbers, origin then direction; a hit 3, t, u, v.
+namespace {
+ok::GeodesicRay rayOf(const double* r) { return ok::GeodesicRay{point(r), point(r + 4)}; }
+void putHit(double* out, const ok::RayHit& h) {
+    out[0] = h.t;
+    out[1] = h.u;
+    out[2] = h.v;
+}
+}  // namespace
+ORVIK_EXPORT void orvik_camera_ray(const double* view, const double* projection, double x, double y, double* out) {
+    const ok::GeodesicRay r = ok::cameraRay(matrix(view), matrix(projection), x, y);
+    put(out, r.origin);
+    put(out + 4, r.direction);
+}
+ORVIK_EXPORT void orvik_geodesic_ray_point(const double* ray, double t, double* out) {
+    put(out, ok::geodesicRayPoint(rayOf(ray), t));
+}
+ORVIK_EXPORT double orvik_geodesic_ray_ball(const double* ray, const double* center, double radius) {
+    return ok::geodesicRayBall(rayOf(ray), point(center), radius);
+}
+ORVIK_EXPORT void orvik_geodesic_ray_triangle(const double* ray, const double* abc, double* out) {
+    putHit(out, ok::geodesicRayTriangle(rayOf(ray), point(abc), point(abc + 4), point(abc + 8)));
+}
+/// Writes the hit to out and returns the triangle's index, −1 for none (a
+/// double, so that an index past 2³¹ keeps its value).
+ORVIK_EXPORT double orvik_geodesic_ray_mesh(const double* ray, const double* vertices, std::size_t n_vertices,
+                                            const std::uint32_t* indices, std::size_t n_indices, double* out) {
+    const ok::MeshRayHit h = ok::geodesicRayMesh(rayOf(ray), points(vertices, n_vertices), {indices, n_indices});
+    putHit(out, h.hit);
+    return h.triangle == SIZE_MAX ? -1.0 : static_cast<double>(h.triangle);
+}
+ORVIK_EXPORT int orvik_ball_in_view(const double* view, const double* projection, const double* center, double radius) {
+    return ok::ballInView(matrix(view), matrix(projection), point(center), radius) ? 1 : 0;
+}
+ORVIK_EXPORT void orvik_ball_in_view_batch(const double* view, const double* projection, const double* centers,
+                                           std::size_t n_centers, const double* radii, std::size_t n_radii,
+                                           std::uint8_t* out, std::size_t n_out) {
+    ok::ballInViewBatch(matrix(view), matrix(projection), points(centers, n_centers), {radii, n_radii}, {out, n_out});
+}
 ORVIK_EXPORT void orvik_batch_to_gpu(const double* in, std::size_t n_in, float* out, std::size_t n_out) {
     og::batchToGpu(points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_model_view_to_gpu(const double* view, const double* model, float* out) {
+    const og::GpuPGL4 g = og::modelViewToGpu(matrix(view), matrix(model));
+    std::memcpy(out, &g, sizeof g);
+}
+ORVIK_EXPORT void orvik_model_view_batch_to_gpu(const double* view, const double* in, std::size_t n_in, float* out,
+                                                std::size_t n_out) {
+    og::modelViewBatchToGpu(matrix(view), matrices(in, n_in), {reinterpret_cast<og::GpuPGL4*>(out), n_out});
+}
+ORVIK_EXPORT void orvik_points_to_local_gpu(const double* frame, const double* in, std::size_t n_in, float* out,
+                                            std::size_t n_out) {
+    og::pointsToLocalGpu(matrix(frame), points(in, n_in), {reinterpret_cast<og::GpuHomVec4*>(out), n_out});
 }
 ORVIK_EXPORT void orvik_hom_vec4_to_gpu(const double* p, float* out) {
     const og::GpuHomVec4 g = og::homVec4ToGpu(point(p));
@@ -254,6 +326,11 @@ ORVIK_EXPORT const std::uint32_t* orvik_camera_vertex_layout() {
 ORVIK_EXPORT void orvik_cpu_s3_camera_vertex(const double* view, const double* projection, const double* p,
                                              void* out) {
     *static_cast<og::CameraVertex*>(out) = og::cpuS3CameraVertex(matrix(view), matrix(projection), point(p));
+}
+ORVIK_EXPORT void orvik_cpu_s3_object_vertex(const double* view, const double* model, const double* projection,
+                                             const double* p, void* out) {
+    *static_cast<og::CameraVertex*>(out) =
+        og::cpuS3ObjectVertex(matrix(view), matrix(model), matrix(projection), point(p));
 }
 ORVIK_EXPORT void orvik_cpu_s3_camera_vertex_batch(const double* view, const double* projection, const double* in,
                                                    std::size_t n_in, void* out, std::size_t n_out) {

@@ -402,6 +402,145 @@ export function pglPerspectiveReversedZ(fovy: number, aspect: number, zNear: num
 export type QuaternionPair = Float64Array;
 /** A state of the geodesic flow on S³: Float64Array(8), the position q at 0–3 and the velocity v at 4–7 (its norm the angular speed). */
 export type GeodesicState = Float64Array;
+/** A geodesic ray of RP³: Float64Array(8), the unit origin at 0–3 and the unit direction orthogonal to it at 4–7; its points are origin·cos t + direction·sin t for t in [0, π). */
+export type GeodesicRay = Float64Array;
+/** Where a ray meets a triangle: Float64Array(3), the ray's t and the barycentrics u, v of the second and third vertex; NaN throughout when it misses. */
+export type RayHit = Float64Array;
+/** The nearest hit of a ray among a mesh's triangles: the hit and the triangle's index (its first index's position divided by 3), null when none is hit. */
+export interface MeshRayHit {
+    hit: RayHit;
+    triangle: number | null;
+}
+/**
+ * Returns the ray from the eye of the camera `projection · view` through
+ * the point (ndc_x, ndc_y) of the picture, in normalised device
+ * coordinates (x right, y up, both in [−1, 1] across the picture).
+ *
+ * A point the camera draws at (ndc_x, ndc_y) lies on this ray at t equal to
+ * its distance from the eye (geodesicDistance), in (0, π/2): the ray runs
+ * through the near images. It works for any invertible view and any
+ * invertible projection centred at the eye (pglPerspective,
+ * pglPerspectiveReversedZ), through their adjugates, never through an
+ * iterated inverse: in the eye's frame the centre of projection is
+ * c = adj(P)·(0, 0, 1, 0), the point the picture shows nowhere, and the
+ * pixel's line is spanned by c and adj(P)·(ndc_x, ndc_y, 0, 1); the
+ * direction is that point's part orthogonal to ĉ (removed twice, as in
+ * s3_motion.hpp), with the sign that gives its clip w a positive sign,
+ * and ĉ is taken with w ≥ 0. Both are carried to the world by adj(view)
+ * (negated when det(view) < 0), normalised, and the direction made
+ * orthogonal to the origin once more. For the pglLookAt view the origin is
+ * the eye itself.
+ *
+ * Pixels outside [−1, 1] give the rays outside the picture that the same
+ * camera would show on a wider screen (nothing is clamped). NaN in every
+ * coordinate of both vectors for a NaN or infinite pixel, a non-finite or
+ * singular view or projection (an adjugate image below 1e-300 or a
+ * direction parallel to the centre).
+ */
+export function cameraRay(view: PGL4, projection: PGL4, ndcX: number, ndcY: number, dst?: GeodesicRay): GeodesicRay;
+/**
+ * Returns ray.origin·cos t + ray.direction·sin t, coordinate by coordinate
+ * (one cosine and sine call). NaN in every coordinate for a NaN t.
+ */
+export function geodesicRayPoint(ray: GeodesicRay, t: number, dst?: HomVec4): HomVec4;
+/**
+ * Returns the first t ∈ [0, π) at which the ray is inside the ball of
+ * RP³ of angular radius `radius` around `center` (distance at most radius):
+ * 0 when the origin is inside, NaN when the ray misses it.
+ *
+ * A line of RP³ comes back: a ball behind the eye, at distance θ straight
+ * behind it, is met at t = π − θ − radius, as the camera sees its far
+ * image ahead. Formed without the arc cosine of a dot product near 1: with
+ * θ = geodesicDistance(origin, center) and τ = geodesicLog(origin, center)
+ * (a tangent whose direction is accurate at any distance), the centre is
+ * (sin θ·X, sin θ·Y, cos θ) in the frame (direction, across, origin), X and
+ * Y the parts of τ/‖τ‖ along the direction and across it. Its foot on the
+ * line is at φ = angle(|sin θ·X|, cos θ) from the origin (π minus that
+ * behind it), its distance to the line δ = angle(sin θ·Y, cos δ) with
+ * cos δ = √(cos²θ + (sin θ·X)²), angle(s, c) being the asin-or-acos of
+ * the distances, and half the chord inside the ball is w with
+ * sin(w/2) = √(sin((r + δ)/2)·sin((r − δ)/2) / cos δ): t = φ − w. So t keeps
+ * an absolute error of a few ulp of θ at every scale, from 1e-9 rad to
+ * 1 rad. Near grazing (δ close to the radius) w is steep in δ, as it is for
+ * the exact answer.
+ *
+ * A radius of π/2 or more holds every point: 0. A negative or NaN radius, a
+ * degenerate or non-finite center or ray give NaN. A radius of 0 is met
+ * only by a ray through the center (to rounding).
+ */
+export function geodesicRayBall(ray: GeodesicRay, center: HomVec4, radius: number): number;
+/**
+ * Returns where the ray meets the geodesic triangle a, b, c: the part of the
+ * great 2-sphere through a, b, c in the cone α·a + β·b + γ·c with α, β, γ
+ * all ≥ 0 or all ≤ 0 (the signs of the vertices pick which of the
+ * triangles through those points of RP³ is meant). The line meets the
+ * 2-sphere once in RP³, at t ∈ [0, π); u and v are β/(α+β+γ) and
+ * γ/(α+β+γ) for the vectors as given, so that in a chart where a, b, c have
+ * w = 1 they are the flat barycentrics of the hit point there.
+ *
+ * Accurate at every scale: the vertices are used as given (normalising
+ * one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+ * spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
+ * μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
+ * a small triangle's edges are exact to their last bit; n's components are
+ * the 3×3 cofactors of (a, e₁, e₂). The ray meets the plane where
+ * n·(o − κ·a)·cos t + (n·d)·sin t = 0 (κ = ‖o‖/‖a‖, o − κ·a formed the same
+ * way), a dot product of small factors rather than a difference of large
+ * ones, and the barycentrics come from the same cofactors of the hit point
+ * minus κ·a ((o − κ·a) − 2sin²(t/2)·o + sin t·d). So t is within a few ulp
+ * divided by the sine of the angle between the ray and the plane, from
+ * triangles of 1e-9 rad to 1 rad, near or far (the ray's o and d are used
+ * as given too, assumed unit and orthogonal).
+ *
+ * NaN t, u, v when the ray misses, lies in the triangle's plane, or the
+ * triangle is degenerate: a vertex that is degenerate or not finite,
+ * collinear or repeated vertices (‖n‖ ≤ 1e-12·‖a‖·‖e₁‖·‖e₂‖), and for a NaN
+ * or degenerate ray. A hit on an edge counts (to rounding).
+ */
+export function geodesicRayTriangle(ray: GeodesicRay, a: HomVec4, b: HomVec4, c: HomVec4, dst?: RayHit): RayHit;
+/**
+ * Returns the hit of smallest t among the triangles (vertices[indices[3k]],
+ * vertices[indices[3k + 1]], vertices[indices[3k + 2]]), each as
+ * geodesicRayTriangle gives it, ties to the first triangle. Triangles are
+ * the first indices.size() / 3 whole ones; a triangle with an index past
+ * the vertices counts as a miss. No allocation.
+ *
+ * `vertices` is a Float64Array of 4 numbers per vertex, `indices` a Uint32Array of 3 per triangle; the result is { hit, triangle }, hit a RayHit and triangle null when none is hit.
+ */
+export function geodesicRayMesh(ray: GeodesicRay, vertices: Float64Array, indices: Uint32Array): MeshRayHit;
+/**
+ * Returns false only when no point of the ball of RP³ of angular radius
+ * `radius` around `center` can be drawn by the camera `projection · view`
+ * (as s3_camera_vertex draws, both representatives): true for every ball
+ * that can appear, and for some that cannot.
+ *
+ * The camera draws the points x of S³ (either representative) inside its
+ * clip volume, −w ≤ x ≤ w, −w ≤ y ≤ w, 0 ≤ z ≤ w of clip = projection ·
+ * view · x: six half-spaces n·x ≥ 0 through the origin of R⁴, their normals
+ * the rows of projection · view combined (w ± x, w ± y, z, w − z) and
+ * normalised. A ball lies wholly outside one of them when n̂·ĉ < −sin(radius)
+ * (its centre farther than the radius beyond that great sphere); the ball
+ * is in view when, for ĉ or for −ĉ, no normal has it outside, with a margin
+ * of 1e-12 for the rounding of the normals. Like the test of a sphere
+ * against a frustum's planes it keeps some balls that lie beyond an edge
+ * or a corner of the view without touching it (the guide gives the
+ * measured share); it never drops one that can be drawn.
+ *
+ * A radius of π/2 or more holds every point: true for a usable camera. A
+ * negative or NaN radius, a degenerate or non-finite centre, or a view or
+ * projection with a non-finite entry or a clip row of zeros: false.
+ */
+export function ballInView(view: PGL4, projection: PGL4, center: HomVec4, radius: number): boolean;
+/**
+ * Writes visible[i] = ballInView(view, projection, centers[i], radii[i])
+ * (1 or 0) for i from 0 to n − 1 in ascending order, n the smallest of the
+ * three lengths; elements from n on are left as they were. The camera's six
+ * normals are formed once for the whole batch, the same bits as each call
+ * forms them, so each flag is the single call's.
+ *
+ * `centers` is a Float64Array of 4 numbers per ball, `radii` a Float64Array, `dst` a Uint8Array of 1 or 0 per ball.
+ */
+export function ballInViewBatch(view: PGL4, projection: PGL4, centers: Float64Array, radii: Float64Array, dst?: Uint8Array): Uint8Array;
 
 /**
  * Returns the rotation of S³ that moves the point p by `angle` radians along
@@ -684,6 +823,31 @@ export function detBatch(matrices: Float64Array, dst?: Float64Array): Float64Arr
  */
 export function mulBatch(a: Float64Array, b: Float64Array, dst?: Float64Array): Float64Array;
 /**
+ * Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+ * to n − 1 in ascending order, n the smallest of the three lengths.
+ *
+ * Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+ * for i from 0 to n − 1 in ascending order: the accurate counterpart of
+ * fsDistanceBatch. The reference is copied first.
+ */
+export function geodesicDistanceBatch(p: Float64Array, q: Float64Array, dst?: Float64Array): Float64Array;
+/**
+ * Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
+export function geodesicLogBatch(p: Float64Array, q: Float64Array, dst?: Float64Array): Float64Array;
+/**
+ * Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+ * ascending order, n the smallest of the three lengths.
+ */
+export function geodesicExpBatch(p: Float64Array, v: Float64Array, dst?: Float64Array): Float64Array;
+/**
+ * Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+ * n − 1 in ascending order, n the smallest of the three lengths: every pair
+ * at the same fraction t, as an animation step moves a crowd.
+ */
+export function geodesicInterpolateBatch(p: Float64Array, q: Float64Array, t: number, dst?: Float64Array): Float64Array;
+/**
  * Returns one classical Runge–Kutta step of length dt of the geodesic flow
  * dq/dt = v, dv/dt = −‖v‖²·q, in the order of geodesic_rk4_step: with
  * rhs(q, v) = (v, (−‖v‖²)·q), ‖v‖² = ((vx² + vy²) + vz²) + vw², and sums and
@@ -738,6 +902,38 @@ export function homVec4ToGpu(p: HomVec4, dst?: Float32Array): Float32Array;
  */
 export function pgl4ToGpu(m: PGL4, dst?: Float32Array): Float32Array;
 
+/**
+ * Returns view · model (PGL4::mul, its bits) with each entry converted to
+ * f32 once, as pgl4ToGpu converts: the model-view of an object for the
+ * `s3_object_vertex` shader.
+ *
+ * The 16 floats are returned as a new Float32Array(16) (or in `dst`).
+ */
+export function modelViewToGpu(view: PGL4, model: PGL4, dst?: Float32Array): Float32Array;
+
+/**
+ * Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths, bit for bit;
+ * elements of `output` from n on are left as they were. The view is copied
+ * first, and each model is read whole before its result is written, so
+ * views over the same storage give the one-by-one loop's results.
+ */
+export function modelViewBatchToGpu(view: PGL4, models: Float64Array, dst?: Float32Array): Float32Array;
+
+/**
+ * Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+ * in ascending order, n being the smaller of the two lengths:
+ * frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+ * once to f32. For an isometry made by pglFrameAt that is the point in the
+ * frame's own coordinates, so a mesh authored in world coordinates reaches
+ * the GPU near the pole, where f32 keeps its detail. Any other matrix is
+ * taken as it is: the result is frameᵀ · p regardless, not the inverse's
+ * image. Elements of `output` from n on are left as they were; the frame is
+ * copied first, and each point is read whole before its result is written,
+ * so views over the same storage give the one-by-one loop's results.
+ */
+export function pointsToLocalGpu(frame: PGL4, world: Float64Array, dst?: Float32Array): Float32Array;
+
 /** What the s3_camera_vertex shader computes for one vertex, in double precision. */
 export interface CameraVertex {
     /** projection · eye_position, homogeneous, not divided. */
@@ -773,6 +969,19 @@ export function cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: Flo
 /** Returns record i of a cpuS3CameraVertexBatch result; an index past the last record is a RangeError. */
 export function cameraVertexAt(records: Float64Array, i: number, dst?: CameraVertex): CameraVertex;
 
+/**
+ * Returns what s3_object_vertex computes for `position`, a vertex in its
+ * object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+ * position), the model-view as modelViewToGpu forms it before its one
+ * rounding, then clip = projection.apply(eye) and the chart of eye's
+ * largest coordinate, as cpuS3CameraVertex(view · model, projection,
+ * position). This is the picture the shader's f32 approaches: the shader
+ * draws with the model-view and the vertex rounded to f32 and its own f32
+ * products; the odd instances are cpuS3ObjectVertex(view, model,
+ * projection, −p).
+ */
+export function cpuS3ObjectVertex(view: PGL4, model: PGL4, projection: PGL4, position: HomVec4, dst?: CameraVertex): CameraVertex;
+
 // ---------------------------------------------------------------- WGSL and the catalogue
 
 /** The names of the bridge's WGSL texts. */
@@ -781,7 +990,8 @@ export type WgslTextName = @WGSL_TEXT_NAMES@;
 /**
  * Every WGSL text of the bridge, each under the name of its constant: the
  * three preludes, the four compute texts, then the vertex texts
- * `wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+ * `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+ * `wgsl_s3_object_vertex`. The names are
  * zero-terminated constants. The first seven entries, in this order, make up
  * the compute module.
  */
@@ -1003,7 +1213,7 @@ export interface VertexPipelineDesc {
  */
 export function vertexPipelineDesc(kind: VertexPipelineKind): VertexPipelineDesc;
 /**
- * Returns the descriptors of both vertex kinds; element k is
+ * Returns the descriptors of the three vertex kinds; element k is
  * VertexPipelineDesc::forKind(VertexPipelineKind(k)).
  */
 export function allVertexPipelines(): VertexPipelineDesc[];

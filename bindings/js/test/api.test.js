@@ -301,7 +301,13 @@ test('layout entries and vertex buffers shaped as WebGPU takes them', () => {
         [[16, 0, 'float32x4']]);
     assert.equal(orvik.vertexPipelineModule(camera), orvik.WGSL_TEXTS.wgsl_s3_camera_vertex);
     assert.equal(orvik.vertexPipelineModule(), orvik.buildWgslVertexModule());
-    assert.throws(() => orvik.vertexBufferLayouts(2), (e) => e instanceof RangeError && /2 is no VertexPipelineKind/.test(e.message));
+    const objects = orvik.VertexPipelineKind.s3_object_vertex;
+    assert.deepEqual(orvik.vertexBindGroupLayoutEntries(0, objects), [
+        { binding: 0, visibility: 1, buffer: { type: 'read-only-storage', minBindingSize: 64 } },
+        { binding: 1, visibility: 1, buffer: { type: 'uniform', minBindingSize: 64 } },
+    ]);
+    assert.equal(orvik.vertexPipelineModule(objects), orvik.WGSL_TEXTS.wgsl_s3_object_vertex);
+    assert.throws(() => orvik.vertexBufferLayouts(3), (e) => e instanceof RangeError && /3 is no VertexPipelineKind/.test(e.message));
     stillWorks();
 });
 
@@ -385,6 +391,6 @@ test('fromRowMajor reads rows; the pipeline descriptors are the catalogue entrie
         assert.equal(d.shader, orvik.WGSL_TEXTS[p.text]);
         assert.equal(d.module, orvik.vertexPipelineModule(p.value));
     }
-    assert.throws(() => orvik.vertexPipelineDesc(cat.vertex_pipelines.length), /vertexPipelineDesc: 2 is no VertexPipelineKind/);
+    assert.throws(() => orvik.vertexPipelineDesc(cat.vertex_pipelines.length), new RegExp(`vertexPipelineDesc: ${cat.vertex_pipelines.length} is no VertexPipelineKind`));
     stillWorks();
 });

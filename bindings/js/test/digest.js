@@ -180,7 +180,47 @@ export function crossPlatformDigests(orvik, POINTS, MATRICES) {
         motion.add(orvik._portableAsin(a));
     }
 
+    // Frames and the reversed depth, after the motions.
+    const scale = new Digest();
+    for (let i = 0; i + 2 < points.length; ++i) scale.all(orvik.pglFrameAt(points[i], points[i + 1], points[i + 2]));
+    for (const a of specials) {
+        scale.all(orvik.pglPerspectiveReversedZ(a, 1.5, 0.01));
+        scale.all(orvik.pglPerspectiveReversedZ(1.2, a, 0.01));
+        scale.all(orvik.pglPerspectiveReversedZ(1.2, 1.5, a));
+    }
+
+    // Picking, in the motions' group, as the C++ test adds it.
+    const lenses = [orvik.pglPerspective(1.0, 1.5, 0.01, 100.0), orvik.pglPerspectiveReversedZ(1.0, 1.5, 0.01)];
+    const pixels = [0, 0.5, -0.25, 1, -1, 0.75, 2, nan];
+    const radii = [0, 2 ** -30, 0.01, 0.5, 2, -0.5, nan];
+    for (let i = 0; i + 3 < points.length; ++i) {
+        const [p, q, r, s] = points.slice(i, i + 4);
+        const view = orvik.pglLookAt(p, q, r);
+        const lens = lenses[i % 2];
+        const ray = orvik.cameraRay(view, lens, pixels[i % 8], pixels[(i + 3) % 8]);
+        motion.all(ray);
+        motion.all(orvik.geodesicRayPoint(ray, radii[(i + 2) % 7]));
+        motion.add(orvik.geodesicRayBall(ray, r, radii[i % 7]));
+        motion.all(orvik.geodesicRayTriangle(ray, q, r, s));
+        motion.add(orvik.ballInView(view, lens, r, radii[i % 7]) ? 1 : 0);
+    }
+    const n = points.length - 1;
+    const first = array.subarray(0, 4 * n);
+    const following = array.subarray(4, 4 * n + 4);
+    motion.all(orvik.geodesicDistanceBatch(first, following));
+    motion.all(orvik.geodesicDistanceBatch(first, points[5]));
+    motion.all(orvik.geodesicLogBatch(first, following));
+    motion.all(orvik.geodesicExpBatch(first, following));
+    motion.all(orvik.geodesicInterpolateBatch(first, following, 0.25));
+    const view = orvik.pglLookAt(points[0], points[1], points[2]);
+    const ball = Float64Array.from({ length: n }, (_, i) => radii[i % 7]);
+    motion.all(orvik.ballInViewBatch(view, lenses[1], first, ball));
+    const ray = orvik.cameraRay(view, lenses[0], 0.5, -0.25);
+    const mesh = orvik.geodesicRayMesh(ray, array.subarray(0, 4 * 67), Uint32Array.from({ length: 66 }, (_, k) => k));
+    motion.all(mesh.hit);
+    motion.add(mesh.triangle === null ? -1 : mesh.triangle);
+
     const total = new Digest();
     for (const group of [metric, world, rotations, perspective, normalize, batch]) total.word(group.hash);
-    return { portable: hex(total.hash), motion: hex(motion.hash) };
+    return { portable: hex(total.hash), motion: hex(motion.hash), scale: hex(scale.hash) };
 }

@@ -63,5 +63,5 @@ export function committedDigest(name) {
 
 /** The committed digests as crossPlatformDigests() returns them. */
 export function committedDigests() {
-    return { portable: committedDigest('kPortableDigest'), motion: committedDigest('kMotionDigest') };
+    return { portable: committedDigest('kPortableDigest'), motion: committedDigest('kMotionDigest'), scale: committedDigest('kWorldScaleDigest') };
 }

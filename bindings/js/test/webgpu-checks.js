@@ -135,6 +135,14 @@ export async function runtimeChecks(orvik, createRuntime, device, refs) {
 
     // The camera's draw: each point lights the pixel cpuS3CameraVertex puts it at.
     lines.push(await cameraDraw(orvik, rt, device));
+    // Objects in their frames: each vertex lights the pixel cpuS3ObjectVertex
+    // puts it at, on a device that offers a storage buffer to vertex shaders;
+    // on one that offers none the kind says which limit to request.
+    lines.push(await objectDraw(orvik, rt, device));
+    const limited = await createRuntime(altered(device, { limits: { maxStorageBuffersInVertexStage: 0 } }));
+    if (limited.vertex.s3_object_vertex.available) throw new Error('s3_object_vertex is available on a device without vertex storage buffers');
+    lines.push(await throwsLike('s3_object_vertex without vertex storage buffers', () => limited.vertex.s3_object_vertex.setUniform('object_projection', m),
+        /maxStorageBuffersInVertexStage is 0, this kind needs 1; request it in requiredLimits/));
 
     // Bad input: a clear error naming what is wrong.
     const run = rt.compute.pgl_action_batch.run;
@@ -181,6 +189,61 @@ function altered(device, { limits = {}, code = '' }) {
             return typeof value === 'function' ? value.bind(target) : value;
         },
     });
+}
+
+/** Draws `instances` instances of `kind` into a size×size texture and returns the lit pixels [x, y]. */
+async function litPixels(kind, pipeline, device, size, instances) {
+    const target = device.createTexture({ size: [size, size], format: 'rgba8unorm', usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC });
+    const read = device.createBuffer({ size: 256 * size, usage: GPUBufferUsage.MAP_READ | GPUBufferUsage.COPY_DST });
+    const encoder = device.createCommandEncoder();
+    const pass = encoder.beginRenderPass({ colorAttachments: [{ view: target.createView(), loadOp: 'clear', storeOp: 'store', clearValue: [0, 0, 0, 0] }] });
+    kind.draw(pass, pipeline, { instances });
+    pass.end();
+    encoder.copyTextureToBuffer({ texture: target }, { buffer: read, bytesPerRow: 256 }, [size, size]);
+    device.queue.submit([encoder.finish()]);
+    await read.mapAsync(GPUMapMode.READ);
+    const pixels = new Uint8Array(read.getMappedRange().slice(0));
+    read.unmap();
+    const lit = [];
+    for (let y = 0; y < size; ++y) for (let x = 0; x < size; ++x) if (pixels[256 * y + 4 * x] === 255) lit.push([x, y]);
+    return lit;
+}
+
+async function objectDraw(orvik, rt, device) {
+    const object = rt.vertex.s3_object_vertex;
+    if (!object.available) {
+        return throwsLike('s3_object_vertex on a device without vertex storage buffers', () => object.draw(),
+            /maxStorageBuffersInVertexStage is \d+, this kind needs 1/);
+    }
+    const size = 64;
+    const fragment = device.createShaderModule({ code: '@fragment fn lit() -> @location(0) vec4<f32> { return vec4<f32>(1.0, 1.0, 1.0, 1.0); }' });
+    const pipeline = await object.createPipeline({ fragment: { module: fragment, entryPoint: 'lit', targets: [{ format: 'rgba8unorm' }] } });
+    const view = orvik.pglRotateXY(0.2);
+    const projection = orvik.pglPerspectiveReversedZ(1.2, 1, 0.01);
+    const forward = orvik.homVec4(0, 0, -1, 0);
+    const up = orvik.homVec4(0, 1, 0, 0);
+    const models = [orvik.pglFrameAt(orvik.homVec4(0.1, 0.05, -0.3, 1), forward, up), orvik.pglFrameAt(orvik.homVec4(-0.12, -0.08, -0.4, 1), forward, up)];
+    const all = new Float64Array(32);
+    models.forEach((mm, k) => all.set(mm, 16 * k));
+    // Vertices near the pole of each object's frame, apart by several pixels.
+    const points = new Float64Array([0, 0, 0, 1, 0.04, 0.03, 0, 1]);
+    object.setStorage('model_views', orvik.modelViewBatchToGpu(view, all));
+    object.setUniform('object_projection', projection);
+    object.setVertices('position', points);
+    // Two instances an object: the near image and the far one, which is clipped.
+    const lit = await litPixels(object, pipeline, device, size, 2 * models.length);
+    if (lit.length !== 4) throw new Error(`the objects' draw lit ${lit.length} pixels, not the 4 vertices: ${JSON.stringify(lit)}`);
+    for (const mm of models) {
+        for (let i = 0; i < 2; ++i) {
+            const c = orvik.cpuS3ObjectVertex(view, mm, projection, points.subarray(4 * i, 4 * i + 4)).clip_position;
+            const px = ((c[0] / c[3] + 1) / 2) * size;
+            const py = ((1 - c[1] / c[3]) / 2) * size;
+            if (!lit.some(([x, y]) => x - 1 / 16 <= px && px <= x + 1 + 1 / 16 && y - 1 / 16 <= py && py <= y + 1 + 1 / 16)) {
+                throw new Error(`a vertex at pixel (${px.toFixed(2)}, ${py.toFixed(2)}) by cpuS3ObjectVertex lit none near it: ${JSON.stringify(lit)}`);
+            }
+        }
+    }
+    return 's3_object_vertex: each of 4 vertices of 2 objects lit the pixel cpuS3ObjectVertex puts it at';
 }
 
 async function cameraDraw(orvik, rt, device) {

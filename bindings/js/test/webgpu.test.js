@@ -24,7 +24,10 @@ test('the WebGPU runtime runs every kind of the catalogue on Dawn as the CPU doe
     const gpu = create(['backend=opengles']);
     const adapter = await gpu.requestAdapter({ featureLevel: 'compatibility' });
     assert.ok(adapter, 'Dawn offers no adapter (libEGL.so, Mesa\'s llvmpipe and EGL_PLATFORM=surfaceless are needed)');
-    const device = await adapter.requestDevice();
+    // A compatibility-level device offers vertex shaders no storage buffer
+    // unless asked: s3_object_vertex needs one.
+    const vertexStorage = adapter.limits.maxStorageBuffersInVertexStage;
+    const device = await adapter.requestDevice(vertexStorage ? { requiredLimits: { maxStorageBuffersInVertexStage: vertexStorage } } : undefined);
     const lines = await runtimeChecks(orvik, createRuntime, device, refs);
     for (const line of lines) console.log(`  ${line}`);
 });

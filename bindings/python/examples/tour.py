@@ -8,8 +8,8 @@ import numpy as np
 import numpy.typing as npt
 
 import orvik
-from orvik import (PGL4, AffineCard, CameraVertex, ComputePipelineKind, GeodesicState, HomVec4, QuaternionPair,
-                   VertexPipelineDesc, VertexPipelineKind)
+from orvik import (PGL4, AffineCard, CameraVertex, ComputePipelineKind, GeodesicRay, GeodesicState, HomVec4,
+                   MeshRayHit, QuaternionPair, RayHit, VertexPipelineDesc, VertexPipelineKind)
 
 
 def points_and_charts() -> None:
@@ -130,6 +130,44 @@ def batches() -> None:
     vertices = np.empty(len(pts), dtype=CameraVertex.dtype)
     assert orvik.cpuS3CameraVertexBatch(eye, lens, pts, out=vertices) is vertices
     assert vertices["card"][0] == orvik.cpuS3CameraVertex(eye, lens, HomVec4(pts[0])).card.value
+    # Objects in their own frames: composed in double, rounded once; a reversed depth.
+    frame = orvik.pglFrameAt(HomVec4(0, 0, -0.1, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0))
+    far = orvik.pglPerspectiveReversedZ(1.2, 1.0, 0.01)
+    seen: CameraVertex = orvik.cpuS3ObjectVertex(eye, frame, far, HomVec4(0, 0, 0, 1))
+    assert seen.clip_position.x == 0.0 and seen.clip_position.z > 0.0
+    assert np.array_equal(orvik.modelViewToGpu(eye, frame), orvik.pgl4ToGpu(eye @ frame))
+    assert np.array_equal(orvik.modelViewBatchToGpu(eye, np.tile(frame.data, (3, 1)))[2], orvik.modelViewToGpu(eye, frame))
+    assert np.array_equal(orvik.pointsToLocalGpu(frame, pts)[0], orvik.homVec4ToGpu(frame.transpose() @ HomVec4(pts[0])))
+
+
+def picking() -> None:
+    view = orvik.pglLookAt(HomVec4(0, 0, 0, 1), HomVec4(0, 0, -1, 0), HomVec4(0, 1, 0, 0))
+    projection = orvik.pglPerspective(1.2, 16 / 9, 0.01, 100.0)
+    ray: GeodesicRay = orvik.cameraRay(view, projection, 0.0, 0.0)  # the middle of the picture
+    origin, direction = ray
+    assert ray.origin == origin and ray.direction == direction and repr(GeodesicRay(origin, direction)) == repr(ray)
+    ahead = orvik.geodesicRayPoint(ray, 0.5)
+    assert abs(orvik.geodesicRayBall(ray, ahead, 0.1) - 0.4) < 1e-15
+    hit: RayHit = orvik.geodesicRayTriangle(ray, HomVec4(-1, -1, -2, 1), HomVec4(3, -1, -2, 1), HomVec4(-1, 3, -2, 1))
+    t, u, v = hit
+    assert t == hit.t and u == hit.u and v == hit.v and abs(t - math.atan(2)) < 1e-15 and repr(RayHit(t, u, v)) == repr(hit)
+    vertices = np.array([[-1, -1, -2, 1], [3, -1, -2, 1], [-1, 3, -2, 1]], dtype=np.float64)
+    nearest: MeshRayHit = orvik.geodesicRayMesh(ray, vertices, np.array([0, 1, 2], dtype=np.uint32))
+    assert nearest.triangle == 0 and nearest.hit.t == t and "triangle=0" in repr(nearest)
+    assert orvik.ballInView(view, projection, ahead, 0.01)
+    centers = np.array([list(ahead), [0, 0, 1, 1]], dtype=np.float64)
+    assert list(orvik.ballInViewBatch(view, projection, centers, np.array([0.01, 0.01]))) == [1, 0]
+    pts: npt.NDArray[np.float64] = np.random.default_rng(2).normal(size=(8, 4))
+    there = orvik.geodesicExpBatch(pts, orvik.geodesicLogBatch(pts, centers[[0] * 8]))
+    assert np.all(orvik.geodesicDistanceBatch(there, ahead) < 1e-14)
+    assert np.all(orvik.geodesicDistanceBatch(pts, there) >= 0)
+    assert orvik.geodesicInterpolateBatch(pts, there, 1.0).shape == (8, 4)
+    # The same pixel of the reversed-depth perspective gives the same ray; an
+    # object's frame carries its local origin to its centre.
+    reversed_z = orvik.pglPerspectiveReversedZ(1.2, 16 / 9, 0.01)
+    assert orvik.geodesicDistance(orvik.cameraRay(view, reversed_z, 0.0, 0.0).direction, direction) < 1e-15
+    frame = orvik.pglFrameAt(ahead, HomVec4(1, 0, 0, 0), HomVec4(0, 1, 0, 0))
+    assert orvik.geodesicDistance(frame @ HomVec4(0, 0, 0, 1), ahead) < 1e-15
 
 
 def vector_primitives() -> None:
@@ -158,8 +196,11 @@ def shaders() -> None:
     assert catalogue["vertex"]["entry_point"] == orvik.VERTEX_ENTRY_POINT
     # Every vertex pipeline's descriptor: what a render pipeline's vertex stage needs.
     camera_desc = VertexPipelineDesc.forKind(VertexPipelineKind.s3_camera_vertex)
+    objects_desc = VertexPipelineDesc.forKind(VertexPipelineKind.s3_object_vertex)
     assert orvik.allVertexPipelines() == [VertexPipelineDesc.forKind(VertexPipelineKind.dehomogenize_vertex),
-                                          camera_desc]
+                                          camera_desc, objects_desc]
+    assert "fn s3_object_vertex(" in orvik.wgsl_s3_object_vertex
+    assert objects_desc.shader == orvik.wgsl_s3_object_vertex
     assert camera_desc.kind == VertexPipelineKind.s3_camera_vertex and camera_desc.shader == camera_desc.module()
     assert camera_desc.moduleParts() == ["wgsl_s3_camera_vertex"] and camera_desc.entryPoint() == "s3_camera_vertex"
     assert [b["name"] for b in camera_desc.bindings()] == ["view", "projection"]
@@ -173,6 +214,7 @@ def shaders() -> None:
 
 
 if __name__ == "__main__":
-    for part in (points_and_charts, transformations, world_metric, motions, batches, vector_primitives, shaders):
+    for part in (points_and_charts, transformations, world_metric, motions, batches, picking, vector_primitives,
+                 shaders):
         part()
     print("tour: every name used")

@@ -351,6 +351,54 @@ class QuaternionPair:
     def __repr__(self) -> str:
         """Returns QuaternionPair(HomVec4(...), HomVec4(...))."""
 
+class GeodesicRay:
+    """A geodesic ray of RP³: the points origin·cos t + direction·sin t for t in [0, π).
+
+    origin is a unit vector and direction a unit vector orthogonal to it.
+    Unpacks as ``origin, direction = ray``.
+    """
+
+    origin: HomVec4
+    """The unit origin."""
+    direction: HomVec4
+    """The unit tangent at t = 0."""
+    def __init__(self, origin: HomVec4, direction: HomVec4) -> None:
+        """Makes the ray, stored unchanged."""
+    def __iter__(self) -> Iterator[HomVec4]:
+        """Iterates over origin, direction."""
+    def __repr__(self) -> str:
+        """Returns GeodesicRay(HomVec4(...), HomVec4(...))."""
+
+class RayHit:
+    """Where a ray meets a triangle: its parameter t and the barycentrics u, v of the second and third vertex.
+
+    All three are NaN when the ray misses. Unpacks as ``t, u, v = hit``.
+    """
+
+    t: float
+    """The ray's parameter, in [0, π)."""
+    u: float
+    """The barycentric of the second vertex."""
+    v: float
+    """The barycentric of the third vertex."""
+    def __init__(self, t: float, u: float, v: float) -> None:
+        """Makes the hit, stored unchanged."""
+    def __iter__(self) -> Iterator[float]:
+        """Iterates over t, u, v."""
+    def __repr__(self) -> str:
+        """Returns RayHit(t, u, v)."""
+
+class MeshRayHit:
+    """The nearest hit of a ray among a mesh's triangles, and the triangle's index (None when none is hit)."""
+
+    hit: RayHit
+    """The hit, NaN throughout when none."""
+    @property
+    def triangle(self) -> int | None:
+        """The index of the triangle hit (its position in the indices divided by 3), or None."""
+    def __repr__(self) -> str:
+        """Returns MeshRayHit(t=..., triangle=...)."""
+
 class GeodesicState:
     """A state of the geodesic flow on S³: a position q and a velocity v tangent at q.
 
@@ -617,6 +665,124 @@ def s3Distance(p: _Point, q: _Point) -> float:
     is degenerate.
     """
 
+def cameraRay(view: PGL4, projection: PGL4, ndc_x: float, ndc_y: float) -> GeodesicRay:
+    """Returns the ray from the eye of the camera `projection · view` through
+    the point (ndc_x, ndc_y) of the picture, in normalised device
+    coordinates (x right, y up, both in [−1, 1] across the picture).
+
+    A point the camera draws at (ndc_x, ndc_y) lies on this ray at t equal to
+    its distance from the eye (geodesicDistance), in (0, π/2): the ray runs
+    through the near images. It works for any invertible view and any
+    invertible projection centred at the eye (pglPerspective,
+    pglPerspectiveReversedZ), through their adjugates, never through an
+    iterated inverse: in the eye's frame the centre of projection is
+    c = adj(P)·(0, 0, 1, 0), the point the picture shows nowhere, and the
+    pixel's line is spanned by c and adj(P)·(ndc_x, ndc_y, 0, 1); the
+    direction is that point's part orthogonal to ĉ (removed twice, as in
+    s3_motion.hpp), with the sign that gives its clip w a positive sign,
+    and ĉ is taken with w ≥ 0. Both are carried to the world by adj(view)
+    (negated when det(view) < 0), normalised, and the direction made
+    orthogonal to the origin once more. For the pglLookAt view the origin is
+    the eye itself.
+
+    Pixels outside [−1, 1] give the rays outside the picture that the same
+    camera would show on a wider screen (nothing is clamped). NaN in every
+    coordinate of both vectors for a NaN or infinite pixel, a non-finite or
+    singular view or projection (an adjugate image below 1e-300 or a
+    direction parallel to the centre).
+    """
+
+def geodesicRayPoint(ray: GeodesicRay, t: float) -> HomVec4:
+    """Returns ray.origin·cos t + ray.direction·sin t, coordinate by coordinate
+    (one cosine and sine call). NaN in every coordinate for a NaN t.
+    """
+
+def geodesicRayBall(ray: GeodesicRay, center: _Point, radius: float) -> float:
+    """Returns the first t ∈ [0, π) at which the ray is inside the ball of
+    RP³ of angular radius `radius` around `center` (distance at most radius):
+    0 when the origin is inside, NaN when the ray misses it.
+
+    A line of RP³ comes back: a ball behind the eye, at distance θ straight
+    behind it, is met at t = π − θ − radius, as the camera sees its far
+    image ahead. Formed without the arc cosine of a dot product near 1: with
+    θ = geodesicDistance(origin, center) and τ = geodesicLog(origin, center)
+    (a tangent whose direction is accurate at any distance), the centre is
+    (sin θ·X, sin θ·Y, cos θ) in the frame (direction, across, origin), X and
+    Y the parts of τ/‖τ‖ along the direction and across it. Its foot on the
+    line is at φ = angle(|sin θ·X|, cos θ) from the origin (π minus that
+    behind it), its distance to the line δ = angle(sin θ·Y, cos δ) with
+    cos δ = √(cos²θ + (sin θ·X)²), angle(s, c) being the asin-or-acos of
+    the distances, and half the chord inside the ball is w with
+    sin(w/2) = √(sin((r + δ)/2)·sin((r − δ)/2) / cos δ): t = φ − w. So t keeps
+    an absolute error of a few ulp of θ at every scale, from 1e-9 rad to
+    1 rad. Near grazing (δ close to the radius) w is steep in δ, as it is for
+    the exact answer.
+
+    A radius of π/2 or more holds every point: 0. A negative or NaN radius, a
+    degenerate or non-finite center or ray give NaN. A radius of 0 is met
+    only by a ray through the center (to rounding).
+    """
+
+def geodesicRayTriangle(ray: GeodesicRay, a: _Point, b: _Point, c: _Point) -> RayHit:
+    """Returns where the ray meets the geodesic triangle a, b, c: the part of the
+    great 2-sphere through a, b, c in the cone α·a + β·b + γ·c with α, β, γ
+    all ≥ 0 or all ≤ 0 (the signs of the vertices pick which of the
+    triangles through those points of RP³ is meant). The line meets the
+    2-sphere once in RP³, at t ∈ [0, π); u and v are β/(α+β+γ) and
+    γ/(α+β+γ) for the vectors as given, so that in a chart where a, b, c have
+    w = 1 they are the flat barycentrics of the hit point there.
+
+    Accurate at every scale: the vertices are used as given (normalising
+    one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+    spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
+    μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
+    a small triangle's edges are exact to their last bit; n's components are
+    the 3×3 cofactors of (a, e₁, e₂). The ray meets the plane where
+    n·(o − κ·a)·cos t + (n·d)·sin t = 0 (κ = ‖o‖/‖a‖, o − κ·a formed the same
+    way), a dot product of small factors rather than a difference of large
+    ones, and the barycentrics come from the same cofactors of the hit point
+    minus κ·a ((o − κ·a) − 2sin²(t/2)·o + sin t·d). So t is within a few ulp
+    divided by the sine of the angle between the ray and the plane, from
+    triangles of 1e-9 rad to 1 rad, near or far (the ray's o and d are used
+    as given too, assumed unit and orthogonal).
+
+    NaN t, u, v when the ray misses, lies in the triangle's plane, or the
+    triangle is degenerate: a vertex that is degenerate or not finite,
+    collinear or repeated vertices (‖n‖ ≤ 1e-12·‖a‖·‖e₁‖·‖e₂‖), and for a NaN
+    or degenerate ray. A hit on an edge counts (to rounding).
+    """
+
+def geodesicRayMesh(ray: GeodesicRay, vertices: _F64, indices: npt.NDArray[np.uint32]) -> MeshRayHit:
+    """Returns the hit of smallest t among the triangles (vertices[indices[3k]],
+    vertices[indices[3k + 1]], vertices[indices[3k + 2]]), each as
+    geodesicRayTriangle gives it, ties to the first triangle. Triangles are
+    the first indices.size() / 3 whole ones; a triangle with an index past
+    the vertices counts as a miss. No allocation.
+    """
+
+def ballInView(view: PGL4, projection: PGL4, center: _Point, radius: float) -> bool:
+    """Returns false only when no point of the ball of RP³ of angular radius
+    `radius` around `center` can be drawn by the camera `projection · view`
+    (as s3_camera_vertex draws, both representatives): true for every ball
+    that can appear, and for some that cannot.
+
+    The camera draws the points x of S³ (either representative) inside its
+    clip volume, −w ≤ x ≤ w, −w ≤ y ≤ w, 0 ≤ z ≤ w of clip = projection ·
+    view · x: six half-spaces n·x ≥ 0 through the origin of R⁴, their normals
+    the rows of projection · view combined (w ± x, w ± y, z, w − z) and
+    normalised. A ball lies wholly outside one of them when n̂·ĉ < −sin(radius)
+    (its centre farther than the radius beyond that great sphere); the ball
+    is in view when, for ĉ or for −ĉ, no normal has it outside, with a margin
+    of 1e-12 for the rounding of the normals. Like the test of a sphere
+    against a frustum's planes it keeps some balls that lie beyond an edge
+    or a corner of the view without touching it (the guide gives the
+    measured share); it never drops one that can be drawn.
+
+    A radius of π/2 or more holds every point: true for a usable camera. A
+    negative or NaN radius, a degenerate or non-finite centre, or a view or
+    projection with a non-finite entry or a clip row of zeros: false.
+    """
+
 def geodesicInterpolate(p: _Point, q: _Point, t: float) -> HomVec4:
     """Returns the point at fraction t of the shorter geodesic of RP³ from p to
     q, as a unit vector, at constant speed in t.
@@ -754,6 +920,44 @@ def fsDistanceBatch(positions: _F64, reference: _Point, out: _F64 | None = None)
     from 0 to n − 1 in ascending order. In metres: 2·R_meters·output[i].
     """
 
+@overload
+def geodesicDistanceBatch(positions: _F64, reference: _Point, out: _F64 | None = None) -> _F64:
+    """Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+    to n − 1 in ascending order, n the smallest of the three lengths.
+
+    Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+    for i from 0 to n − 1 in ascending order: the accurate counterpart of
+    fsDistanceBatch. The reference is copied first.
+    """
+@overload
+def geodesicDistanceBatch(p: _F64, q: _F64, out: _F64 | None = None) -> _F64:
+    """Writes out[i] = geodesicDistance(p[i], q[i]) and returns out; n is the smallest of the row counts."""
+
+def geodesicLogBatch(p: _F64, q: _F64, out: _F64 | None = None) -> _F64:
+    """Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+    ascending order, n the smallest of the three lengths.
+    """
+
+def geodesicExpBatch(p: _F64, v: _F64, out: _F64 | None = None) -> _F64:
+    """Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+    ascending order, n the smallest of the three lengths.
+    """
+
+def geodesicInterpolateBatch(p: _F64, q: _F64, t: float, out: _F64 | None = None) -> _F64:
+    """Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+    n − 1 in ascending order, n the smallest of the three lengths: every pair
+    at the same fraction t, as an animation step moves a crowd.
+    """
+
+def ballInViewBatch(view: PGL4, projection: PGL4, centers: _F64, radii: _F64,
+                    out: npt.NDArray[np.uint8] | None = None) -> npt.NDArray[np.uint8]:
+    """Writes visible[i] = ballInView(view, projection, centers[i], radii[i])
+    (1 or 0) for i from 0 to n − 1 in ascending order, n the smallest of the
+    three lengths; elements from n on are left as they were. The camera's six
+    normals are formed once for the whole batch, the same bits as each call
+    forms them, so each flag is the single call's.
+    """
+
 def detBatch(matrices: _F64, out: _F64 | None = None) -> _F64:
     """Writes output[i] = matrices[i].det() for i from 0 to n − 1 in ascending
     order: for a scene's worth of matrices, lanes across matrices instead of
@@ -867,6 +1071,45 @@ def cpuS3CameraVertexBatch(view: PGL4, projection: PGL4, points: _F64,
     lengths. Elements of `output` from n on are left as they were.
     """
 
+def cpuS3ObjectVertex(view: PGL4, model: PGL4, projection: PGL4, position: _Point) -> CameraVertex:
+    """Returns what s3_object_vertex computes for `position`, a vertex in its
+    object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+    position), the model-view as modelViewToGpu forms it before its one
+    rounding, then clip = projection.apply(eye) and the chart of eye's
+    largest coordinate, as cpuS3CameraVertex(view · model, projection,
+    position). This is the picture the shader's f32 approaches: the shader
+    draws with the model-view and the vertex rounded to f32 and its own f32
+    products; the odd instances are cpuS3ObjectVertex(view, model,
+    projection, −p).
+    """
+
+def modelViewToGpu(view: PGL4, model: PGL4) -> _F32:
+    """Returns view · model (PGL4::mul, its bits) with each entry converted to
+    f32 once, as pgl4ToGpu converts: the model-view of an object for the
+    `s3_object_vertex` shader.
+    """
+
+def modelViewBatchToGpu(view: PGL4, models: _F64, out: _F32 | None = None) -> _F32:
+    """Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+    in ascending order, n being the smaller of the two lengths, bit for bit;
+    elements of `output` from n on are left as they were. The view is copied
+    first, and each model is read whole before its result is written, so
+    views over the same storage give the one-by-one loop's results.
+    """
+
+def pointsToLocalGpu(frame: PGL4, world: _F64, out: _F32 | None = None) -> _F32:
+    """Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+    in ascending order, n being the smaller of the two lengths:
+    frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+    once to f32. For an isometry made by pglFrameAt that is the point in the
+    frame's own coordinates, so a mesh authored in world coordinates reaches
+    the GPU near the pole, where f32 keeps its detail. Any other matrix is
+    taken as it is: the result is frameᵀ · p regardless, not the inverse's
+    image. Elements of `output` from n on are left as they were; the frame is
+    copied first, and each point is read whole before its result is written,
+    so views over the same storage give the one-by-one loop's results.
+    """
+
 def homVec4ToGpu(p: _Point) -> _F32:
     """Returns the point with each coordinate converted to f32, rounded to
     nearest with ties to even. Magnitudes above the largest f32 become an
@@ -935,6 +1178,16 @@ and the position is projected by the column-major `mvp`. Needs
 `wgsl_hom_vec4` ahead of it, as in buildWgslVertexModule(); not part of the
 compute module.
 """
+wgsl_s3_object_vertex: str
+"""Vertex entry point `s3_object_vertex`, objects on S³ each in its own
+frame: takes `ObjectVertexInput` (location 0 `position`, homogeneous, in
+its object's frame, and the instance index) and returns
+`ObjectVertexOutput` (builtin position `clip_position` = object_projection ·
+(model_views[instance / 2] · p); location 0 `eye_position`, location 1
+`card_index`, as s3_camera_vertex's). The model-views are a storage
+buffer of GpuPGL4, one per object (modelViewBatchToGpu); an odd instance
+draws −p. Compiles by itself; cpuS3ObjectVertex is its CPU version.
+"""
 wgsl_s3_camera_vertex: str
 """Vertex entry point `s3_camera_vertex`, a camera on S³: takes
 `CameraVertexInput` (location 0 `position`, homogeneous, and the instance
@@ -952,7 +1205,8 @@ version.
 WGSL_TEXTS: dict[str, str]
 """Every WGSL text of the bridge, each under the name of its constant: the
 three preludes, the four compute texts, then the vertex texts
-`wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+`wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+`wgsl_s3_object_vertex`. The names are
 zero-terminated constants. The first seven entries, in this order, make up
 the compute module.
 """
@@ -1083,6 +1337,8 @@ class VertexPipelineKind:
     """Each vertex through the chart of its largest coordinate, wgsl_dehomogenize_vertex."""
     s3_camera_vertex: ClassVar[VertexPipelineKind]
     """A camera on S³, clip = projection · (view · p), wgsl_s3_camera_vertex."""
+    s3_object_vertex: ClassVar[VertexPipelineKind]
+    """Objects in their own frames, clip = object_projection · (model_view · p), wgsl_s3_object_vertex."""
     def __init__(self, value: int) -> None:
         """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
     @property
@@ -1124,7 +1380,7 @@ class VertexPipelineDesc:
     def module(self) -> str:
         """Returns the kind's module, a text that compiles by itself:
         buildWgslVertexModule() for dehomogenize_vertex, `shader` itself for
-        s3_camera_vertex, which needs no prelude. Zero-terminated.
+        s3_camera_vertex and s3_object_vertex, which need no prelude. Zero-terminated.
         """
     def moduleParts(self) -> list[str]:
         """Returns the texts of the kind's module, in module order: the preludes
@@ -1150,7 +1406,7 @@ class VertexPipelineDesc:
         """Returns VertexPipelineDesc.forKind(VertexPipelineKind.X)."""
 
 def allVertexPipelines() -> list[VertexPipelineDesc]:
-    """Returns the descriptors of both vertex kinds; element k is
+    """Returns the descriptors of the three vertex kinds; element k is
     VertexPipelineDesc::forKind(VertexPipelineKind(k)).
     """
 

@@ -54,7 +54,10 @@ struct Element {
 
 template <typename T>
 Element element() {
-    return {py::dtype::of<T>(), std::is_same_v<T, double> ? "float64" : "float32"};
+    return {py::dtype::of<T>(), std::is_same_v<T, double>          ? "float64"
+                                : std::is_same_v<T, float>         ? "float32"
+                                : std::is_same_v<T, std::uint8_t>  ? "uint8"
+                                                                   : "uint32"};
 }
 
 ArrayArg checked(py::handle obj, const Element& e, const char* fn, const char* arg, std::size_t cols,
@@ -219,6 +222,33 @@ py::array batchToGpu(py::handle points, py::handle given) {
     return dst.array;
 }
 
+py::array pointsToLocalGpu(const ok::PGL4& frame, py::handle world, py::handle given) {
+    ArrayArg src = checked<double>(world, "pointsToLocalGpu", "world", 4, alignof(ok::HomVec4), false);
+    ArrayArg dst = output<float>(given, "pointsToLocalGpu", src.rows, 4, alignof(og::GpuHomVec4));
+    // As for batchToGpu: the elements differ in size.
+    if (overlap(src.array, dst.array)) {
+        throw py::value_error("pointsToLocalGpu: out overlaps world; pass separate arrays");
+    }
+    {
+        py::gil_scoped_release nogil;
+        og::pointsToLocalGpu(frame, in<ok::HomVec4>(src), out<og::GpuHomVec4>(dst));
+    }
+    return dst.array;
+}
+
+py::array modelViewBatchToGpu(const ok::PGL4& view, py::handle models, py::handle given) {
+    ArrayArg src = checked<double>(models, "modelViewBatchToGpu", "models", 16, alignof(ok::PGL4), false);
+    ArrayArg dst = output<float>(given, "modelViewBatchToGpu", src.rows, 16, alignof(og::GpuPGL4));
+    if (overlap(src.array, dst.array)) {
+        throw py::value_error("modelViewBatchToGpu: out overlaps models; pass separate arrays");
+    }
+    {
+        py::gil_scoped_release nogil;
+        og::modelViewBatchToGpu(view, in<ok::PGL4>(src), out<og::GpuPGL4>(dst));
+    }
+    return dst.array;
+}
+
 py::array cpuS3CameraVertexBatch(const ok::PGL4& view, const ok::PGL4& projection, py::handle points,
                                  py::handle given) {
     ArrayArg src = checked<double>(points, "cpuS3CameraVertexBatch", "points", 4, alignof(ok::HomVec4), false);
@@ -270,6 +300,67 @@ py::array cpuIdempotentNewtonBatch(py::handle matrices, py::handle given) {
     return dst.array;
 }
 
+// The motions' batches: two point arrays of n rows each in, n the smaller
+// length, as the library's length rule takes it.
+
+template <typename Fn>
+py::array pairPoints(const char* name, const char* second, py::handle p, py::handle q, py::handle given, Fn fn) {
+    ArrayArg a = checked<double>(p, name, "p", 4, alignof(ok::HomVec4), false);
+    ArrayArg b = checked<double>(q, name, second, 4, alignof(ok::HomVec4), false);
+    ArrayArg dst = output<double>(given, name, std::min(a.rows, b.rows), 4, alignof(ok::HomVec4));
+    {
+        py::gil_scoped_release nogil;
+        fn(in<ok::HomVec4>(a), in<ok::HomVec4>(b), out<ok::HomVec4>(dst));
+    }
+    return dst.array;
+}
+
+py::array geodesicDistanceBatchPairs(py::handle p, py::handle q, py::handle given) {
+    ArrayArg a = checked<double>(p, "geodesicDistanceBatch", "p", 4, alignof(ok::HomVec4), false);
+    ArrayArg b = checked<double>(q, "geodesicDistanceBatch", "q", 4, alignof(ok::HomVec4), false);
+    ArrayArg dst = output<double>(given, "geodesicDistanceBatch", std::min(a.rows, b.rows), 0, alignof(double));
+    {
+        py::gil_scoped_release nogil;
+        ok::geodesicDistanceBatch(in<ok::HomVec4>(a), in<ok::HomVec4>(b), out<double>(dst));
+    }
+    return dst.array;
+}
+
+py::array geodesicDistanceBatchToOne(py::handle positions, const ok::HomVec4& reference, py::handle given) {
+    ArrayArg src = checked<double>(positions, "geodesicDistanceBatch", "positions", 4, alignof(ok::HomVec4), false);
+    ArrayArg dst = output<double>(given, "geodesicDistanceBatch", src.rows, 0, alignof(double));
+    {
+        py::gil_scoped_release nogil;
+        ok::geodesicDistanceBatch(in<ok::HomVec4>(src), reference, out<double>(dst));
+    }
+    return dst.array;
+}
+
+py::array geodesicInterpolateBatch(py::handle p, py::handle q, double t, py::handle given) {
+    return pairPoints("geodesicInterpolateBatch", "q", p, q, given, [t](auto a, auto b, auto o) {
+        ok::geodesicInterpolateBatch(a, b, t, o);
+    });
+}
+
+py::array ballInViewBatch(const ok::PGL4& view, const ok::PGL4& projection, py::handle centers, py::handle radii,
+                          py::handle given) {
+    ArrayArg c = checked<double>(centers, "ballInViewBatch", "centers", 4, alignof(ok::HomVec4), false);
+    ArrayArg r = checked<double>(radii, "ballInViewBatch", "radii", 0, alignof(double), false);
+    ArrayArg dst = output<std::uint8_t>(given, "ballInViewBatch", std::min(c.rows, r.rows), 0, 1);
+    {
+        py::gil_scoped_release nogil;
+        ok::ballInViewBatch(view, projection, in<ok::HomVec4>(c), in<double>(r), out<std::uint8_t>(dst));
+    }
+    return dst.array;
+}
+
+ok::MeshRayHit geodesicRayMesh(const ok::GeodesicRay& ray, py::handle vertices, py::handle indices) {
+    ArrayArg v = checked<double>(vertices, "geodesicRayMesh", "vertices", 4, alignof(ok::HomVec4), false);
+    ArrayArg i = checked<std::uint32_t>(indices, "geodesicRayMesh", "indices", 0, alignof(std::uint32_t), false);
+    py::gil_scoped_release nogil;
+    return ok::geodesicRayMesh(ray, in<ok::HomVec4>(v), in<std::uint32_t>(i));
+}
+
 }  // namespace
 
 // The structured dtype is read off the C++ struct, so that it cannot drift
@@ -309,6 +400,24 @@ py::dtype cameraVertexDtype() {
 }
 
 void bindBatches(py::module_& m) {
+    // The one-point form first: an array is no HomVec4, so it falls through
+    // to the form on two arrays.
+    m.def("geodesicDistanceBatch", &geodesicDistanceBatchToOne, py::arg("positions"), py::arg("reference"),
+          py::arg("out") = py::none(), doc::geodesicDistanceBatch);
+    m.def("geodesicDistanceBatch", &geodesicDistanceBatchPairs, py::arg("p"), py::arg("q"), py::arg("out") = py::none(),
+          doc::geodesicDistanceBatch);
+    m.def("geodesicLogBatch", [](py::handle p, py::handle q, py::handle given) {
+        return pairPoints("geodesicLogBatch", "q", p, q, given, [](auto a, auto b, auto o) { ok::geodesicLogBatch(a, b, o); });
+    }, py::arg("p"), py::arg("q"), py::arg("out") = py::none(), doc::geodesicLogBatch);
+    m.def("geodesicExpBatch", [](py::handle p, py::handle v, py::handle given) {
+        return pairPoints("geodesicExpBatch", "v", p, v, given, [](auto a, auto b, auto o) { ok::geodesicExpBatch(a, b, o); });
+    }, py::arg("p"), py::arg("v"), py::arg("out") = py::none(), doc::geodesicExpBatch);
+    m.def("geodesicInterpolateBatch", &geodesicInterpolateBatch, py::arg("p"), py::arg("q"), py::arg("t"),
+          py::arg("out") = py::none(), doc::geodesicInterpolateBatch);
+    m.def("ballInViewBatch", &ballInViewBatch, py::arg("view"), py::arg("projection"), py::arg("centers"),
+          py::arg("radii"), py::arg("out") = py::none(), doc::ballInViewBatch);
+    m.def("geodesicRayMesh", &geodesicRayMesh, py::arg("ray"), py::arg("vertices"), py::arg("indices"),
+          doc::geodesicRayMesh);
     m.def("applyBatch", &applyBatch, py::arg("m"), py::arg("points"), py::arg("out") = py::none(), doc::applyBatch);
     m.def("fsDistanceBatch", &fsDistanceBatch, py::arg("positions"), py::arg("reference"), py::arg("out") = py::none(), doc::fsDistanceBatch);
     // The parent form first: an array is no PGL4, so it falls through to the
@@ -324,6 +433,17 @@ void bindBatches(py::module_& m) {
     m.def("cpuS3CameraVertexBatch", &cpuS3CameraVertexBatch, py::arg("view"), py::arg("projection"),
           py::arg("points"), py::arg("out") = py::none(), doc::cpuS3CameraVertexBatch);
     m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none(), doc::batchToGpu);
+    m.def("cpuS3ObjectVertex", &og::cpuS3ObjectVertex, py::arg("view"), py::arg("model"), py::arg("projection"),
+          py::arg("position"), doc::cpuS3ObjectVertex);
+    m.def("pointsToLocalGpu", &pointsToLocalGpu, py::arg("frame"), py::arg("world"), py::arg("out") = py::none(), doc::pointsToLocalGpu);
+    m.def("modelViewBatchToGpu", &modelViewBatchToGpu, py::arg("view"), py::arg("models"),
+          py::arg("out") = py::none(), doc::modelViewBatchToGpu);
+    m.def("modelViewToGpu", [](const ok::PGL4& view, const ok::PGL4& model) {
+        py::array_t<float> r(16);
+        const og::GpuPGL4 g = og::modelViewToGpu(view, model);
+        std::copy(g.data.begin(), g.data.end(), r.mutable_data());
+        return r;
+    }, py::arg("view"), py::arg("model"), doc::modelViewToGpu);
     m.def("homVec4ToGpu", [](const ok::HomVec4& p) {
         py::array_t<float> r(4);
         const og::GpuHomVec4 g = og::homVec4ToGpu(p);

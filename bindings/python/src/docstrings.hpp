@@ -160,12 +160,13 @@ inline constexpr const char VertexPipelineDesc_forKind[] = R"orvik_doc(Returns t
 A number that names no pipeline is a ValueError.)orvik_doc";
 inline constexpr const char VertexPipelineDesc_module[] = R"orvik_doc(Returns the kind's module, a text that compiles by itself:
 buildWgslVertexModule() for dehomogenize_vertex, `shader` itself for
-s3_camera_vertex, which needs no prelude. Zero-terminated.)orvik_doc";
+s3_camera_vertex and s3_object_vertex, which need no prelude. Zero-terminated.)orvik_doc";
 inline constexpr const char VertexPipelineDesc_moduleParts[] = R"orvik_doc(Returns the texts of the kind's module, in module order: the preludes
 of `shader`, then `shader`.)orvik_doc";
 inline constexpr const char WGSL_TEXTS[] = R"orvik_doc(Every WGSL text of the bridge, each under the name of its constant: the
 three preludes, the four compute texts, then the vertex texts
-`wgsl_dehomogenize_vertex` and `wgsl_s3_camera_vertex`. The names are
+`wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
+`wgsl_s3_object_vertex`. The names are
 zero-terminated constants. The first seven entries, in this order, make up
 the compute module.)orvik_doc";
 inline constexpr const char WORKGROUP_SIZE[] = R"orvik_doc(Invocations per workgroup of every compute pipeline except
@@ -178,10 +179,35 @@ infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
 fs_distance_batch compares its f32 norms with the same value.)orvik_doc";
 inline constexpr const char allComputePipelines[] = R"orvik_doc(Returns the descriptors of all four kinds; element k is
 forKind(ComputePipelineKind(k)).)orvik_doc";
-inline constexpr const char allVertexPipelines[] = R"orvik_doc(Returns the descriptors of both vertex kinds; element k is
+inline constexpr const char allVertexPipelines[] = R"orvik_doc(Returns the descriptors of the three vertex kinds; element k is
 VertexPipelineDesc::forKind(VertexPipelineKind(k)).)orvik_doc";
 inline constexpr const char applyBatch[] = R"orvik_doc(Writes output[i] = m.apply(input[i]), not dehomogenised, for i from 0 to
 n − 1 in ascending order.)orvik_doc";
+inline constexpr const char ballInView[] = R"orvik_doc(Returns false only when no point of the ball of RP³ of angular radius
+`radius` around `center` can be drawn by the camera `projection · view`
+(as s3_camera_vertex draws, both representatives): true for every ball
+that can appear, and for some that cannot.
+
+The camera draws the points x of S³ (either representative) inside its
+clip volume, −w ≤ x ≤ w, −w ≤ y ≤ w, 0 ≤ z ≤ w of clip = projection ·
+view · x: six half-spaces n·x ≥ 0 through the origin of R⁴, their normals
+the rows of projection · view combined (w ± x, w ± y, z, w − z) and
+normalised. A ball lies wholly outside one of them when n̂·ĉ < −sin(radius)
+(its centre farther than the radius beyond that great sphere); the ball
+is in view when, for ĉ or for −ĉ, no normal has it outside, with a margin
+of 1e-12 for the rounding of the normals. Like the test of a sphere
+against a frustum's planes it keeps some balls that lie beyond an edge
+or a corner of the view without touching it (the guide gives the
+measured share); it never drops one that can be drawn.
+
+A radius of π/2 or more holds every point: true for a usable camera. A
+negative or NaN radius, a degenerate or non-finite centre, or a view or
+projection with a non-finite entry or a clip row of zeros: false.)orvik_doc";
+inline constexpr const char ballInViewBatch[] = R"orvik_doc(Writes visible[i] = ballInView(view, projection, centers[i], radii[i])
+(1 or 0) for i from 0 to n − 1 in ascending order, n the smallest of the
+three lengths; elements from n on are left as they were. The camera's six
+normals are formed once for the whole batch, the same bits as each call
+forms them, so each flag is the single call's.)orvik_doc";
 inline constexpr const char batchToGpu[] = R"orvik_doc(Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
 n − 1 in ascending order, n being the smaller of the two lengths. Elements
 of `output` from n on are left as they were; points from n on are ignored.
@@ -200,6 +226,30 @@ inline constexpr const char buildWgslVertexModule[] = R"orvik_doc(Returns the ve
 joined by a single line feed, zero-terminated, the same constant on every
 call. It holds the vertex entry point and no fragment stage: a host
 appends its own fragment entry point, or creates a second module for it.)orvik_doc";
+inline constexpr const char cameraRay[] = R"orvik_doc(Returns the ray from the eye of the camera `projection · view` through
+the point (ndc_x, ndc_y) of the picture, in normalised device
+coordinates (x right, y up, both in [−1, 1] across the picture).
+
+A point the camera draws at (ndc_x, ndc_y) lies on this ray at t equal to
+its distance from the eye (geodesicDistance), in (0, π/2): the ray runs
+through the near images. It works for any invertible view and any
+invertible projection centred at the eye (pglPerspective,
+pglPerspectiveReversedZ), through their adjugates, never through an
+iterated inverse: in the eye's frame the centre of projection is
+c = adj(P)·(0, 0, 1, 0), the point the picture shows nowhere, and the
+pixel's line is spanned by c and adj(P)·(ndc_x, ndc_y, 0, 1); the
+direction is that point's part orthogonal to ĉ (removed twice, as in
+s3_motion.hpp), with the sign that gives its clip w a positive sign,
+and ĉ is taken with w ≥ 0. Both are carried to the world by adj(view)
+(negated when det(view) < 0), normalised, and the direction made
+orthogonal to the origin once more. For the pglLookAt view the origin is
+the eye itself.
+
+Pixels outside [−1, 1] give the rays outside the picture that the same
+camera would show on a wider screen (nothing is clamped). NaN in every
+coordinate of both vectors for a NaN or infinite pixel, a non-finite or
+singular view or projection (an adjugate image below 1e-300 or a
+direction parallel to the centre).)orvik_doc";
 inline constexpr const char computeProjector[] = R"orvik_doc(Returns the regularised projector Π = I − jcᵀ·(jc·jcᵀ + 2·delta·I)⁻¹·jc,
 which for small `delta` approximates the orthogonal projector onto the
 null space of `jc`.
@@ -259,6 +309,15 @@ GPU draws nothing for it (clip w = 0).)orvik_doc";
 inline constexpr const char cpuS3CameraVertexBatch[] = R"orvik_doc(Writes output[i] = cpuS3CameraVertex(view, projection, input[i]) for i
 from 0 to n − 1 in ascending order, n being the smaller of the two
 lengths. Elements of `output` from n on are left as they were.)orvik_doc";
+inline constexpr const char cpuS3ObjectVertex[] = R"orvik_doc(Returns what s3_object_vertex computes for `position`, a vertex in its
+object's frame, in double precision: eye = PGL4::mul(view, model).apply(
+position), the model-view as modelViewToGpu forms it before its one
+rounding, then clip = projection.apply(eye) and the chart of eye's
+largest coordinate, as cpuS3CameraVertex(view · model, projection,
+position). This is the picture the shader's f32 approaches: the shader
+draws with the model-view and the vertex rounded to f32 and its own f32
+products; the odd instances are cpuS3ObjectVertex(view, model,
+projection, −p).)orvik_doc";
 inline constexpr const char deformedTensorProduct[] = R"orvik_doc(Returns the deformed product x·y + epsilon·(x ∘ y), ∘ the entry-wise
 product: entry k is linear[k] + (epsilon·x[k])·y[k] with linear = mul(x, y),
 multiplied in that order. With epsilon = 0 and finite input it is mul(x, y)
@@ -297,6 +356,12 @@ R_TOLMERA_KM). Use this one for collisions and anything at short range;
 fsDistance is cheaper and fine for level of detail and culling, where
 metres do not matter. 0 only for the same point; NaN (not 0, unlike
 fsDistance) when either point is degenerate.)orvik_doc";
+inline constexpr const char geodesicDistanceBatch[] = R"orvik_doc(Writes output[i] = geodesicDistance(p[i], q[i]), in radians, for i from 0
+to n − 1 in ascending order, n the smallest of the three lengths.
+
+Writes output[i] = geodesicDistance(positions[i], reference), in radians,
+for i from 0 to n − 1 in ascending order: the accurate counterpart of
+fsDistanceBatch. The reference is copied first.)orvik_doc";
 inline constexpr const char geodesicExp[] = R"orvik_doc(Returns the unit point reached from p along the direction v after the arc
 θ = ‖v⊥‖ radians, v⊥ being v's part orthogonal to p̂ = p/‖p‖:
 cos(θ)·p̂ᵢ + sin(θ)·ûᵢ with û = v⊥/θ, and p̂ itself when θ is 0.
@@ -311,6 +376,8 @@ along p within rounding moves by the part it really has, not by the
 Within a few times 2^-53·(1 + θ) of the exact point in every
 coordinate, and on the sphere to a few ulp. NaN in every coordinate for a
 degenerate p, a non-finite v, or an arc that overflows.)orvik_doc";
+inline constexpr const char geodesicExpBatch[] = R"orvik_doc(Writes output[i] = geodesicExp(p[i], v[i]) for i from 0 to n − 1 in
+ascending order, n the smallest of the three lengths.)orvik_doc";
 inline constexpr const char geodesicFlow[] = R"orvik_doc(Returns the state after time t of the geodesic flow dq/dt = v,
 dv/dt = −‖v‖²·q, in closed form: with ω = ‖v‖ and (c, s) the cosine and
 sine of ω·t, q' = c·q + (s/ω)·v and v' = (−(ω·s))·q + c·v, coordinate by
@@ -335,6 +402,9 @@ gives its start point). t outside [0, 1] extrapolates along the same
 geodesic. NaN in every coordinate for a degenerate point, a NaN t, or
 an arc t·θ (or (1 − t)·θ) that overflows: |t| beyond about 1e308/θ,
 an infinite t unless θ is 0.)orvik_doc";
+inline constexpr const char geodesicInterpolateBatch[] = R"orvik_doc(Writes output[i] = geodesicInterpolate(p[i], q[i], t) for i from 0 to
+n − 1 in ascending order, n the smallest of the three lengths: every pair
+at the same fraction t, as an animation step moves a crowd.)orvik_doc";
 inline constexpr const char geodesicLog[] = R"orvik_doc(Returns the tangent at p̂ = p/‖p‖ that points toward q and whose norm is
 θ = geodesicDistance(p, q): t·(θ/‖t‖) with t = q‖p‖² − (p·q)p, q taken on
 p's side. With p and q scaled by powers of two as
@@ -344,10 +414,76 @@ accurate as the length however close the points are (within a few ulp
 of θ in every coordinate). The zero vector when w is zero
 (the same point). geodesicExp(p, geodesicLog(p, q)) is q within about
 1e-15 rad (geodesicDistance). NaN in every coordinate when p or q is degenerate.)orvik_doc";
+inline constexpr const char geodesicLogBatch[] = R"orvik_doc(Writes output[i] = geodesicLog(p[i], q[i]) for i from 0 to n − 1 in
+ascending order, n the smallest of the three lengths.)orvik_doc";
+inline constexpr const char geodesicRayBall[] = R"orvik_doc(Returns the first t ∈ [0, π) at which the ray is inside the ball of
+RP³ of angular radius `radius` around `center` (distance at most radius):
+0 when the origin is inside, NaN when the ray misses it.
+
+A line of RP³ comes back: a ball behind the eye, at distance θ straight
+behind it, is met at t = π − θ − radius, as the camera sees its far
+image ahead. Formed without the arc cosine of a dot product near 1: with
+θ = geodesicDistance(origin, center) and τ = geodesicLog(origin, center)
+(a tangent whose direction is accurate at any distance), the centre is
+(sin θ·X, sin θ·Y, cos θ) in the frame (direction, across, origin), X and
+Y the parts of τ/‖τ‖ along the direction and across it. Its foot on the
+line is at φ = angle(|sin θ·X|, cos θ) from the origin (π minus that
+behind it), its distance to the line δ = angle(sin θ·Y, cos δ) with
+cos δ = √(cos²θ + (sin θ·X)²), angle(s, c) being the asin-or-acos of
+the distances, and half the chord inside the ball is w with
+sin(w/2) = √(sin((r + δ)/2)·sin((r − δ)/2) / cos δ): t = φ − w. So t keeps
+an absolute error of a few ulp of θ at every scale, from 1e-9 rad to
+1 rad. Near grazing (δ close to the radius) w is steep in δ, as it is for
+the exact answer.
+
+A radius of π/2 or more holds every point: 0. A negative or NaN radius, a
+degenerate or non-finite center or ray give NaN. A radius of 0 is met
+only by a ray through the center (to rounding).)orvik_doc";
+inline constexpr const char geodesicRayMesh[] = R"orvik_doc(Returns the hit of smallest t among the triangles (vertices[indices[3k]],
+vertices[indices[3k + 1]], vertices[indices[3k + 2]]), each as
+geodesicRayTriangle gives it, ties to the first triangle. Triangles are
+the first indices.size() / 3 whole ones; a triangle with an index past
+the vertices counts as a miss. No allocation.)orvik_doc";
+inline constexpr const char geodesicRayPoint[] = R"orvik_doc(Returns ray.origin·cos t + ray.direction·sin t, coordinate by coordinate
+(one cosine and sine call). NaN in every coordinate for a NaN t.)orvik_doc";
+inline constexpr const char geodesicRayTriangle[] = R"orvik_doc(Returns where the ray meets the geodesic triangle a, b, c: the part of the
+great 2-sphere through a, b, c in the cone α·a + β·b + γ·c with α, β, γ
+all ≥ 0 or all ≤ 0 (the signs of the vertices pick which of the
+triangles through those points of RP³ is meant). The line meets the
+2-sphere once in RP³, at t ∈ [0, π); u and v are β/(α+β+γ) and
+γ/(α+β+γ) for the vectors as given, so that in a chart where a, b, c have
+w = 1 they are the flat barycentrics of the hit point there.
+
+Accurate at every scale: the vertices are used as given (normalising
+one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
+μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
+a small triangle's edges are exact to their last bit; n's components are
+the 3×3 cofactors of (a, e₁, e₂). The ray meets the plane where
+n·(o − κ·a)·cos t + (n·d)·sin t = 0 (κ = ‖o‖/‖a‖, o − κ·a formed the same
+way), a dot product of small factors rather than a difference of large
+ones, and the barycentrics come from the same cofactors of the hit point
+minus κ·a ((o − κ·a) − 2sin²(t/2)·o + sin t·d). So t is within a few ulp
+divided by the sine of the angle between the ray and the plane, from
+triangles of 1e-9 rad to 1 rad, near or far (the ray's o and d are used
+as given too, assumed unit and orthogonal).
+
+NaN t, u, v when the ray misses, lies in the triangle's plane, or the
+triangle is degenerate: a vertex that is degenerate or not finite,
+collinear or repeated vertices (‖n‖ ≤ 1e-12·‖a‖·‖e₁‖·‖e₂‖), and for a NaN
+or degenerate ray. A hit on an edge counts (to rounding).)orvik_doc";
 inline constexpr const char homVec4ToGpu[] = R"orvik_doc(Returns the point with each coordinate converted to f32, rounded to
 nearest with ties to even. Magnitudes above the largest f32 become an
 infinity of the same sign, magnitudes below the smallest subnormal a zero
 of the same sign, and NaN stays NaN.)orvik_doc";
+inline constexpr const char modelViewBatchToGpu[] = R"orvik_doc(Writes output[i] = modelViewToGpu(view, models[i]) for i from 0 to n − 1
+in ascending order, n being the smaller of the two lengths, bit for bit;
+elements of `output` from n on are left as they were. The view is copied
+first, and each model is read whole before its result is written, so
+views over the same storage give the one-by-one loop's results.)orvik_doc";
+inline constexpr const char modelViewToGpu[] = R"orvik_doc(Returns view · model (PGL4::mul, its bits) with each entry converted to
+f32 once, as pgl4ToGpu converts: the model-view of an object for the
+`s3_object_vertex` shader.)orvik_doc";
 inline constexpr const char mulBatch[] = R"orvik_doc(Writes output[i] = PGL4::mul(a[i], b[i]), which applies b[i] first, for i
 from 0 to n − 1 in ascending order, n the smallest of the three lengths:
 each product the vector form of `mul`, inline, with its bits. Any overlap
@@ -508,6 +644,16 @@ inline constexpr const char pglTranslate[] = R"orvik_doc(Returns the translation
 (tx, ty, tz, 1). Directions (w = 0) are left where they are.)orvik_doc";
 inline constexpr const char pipelineModuleParts[] = R"orvik_doc(Returns the texts that make up the module of `kind`, in module order: the
 preludes of its text, then its text.)orvik_doc";
+inline constexpr const char pointsToLocalGpu[] = R"orvik_doc(Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i from 0 to n − 1
+in ascending order, n being the smaller of the two lengths:
+frame.transpose().apply(world[i]) in double (its sums, its bits), rounded
+once to f32. For an isometry made by pglFrameAt that is the point in the
+frame's own coordinates, so a mesh authored in world coordinates reaches
+the GPU near the pole, where f32 keeps its detail. Any other matrix is
+taken as it is: the result is frameᵀ · p regardless, not the inverse's
+image. Elements of `output` from n on are left as they were; the frame is
+copied first, and each point is read whole before its result is written,
+so views over the same storage give the one-by-one loop's results.)orvik_doc";
 inline constexpr const char quaternionsOf[] = R"orvik_doc(Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m/|λ|,
 for a nonzero multiple m = λ·R of a rotation R, the same map of RP³: m is
 brought to ±R by the scale |det m|^(−1/4) (det m = λ⁴ > 0), and the
@@ -586,5 +732,13 @@ image of the point: draw(n, 2) with pglPerspective draws every point's near
 image; the text's header says which projection draws the far images too and
 the depth each gets. Compiles by itself; cpuS3CameraVertex is its CPU
 version.)orvik_doc";
+inline constexpr const char wgsl_s3_object_vertex[] = R"orvik_doc(Vertex entry point `s3_object_vertex`, objects on S³ each in its own
+frame: takes `ObjectVertexInput` (location 0 `position`, homogeneous, in
+its object's frame, and the instance index) and returns
+`ObjectVertexOutput` (builtin position `clip_position` = object_projection ·
+(model_views[instance / 2] · p); location 0 `eye_position`, location 1
+`card_index`, as s3_camera_vertex's). The model-views are a storage
+buffer of GpuPGL4, one per object (modelViewBatchToGpu); an odd instance
+draws −p. Compiles by itself; cpuS3ObjectVertex is its CPU version.)orvik_doc";
 
 }  // namespace orvik_py::doc

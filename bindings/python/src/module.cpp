@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -306,6 +307,38 @@ void bindTypes(py::module_& m) {
             return "QuaternionPair(" + reprOf(p.l) + ", " + reprOf(p.r) + ")";
         });
 
+    py::class_<ok::GeodesicRay>(m, "GeodesicRay")
+        .def(py::init([](const ok::HomVec4& o, const ok::HomVec4& d) { return ok::GeodesicRay{o, d}; }),
+             py::arg("origin"), py::arg("direction"))
+        .def_readwrite("origin", &ok::GeodesicRay::origin)
+        .def_readwrite("direction", &ok::GeodesicRay::direction)
+        .def("__iter__", [](const ok::GeodesicRay& r) { return py::iter(py::make_tuple(r.origin, r.direction)); })
+        .def("__repr__", [](const ok::GeodesicRay& r) {
+            return "GeodesicRay(" + reprOf(r.origin) + ", " + reprOf(r.direction) + ")";
+        });
+    py::class_<ok::RayHit>(m, "RayHit")
+        .def(py::init([](double t, double u, double v) { return ok::RayHit{t, u, v}; }), py::arg("t"), py::arg("u"),
+             py::arg("v"))
+        .def_readwrite("t", &ok::RayHit::t)
+        .def_readwrite("u", &ok::RayHit::u)
+        .def_readwrite("v", &ok::RayHit::v)
+        .def("__iter__", [](const ok::RayHit& h) { return py::iter(py::make_tuple(h.t, h.u, h.v)); })
+        .def("__repr__", [](const ok::RayHit& h) {
+            return "RayHit(" + std::string(py::repr(py::float_(h.t))) + ", " + std::string(py::repr(py::float_(h.u))) +
+                   ", " + std::string(py::repr(py::float_(h.v))) + ")";
+        });
+    py::class_<ok::MeshRayHit>(m, "MeshRayHit")
+        .def_readwrite("hit", &ok::MeshRayHit::hit)
+        .def_property_readonly("triangle", [](const ok::MeshRayHit& h) -> py::object {
+            // No triangle is None rather than SIZE_MAX.
+            if (h.triangle == SIZE_MAX) return py::none();
+            return py::int_(h.triangle);
+        })
+        .def("__repr__", [](const ok::MeshRayHit& h) {
+            return "MeshRayHit(t=" + std::string(py::repr(py::float_(h.hit.t))) + ", triangle=" +
+                   (h.triangle == SIZE_MAX ? std::string("None") : std::to_string(h.triangle)) + ")";
+        });
+
     py::class_<ok::GeodesicState>(m, "GeodesicState")
         .def(py::init([](const ok::HomVec4& q, const ok::HomVec4& v) { return ok::GeodesicState{q, v}; }),
              py::arg("q"), py::arg("v"))
@@ -343,6 +376,18 @@ void bindFunctions(py::module_& m) {
     // The free functions of points, matrices, geodesic states and numbers,
     // one line each, written from their declarations by tools/api/api.py.
 #include "functions.inc"
+
+    // Picking: rays, hits and views are no points or matrices, so they are
+    // bound here rather than written from their declarations.
+    m.def("cameraRay", &ok::cameraRay, py::arg("view"), py::arg("projection"), py::arg("ndc_x"), py::arg("ndc_y"),
+          doc::cameraRay);
+    m.def("geodesicRayPoint", &ok::geodesicRayPoint, py::arg("ray"), py::arg("t"), doc::geodesicRayPoint);
+    m.def("geodesicRayBall", &ok::geodesicRayBall, py::arg("ray"), py::arg("center"), py::arg("radius"),
+          doc::geodesicRayBall);
+    m.def("geodesicRayTriangle", &ok::geodesicRayTriangle, py::arg("ray"), py::arg("a"), py::arg("b"), py::arg("c"),
+          doc::geodesicRayTriangle);
+    m.def("ballInView", &ok::ballInView, py::arg("view"), py::arg("projection"), py::arg("center"), py::arg("radius"),
+          doc::ballInView);
 
     m.def("simdDot4", [](py::handle a, py::handle b) { return ok::simdDot4(lanesOf(a), lanesOf(b)); },
           py::arg("a"), py::arg("b"), doc::simdDot4);
@@ -407,7 +452,8 @@ void bindShaders(py::module_& m) {
 
     py::enum_<og::VertexPipelineKind>(m, "VertexPipelineKind")
         .value("dehomogenize_vertex", og::VertexPipelineKind::dehomogenize_vertex)
-        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex);
+        .value("s3_camera_vertex", og::VertexPipelineKind::s3_camera_vertex)
+        .value("s3_object_vertex", og::VertexPipelineKind::s3_object_vertex);
 
     // The descriptor's lists as the dicts catalogue() holds for them, built
     // by the same code, so that a descriptor and the document agree.

@@ -135,7 +135,8 @@ def test_version_is_the_library_version() -> None:
         pass  # run from a build tree, not an installed distribution
 
 
-VERTEX_KINDS = [orvik.VertexPipelineKind.dehomogenize_vertex, orvik.VertexPipelineKind.s3_camera_vertex]
+VERTEX_KINDS = [orvik.VertexPipelineKind.dehomogenize_vertex, orvik.VertexPipelineKind.s3_camera_vertex,
+                orvik.VertexPipelineKind.s3_object_vertex]
 
 
 @pytest.mark.parametrize("kind", VERTEX_KINDS, ids=[k.name for k in VERTEX_KINDS])
@@ -201,8 +202,8 @@ def test_compute_kind_that_names_no_pipeline_is_refused() -> None:
 
 
 def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:
-    with pytest.raises(ValueError, match="VertexPipelineDesc.forKind: 2 is no VertexPipelineKind"):
-        orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind(2))
+    with pytest.raises(ValueError, match="VertexPipelineDesc.forKind: 3 is no VertexPipelineKind"):
+        orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind(3))
     desc = orvik.VertexPipelineDesc.forKind(orvik.VertexPipelineKind.s3_camera_vertex)
     assert eval(repr(desc), vars(orvik)) == desc and desc != orvik.allVertexPipelines()[0]
     with pytest.raises(AttributeError):

@@ -11,7 +11,7 @@ import pytest
 
 import orvik
 from orvik import HomVec4, PGL4
-from refdata import bits32, bits64, f32, f64, load, motion_digest, portable_digest
+from refdata import bits32, bits64, committed_digest, f32, f64, load, motion_digest, portable_digest
 
 POINTS = load("points_metric_algebra_reference.inc")
 MATRICES = load("det_inverse_operators_reference.inc")
@@ -302,7 +302,45 @@ def test_cross_platform_digest() -> None:
         motion.matrix(orvik.pglGeodesicTranslate(HomVec4(0, 0, 0, 1), HomVec4(1, 0, 0, 0), a))
         motion.add(orvik._orvik._portableAsin(a))
 
+    # Frames and the reversed depth, after the motions.
+    scale = Digest()
+    for i in range(len(points) - 2):
+        scale.matrix(orvik.pglFrameAt(points[i], points[i + 1], points[i + 2]))
+    for a in specials:
+        scale.matrix(orvik.pglPerspectiveReversedZ(a, 1.5, 0.01))
+        scale.matrix(orvik.pglPerspectiveReversedZ(1.2, a, 0.01))
+        scale.matrix(orvik.pglPerspectiveReversedZ(1.2, 1.5, a))
+
+    # Picking, in the motions' group, as the C++ test adds it.
+    lenses = [orvik.pglPerspective(1.0, 1.5, 0.01, 100.0), orvik.pglPerspectiveReversedZ(1.0, 1.5, 0.01)]
+    pixels = [0.0, 0.5, -0.25, 1.0, -1.0, 0.75, 2.0, nan]
+    radii = [0.0, 2.0**-30, 0.01, 0.5, 2.0, -0.5, nan]
+    for i in range(len(points) - 3):
+        p, q, r, s = points[i : i + 4]
+        view = orvik.pglLookAt(p, q, r)
+        lens = lenses[i % 2]
+        ray = orvik.cameraRay(view, lens, pixels[i % 8], pixels[(i + 3) % 8])
+        motion.values([*ray.origin, *ray.direction])
+        motion.values(orvik.geodesicRayPoint(ray, radii[(i + 2) % 7]))
+        motion.add(orvik.geodesicRayBall(ray, r, radii[i % 7]))
+        motion.values(orvik.geodesicRayTriangle(ray, q, r, s))
+        motion.add(1.0 if orvik.ballInView(view, lens, r, radii[i % 7]) else 0.0)
+    first, following = array[:-1], array[1:]
+    for batch_result in (orvik.geodesicDistanceBatch(first, following), orvik.geodesicDistanceBatch(first, points[5])):
+        motion.values(float(v) for v in batch_result)
+    for moved in (orvik.geodesicLogBatch(first, following), orvik.geodesicExpBatch(first, following),
+                  orvik.geodesicInterpolateBatch(first, following, 0.25)):
+        motion.values(float(v) for v in moved.ravel())
+    view = orvik.pglLookAt(points[0], points[1], points[2])
+    ball = np.array([radii[i % 7] for i in range(len(first))])
+    motion.values(float(f) for f in orvik.ballInViewBatch(view, lenses[1], first, ball))
+    ray = orvik.cameraRay(view, lenses[0], 0.5, -0.25)
+    mesh = orvik.geodesicRayMesh(ray, array[:67], np.arange(66, dtype=np.uint32))
+    motion.values(mesh.hit)
+    motion.add(-1.0 if mesh.triangle is None else float(mesh.triangle))
+
     total = Digest()
     for group in (metric, world, rotations, perspective, normalize, batch):
         total.word(group.hash)
-    assert (f"{total.hash:016x}", f"{motion.hash:016x}") == (f"{portable_digest():016x}", f"{motion_digest():016x}")
+    assert (f"{total.hash:016x}", f"{motion.hash:016x}", f"{scale.hash:016x}") == (
+        f"{portable_digest():016x}", f"{motion_digest():016x}", f"{committed_digest('kWorldScaleDigest'):016x}")

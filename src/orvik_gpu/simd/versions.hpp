@@ -19,6 +19,16 @@ namespace orvik_gpu::simd {
 void batchToGpu(orvik_kernel::simd::Isa isa, std::span<const orvik_kernel::HomVec4> points,
                 std::span<GpuHomVec4> output) noexcept;
 
+/// Writes output[i] = modelViewToGpu(view, models[i]) for i below the
+/// smaller length; orvik_gpu::modelViewBatchToGpu.
+void modelViewBatchToGpu(orvik_kernel::simd::Isa isa, const orvik_kernel::PGL4& view,
+                         std::span<const orvik_kernel::PGL4> models, std::span<GpuPGL4> output) noexcept;
+
+/// Writes output[i] = homVec4ToGpu(frameᵀ · world[i]) for i below the smaller
+/// length; orvik_gpu::pointsToLocalGpu.
+void pointsToLocalGpu(orvik_kernel::simd::Isa isa, const orvik_kernel::PGL4& frame,
+                      std::span<const orvik_kernel::HomVec4> world, std::span<GpuHomVec4> output) noexcept;
+
 /// Writes output[i] = cpuGeodesicRk4Step(input[i], dt) for i below the
 /// smaller length; orvik_gpu::cpuGeodesicRk4Batch.
 void geodesicRk4Batch(orvik_kernel::simd::Isa isa, double dt, std::span<const orvik_kernel::GeodesicState> input,

@@ -8,6 +8,7 @@
 // more). Private: included only by sources compiled as part of the library.
 
 #include <cmath>
+#include <numbers>
 
 #include "orvik_kernel/internal/portable_math.hpp"
 
@@ -67,6 +68,20 @@ inline double mathInvQuarterRoot(double x) noexcept {
 #else
     return std::pow(x, -0.25);
 #endif
+}
+
+/// Returns the angle whose sine and cosine are proportional to s ≥ 0 and c:
+/// asin where the sine is the smaller, acos where the cosine is, so that the
+/// function used is never steep (slope at most 2) and no angle near 0 or
+/// π is lost to a cosine near ±1. In [0, π]; NaN for NaN input.
+inline double angleOf(double s, double c) noexcept {
+    const double h = std::sqrt(s * s + c * c);
+    if (s < 0.5 * h) {
+        const double a = mathAsin(s / h);
+        return c >= 0.0 ? a : std::numbers::pi - a;
+    }
+    // NaN arrives here and stays NaN.
+    return mathAcos(c / h);
 }
 
 }  // namespace orvik_kernel::internal

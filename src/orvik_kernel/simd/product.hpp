@@ -44,7 +44,10 @@ ORVIK_SIMD_INLINE void mulColumn(V4& r, const Cols& p, const double* cj) noexcep
 
 /// Writes out[i] = parent·children[i] for i < n in ascending order, the
 /// parent's columns loaded once for all, so out must not overlap the 16
-/// doubles of parent; over children it may overlap in any way.
+/// doubles of parent. Over children it may lie exactly (in place) or not at
+/// all: each child's entries are loaded as they are needed, and a compiler
+/// may store a result's later columns before it loads the child's earlier
+/// ones (mulBatch says which).
 template <Isa I>
 ORVIK_SIMD_INLINE void mulParentRange(const double* parent, const PGL4* children, PGL4* out, std::size_t n) noexcept {
     if constexpr (I == Isa::avx512) {

@@ -6,6 +6,7 @@
 # the canvas matches the CPU projection of the frame shown, a drag turns the
 # picture as predicted, and bad input (no WebGPU, a lost device, a validation
 # error, a canvas of no area) is handled; without an adapter it FAILS.
+# Then the s3_object_vertex checks of tests/webgpu in the same Chromium.
 # Then the Node/Dawn demo (examples/webgpu), which ./run-demo --dawn runs.
 set -euo pipefail
 tools/ci/deps.sh emscripten chromium
@@ -21,6 +22,15 @@ done
 start=$SECONDS
 node examples/web/test/browser-test.mjs "$page" --screenshot build/web/orvik-s3.png
 echo "    ($((SECONDS - start)) s)"
+
+# s3_object_vertex in the same browser, outside the page: the WebGPU checks of
+# tests/webgpu on the export of the webgpu step's build (Dawn and wgpu run all
+# of them in that step).
+echo "--- s3_object_vertex in Chromium (tests/webgpu/run-chromium.mjs)"
+cmake --preset webgpu >/dev/null
+cmake --build build/webgpu --target orvik_wgsl_export -j2 >/dev/null
+build/webgpu/tools/wgsl_export/orvik_wgsl_export --out build/webgpu/export >/dev/null
+node tests/webgpu/run-chromium.mjs build/webgpu/export --only s3_object_vertex
 
 # The Dawn demo: orvik_demo from the webgpu step's build (only the demo is
 # added to it), its buffers run on Dawn in Node. demo.mjs falls back to the

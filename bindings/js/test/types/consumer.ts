@@ -2,7 +2,7 @@
 // type-check with tsc --strict --noEmit against the installed package.
 import * as orvik from 'orvik';
 import type {
-    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicState, VertexPipelineDesc, HomVec4, PGL4, QuaternionPair,
+    CameraVertex, Catalogue, CatalogueBinding, CatalogueComputePipeline, ComputePipelineDesc, GeodesicRay, GeodesicState, VertexPipelineDesc, HomVec4, MeshRayHit, PGL4, QuaternionPair, RayHit,
     WgslTextName,
 } from 'orvik';
 
@@ -50,6 +50,11 @@ const batches: (Float64Array | Float32Array)[] = [
 const products: Float64Array[] = [orvik.mulBatch(new Float64Array(32), new Float64Array(32)), orvik.mulBatch(m, new Float64Array(32), points)];
 const eye: CameraVertex = orvik.cpuS3CameraVertex(walk, m, p);
 const records: Float64Array = orvik.cpuS3CameraVertexBatch(walk, m, new Float64Array(8));
+const frame: PGL4 = orvik.pglFrameAt(p, q, orvik.homVec4(0, 1, 0, 0));
+const placed: CameraVertex = orvik.cpuS3ObjectVertex(walk, frame, orvik.pglPerspectiveReversedZ(1.2, 1.5, 0.01), p);
+const modelViews: Float32Array = orvik.modelViewBatchToGpu(walk, new Float64Array(32));
+const modelView: Float32Array = orvik.modelViewToGpu(walk, frame);
+const local: Float32Array = orvik.pointsToLocalGpu(frame, new Float64Array(8));
 const seen: CameraVertex = orvik.cameraVertexAt(records, 1, eye);
 const eyeCard: orvik.AffineCard = seen.card;
 const recordBytes: number = orvik.CAMERA_VERTEX_LAYOUT.size + orvik.CAMERA_VERTEX_LAYOUT.card + eyeCard;
@@ -81,6 +86,19 @@ const descs: string[] = [cameraDesc.moduleParts[0], cameraDesc.attributes[0].for
     ...orvik.allComputePipelines().map((d) => d.entryPoint)];
 
 const zeroNorm: number = orvik.ZERO_NORM_EPS;
+export const used = [zeroNorm, rowMajor, lanes, descs, products, records, placed, modelViews, modelView, local, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+
+// Picking, culling and the motions' batches.
+const ray: GeodesicRay = orvik.cameraRay(orvik.identity(), orvik.identity(), 0, 0);
+const hit: RayHit = orvik.geodesicRayTriangle(ray, p, q, orvik.homVec4(0, 1, 0, 1));
+const meshHit: MeshRayHit = orvik.geodesicRayMesh(ray, points, new Uint32Array([0, 1, 2]));
+const picked: number[] = [orvik.geodesicRayBall(ray, p, 0.1), hit[0] ?? 0, orvik.geodesicRayPoint(ray, 0.5)[3] ?? 0, meshHit.triangle ?? -1];
+const inView: boolean = orvik.ballInView(orvik.identity(), orvik.identity(), p, 0.1);
+const cullFlags: Uint8Array = orvik.ballInViewBatch(orvik.identity(), orvik.identity(), points, new Float64Array(2));
+const motionBatches: Float64Array[] = [orvik.geodesicDistanceBatch(points, p), orvik.geodesicDistanceBatch(points, points),
+    orvik.geodesicLogBatch(points, points), orvik.geodesicExpBatch(points, points),
+    orvik.geodesicInterpolateBatch(points, points, 0.5, new Float64Array(points.length))];
+export const usedToo = [picked, inView, cullFlags, motionBatches];
 const reversedZ: PGL4 = orvik.pglPerspectiveReversedZ(1.2, 16 / 9, 0.01);
 const objectFrame: PGL4 = orvik.pglFrameAt(p, orvik.homVec4(1, 0, 0, 0), orvik.homVec4(0, 1, 0, 0));
-export const used = [reversedZ, objectFrame, zeroNorm, rowMajor, lanes, descs, products, records, recordBytes, eyeParts, computeEntries, vertexEntries, buffers, cameraEntries, cameraBuffers, cameraModule, cameraText, numbers, flags, cards, arrays, batches, texts, layout, motions, distances, descTexts];
+export const usedAlso = [reversedZ, objectFrame];
