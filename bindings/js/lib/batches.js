@@ -241,6 +241,8 @@ export function cpuIdempotentNewtonBatch(matrices, dst) {
  * whole before output[i] is written, so an output that begins where the
  * points begin receives every conversion (an element is half a point), while
  * an output further on may overwrite points not yet read.
+ *
+ * A `dst` that shares memory with the input is a TypeError: the float32 elements are half the size of the doubles, and a Float32Array over the input's own memory serves no caller.
  */
 export function batchToGpu(points, dst) {
     const n = rows(points, Float64Array, HOMVEC4, 'batchToGpu', 'points');
@@ -302,6 +304,8 @@ export function modelViewToGpu(view, model, dst) {
  * elements of `output` from n on are left as they were. The view is copied
  * first, and each model is read whole before its result is written, so
  * views over the same storage give the one-by-one loop's results.
+ *
+ * A `dst` that shares memory with the input is a TypeError: the float32 elements are half the size of the doubles, and a Float32Array over the input's own memory serves no caller.
  */
 export function modelViewBatchToGpu(view, models, dst) {
     const fn = 'modelViewBatchToGpu';
@@ -326,6 +330,8 @@ export function modelViewBatchToGpu(view, models, dst) {
  * image. Elements of `output` from n on are left as they were; the frame is
  * copied first, and each point is read whole before its result is written,
  * so views over the same storage give the one-by-one loop's results.
+ *
+ * A `dst` that shares memory with the input is a TypeError: the float32 elements are half the size of the doubles, and a Float32Array over the input's own memory serves no caller.
  */
 export function pointsToLocalGpu(frame, world, dst) {
     const fn = 'pointsToLocalGpu';

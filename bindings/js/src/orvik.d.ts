@@ -886,6 +886,8 @@ export function cpuIdempotentNewtonBatch(matrices: Float64Array, dst?: Float64Ar
  * whole before output[i] is written, so an output that begins where the
  * points begin receives every conversion (an element is half a point), while
  * an output further on may overwrite points not yet read.
+ *
+ * A `dst` that shares memory with the input is a TypeError: the float32 elements are half the size of the doubles, and a Float32Array over the input's own memory serves no caller.
  */
 export function batchToGpu(points: Float64Array, dst?: Float32Array): Float32Array;
 /**
@@ -917,6 +919,8 @@ export function modelViewToGpu(view: PGL4, model: PGL4, dst?: Float32Array): Flo
  * elements of `output` from n on are left as they were. The view is copied
  * first, and each model is read whole before its result is written, so
  * views over the same storage give the one-by-one loop's results.
+ *
+ * A `dst` that shares memory with the input is a TypeError: the float32 elements are half the size of the doubles, and a Float32Array over the input's own memory serves no caller.
  */
 export function modelViewBatchToGpu(view: PGL4, models: Float64Array, dst?: Float32Array): Float32Array;
 
@@ -931,6 +935,8 @@ export function modelViewBatchToGpu(view: PGL4, models: Float64Array, dst?: Floa
  * image. Elements of `output` from n on are left as they were; the frame is
  * copied first, and each point is read whole before its result is written,
  * so views over the same storage give the one-by-one loop's results.
+ *
+ * A `dst` that shares memory with the input is a TypeError: the float32 elements are half the size of the doubles, and a Float32Array over the input's own memory serves no caller.
  */
 export function pointsToLocalGpu(frame: PGL4, world: Float64Array, dst?: Float32Array): Float32Array;
 

@@ -1095,6 +1095,8 @@ def modelViewBatchToGpu(view: PGL4, models: _F64, out: _F32 | None = None) -> _F
     elements of `output` from n on are left as they were. The view is copied
     first, and each model is read whole before its result is written, so
     views over the same storage give the one-by-one loop's results.
+
+    An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.
     """
 
 def pointsToLocalGpu(frame: PGL4, world: _F64, out: _F32 | None = None) -> _F32:
@@ -1108,6 +1110,8 @@ def pointsToLocalGpu(frame: PGL4, world: _F64, out: _F32 | None = None) -> _F32:
     image. Elements of `output` from n on are left as they were; the frame is
     copied first, and each point is read whole before its result is written,
     so views over the same storage give the one-by-one loop's results.
+
+    An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.
     """
 
 def homVec4ToGpu(p: _Point) -> _F32:
@@ -1131,6 +1135,8 @@ def batchToGpu(points: _F64, out: _F32 | None = None) -> _F32:
     whole before output[i] is written, so an output that begins where the
     points begin receives every conversion (an element is half a point), while
     an output further on may overwrite points not yet read.
+
+    An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.
     """
 
 wgsl_hom_vec4: str

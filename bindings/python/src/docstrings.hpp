@@ -214,7 +214,9 @@ of `output` from n on are left as they were; points from n on are ignored.
 Views that overlap keep this order element by element: point i is read
 whole before output[i] is written, so an output that begins where the
 points begin receives every conversion (an element is half a point), while
-an output further on may overwrite points not yet read.)orvik_doc";
+an output further on may overwrite points not yet read.
+
+An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.)orvik_doc";
 inline constexpr const char buildWgslModule[] = R"orvik_doc(Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
 wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
 wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
@@ -480,7 +482,9 @@ inline constexpr const char modelViewBatchToGpu[] = R"orvik_doc(Writes output[i]
 in ascending order, n being the smaller of the two lengths, bit for bit;
 elements of `output` from n on are left as they were. The view is copied
 first, and each model is read whole before its result is written, so
-views over the same storage give the one-by-one loop's results.)orvik_doc";
+views over the same storage give the one-by-one loop's results.
+
+An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.)orvik_doc";
 inline constexpr const char modelViewToGpu[] = R"orvik_doc(Returns view · model (PGL4::mul, its bits) with each entry converted to
 f32 once, as pgl4ToGpu converts: the model-view of an object for the
 `s3_object_vertex` shader.)orvik_doc";
@@ -653,7 +657,9 @@ the GPU near the pole, where f32 keeps its detail. Any other matrix is
 taken as it is: the result is frameᵀ · p regardless, not the inverse's
 image. Elements of `output` from n on are left as they were; the frame is
 copied first, and each point is read whole before its result is written,
-so views over the same storage give the one-by-one loop's results.)orvik_doc";
+so views over the same storage give the one-by-one loop's results.
+
+An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.)orvik_doc";
 inline constexpr const char quaternionsOf[] = R"orvik_doc(Returns the unit quaternions (l, r) with pglFromQuaternions(l, r) = m/|λ|,
 for a nonzero multiple m = λ·R of a rotation R, the same map of RP³: m is
 brought to ±R by the scale |det m|^(−1/4) (det m = λ⁴ > 0), and the
