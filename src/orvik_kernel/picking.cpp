@@ -11,6 +11,7 @@
 
 #include "orvik_kernel/internal/distance_formula.hpp"
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/scaled_norm.hpp"
 #include "orvik_kernel/internal/two_product.hpp"
 #include "orvik_kernel/s3_motion.hpp"
 
@@ -30,7 +31,20 @@ constexpr HomVec4 nanPoint() noexcept { return HomVec4{kNaN, kNaN, kNaN, kNaN}; 
 constexpr GeodesicRay nanRay() noexcept { return GeodesicRay{nanPoint(), nanPoint()}; }
 constexpr RayHit missed() noexcept { return RayHit{kNaN, kNaN, kNaN}; }
 
-double normOf(const HomVec4& p) noexcept { return std::sqrt(internal::normSquared(p)); }
+/// Returns ‖p‖ to a rounding or two at every magnitude. The squares are
+/// summed as they are where no square can overflow and the largest keeps
+/// every bit, ‖p‖ in [1e-140, 1e140]; outside it (the adjugates of a
+/// camera reach 1e-300, whose squares are subnormal or zero) p is scaled by
+/// a power of two first, or a unit vector made from that norm would miss 1
+/// by far more than a rounding.
+double normOf(const HomVec4& p) noexcept {
+    const double n = std::sqrt(internal::normSquared(p));
+    if (n >= 1e-140 && n <= 1e140) {
+        return n;
+    }
+    const double coords[4] = {p.x, p.y, p.z, p.w};
+    return internal::scaledNorm(coords);
+}
 HomVec4 negated(const HomVec4& p) noexcept { return HomVec4{-p.x, -p.y, -p.z, -p.w}; }
 HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p.y / n, p.z / n, p.w / n}; }
 HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
