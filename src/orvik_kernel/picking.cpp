@@ -306,11 +306,30 @@ double geodesicRayBall(const GeodesicRay& ray, const HomVec4& center, double rad
     return t > 0.0 ? (t < kPi ? t : kBelowPi) : 0.0;
 }
 
-RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVec4& b, const HomVec4& c) noexcept {
+RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a_given, const HomVec4& b_given,
+                           const HomVec4& c_given) noexcept {
     HomVec4 unused;
-    if (!rayIsUsable(ray) || !unitOf(a, unused) || !unitOf(b, unused) || !unitOf(c, unused)) {
+    if (!rayIsUsable(ray) || !unitOf(a_given, unused) || !unitOf(b_given, unused) || !unitOf(c_given, unused)) {
         return missed();
     }
+    // The normal below is a cube of the vertices' scale and its square a
+    // sixth power, which overflows from 1e51 on (a miss then read as a hit
+    // at a vertex). One power of two for all three brings the largest
+    // coordinate into [1, 2): exact, the same triangle and the same
+    // barycentrics, and every result below then has the bits it has for a
+    // triangle of that scale.
+    auto larger = [](double m, const HomVec4& v) {
+        for (const double e : {v.x, v.y, v.z, v.w}) m = std::fabs(e) > m ? std::fabs(e) : m;
+        return m;
+    };
+    const int down = -internal::exponentOf(larger(larger(larger(0.0, a_given), b_given), c_given));
+    auto scaled = [down](const HomVec4& v) {
+        return HomVec4{internal::timesPowerOfTwo(v.x, down), internal::timesPowerOfTwo(v.y, down),
+                       internal::timesPowerOfTwo(v.z, down), internal::timesPowerOfTwo(v.w, down)};
+    };
+    const HomVec4 a = scaled(a_given);
+    const HomVec4 b = scaled(b_given);
+    const HomVec4 c = scaled(c_given);
     const double na = normOf(a);
     const HomVec4& o = ray.origin;
     const HomVec4& d = ray.direction;

@@ -344,6 +344,30 @@ TEST(GeodesicRayTriangle, MissesAndDegenerateTrianglesGiveNaN) {
     EXPECT_TRUE(missed(geodesicRayTriangle(GeodesicRay{HomVec4{0, 0, 0, 1}, HomVec4{kNaN, 0, 0, 0}}, kA, kB, kC)));
 }
 
+TEST(GeodesicRayTriangle, SameResultAtEveryMagnitudeOfTheVertices) {
+    auto times = [](double f, const HomVec4& v) { return HomVec4{f * v.x, f * v.y, f * v.z, f * v.w}; };
+    const RayHit h = geodesicRayTriangle(kForward, kA, kB, kC);
+    const HomVec4 out_a{1, 1, -2, 1}, out_b{3, 1, -2, 1}, out_c{1, 3, -2, 1};  // beside the ray
+    // A power of two changes no bit; any other factor the roundings only.
+    // From 1e51 on the normal's square overflowed and a miss read as a
+    // hit at a vertex.
+    for (const double f : {0x1p-40, 0x1p60, 0x1p200, 0x1p900}) {
+        SCOPED_TRACE(f);
+        const RayHit s = geodesicRayTriangle(kForward, times(f, kA), times(f, kB), times(f, kC));
+        EXPECT_EQ(orvik_test::bitsOf(s.t), orvik_test::bitsOf(h.t));
+        EXPECT_EQ(orvik_test::bitsOf(s.u), orvik_test::bitsOf(h.u));
+        EXPECT_EQ(orvik_test::bitsOf(s.v), orvik_test::bitsOf(h.v));
+    }
+    for (const double f : {1e-12, 1e40, 1e60, 1e150, 1e300}) {
+        SCOPED_TRACE(f);
+        const RayHit s = geodesicRayTriangle(kForward, times(f, kA), times(f, kB), times(f, kC));
+        EXPECT_NEAR(s.t, h.t, 4 * kU);
+        EXPECT_NEAR(s.u, h.u, 8 * kU);
+        EXPECT_NEAR(s.v, h.v, 8 * kU);
+        EXPECT_TRUE(missed(geodesicRayTriangle(kForward, times(f, out_a), times(f, out_b), times(f, out_c))));
+    }
+}
+
 TEST(GeodesicRayMesh, ReturnsTheNearestTriangle) {
     // Two squares across the view axis, ±1 at z = −2w and ±4 at z = −4w (the
     // nearer listed second), a triangle with an index past the vertices, and
