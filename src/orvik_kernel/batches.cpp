@@ -10,6 +10,7 @@
 #include "orvik_kernel/simd/action.hpp"
 #include "orvik_kernel/simd/determinant.hpp"
 #include "orvik_kernel/simd/distance.hpp"
+#include "orvik_kernel/simd/geodesic_distance.hpp"
 #include "orvik_kernel/simd/product.hpp"
 #include "orvik_kernel/simd/versions.hpp"
 
@@ -22,6 +23,9 @@ ORVIK_SIMD_VERSIONS(void, applyRangeFor, applyRange,
 ORVIK_SIMD_VERSIONS(std::size_t, fsDistanceChunksFor, fsDistanceChunks,
                     (const HomVec4* pos, const HomVec4& ref, double ref_norm, double* out, std::size_t n),
                     (pos, ref, ref_norm, out, n))
+ORVIK_SIMD_VERSIONS(std::size_t, geodesicDistanceChunksFor, geodesicDistanceChunks,
+                    (const HomVec4* p, const HomVec4* q, std::size_t q_step, double* out, std::size_t n),
+                    (p, q, q_step, out, n))
 ORVIK_SIMD_VERSIONS(std::size_t, detChunksFor, detChunks, (const PGL4* m, double* out, std::size_t n), (m, out, n))
 ORVIK_SIMD_VERSIONS(void, mulRangeFor, mulRange, (const PGL4* a, const PGL4* b, PGL4* out, std::size_t n),
                     (a, b, out, n))
@@ -61,6 +65,34 @@ void fsDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4&
     }
     for (std::size_t i = done; i < n; ++i) {
         output[i] = fsDistance(positions[i], ref);
+    }
+}
+
+void geodesicDistanceBatch(Isa isa, std::span<const HomVec4> p, std::span<const HomVec4> q,
+                           std::span<double> output) noexcept {
+    const std::size_t n = std::min({p.size(), q.size(), output.size()});
+    std::size_t done = 0;
+    // A chunk reads its points before it writes any distance; an output over
+    // either input keeps the one-by-one order.
+    if (n > 0 && !overlaps(p.data(), n * sizeof(HomVec4), output.data(), n * sizeof(double)) &&
+        !overlaps(q.data(), n * sizeof(HomVec4), output.data(), n * sizeof(double))) {
+        done = geodesicDistanceChunksFor(isa, p.data(), q.data(), 1, output.data(), n);
+    }
+    for (std::size_t i = done; i < n; ++i) {
+        output[i] = geodesicDistance(p[i], q[i]);
+    }
+}
+
+void geodesicDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4& reference,
+                           std::span<double> output) noexcept {
+    const std::size_t n = std::min(positions.size(), output.size());
+    const HomVec4 ref = reference;
+    std::size_t done = 0;
+    if (n > 0 && !overlaps(positions.data(), n * sizeof(HomVec4), output.data(), n * sizeof(double))) {
+        done = geodesicDistanceChunksFor(isa, positions.data(), &ref, 0, output.data(), n);
+    }
+    for (std::size_t i = done; i < n; ++i) {
+        output[i] = geodesicDistance(positions[i], ref);
     }
 }
 
@@ -136,19 +168,12 @@ void detBatch(std::span<const PGL4> matrices, std::span<double> output) noexcept
 // one-by-one loop over views that share storage in any way.
 
 void geodesicDistanceBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<double> output) noexcept {
-    const std::size_t n = std::min({p.size(), q.size(), output.size()});
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = geodesicDistance(p[i], q[i]);
-    }
+    simd::geodesicDistanceBatch(simd::bestIsa(), p, q, output);
 }
 
 void geodesicDistanceBatch(std::span<const HomVec4> positions, const HomVec4& reference,
                            std::span<double> output) noexcept {
-    const std::size_t n = std::min(positions.size(), output.size());
-    const HomVec4 ref = reference;
-    for (std::size_t i = 0; i < n; ++i) {
-        output[i] = geodesicDistance(positions[i], ref);
-    }
+    simd::geodesicDistanceBatch(simd::bestIsa(), positions, reference, output);
 }
 
 void geodesicLogBatch(std::span<const HomVec4> p, std::span<const HomVec4> q, std::span<HomVec4> output) noexcept {

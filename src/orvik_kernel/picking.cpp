@@ -11,6 +11,7 @@
 
 #include "orvik_kernel/internal/distance_formula.hpp"
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/scaled_norm.hpp"
 #include "orvik_kernel/internal/two_product.hpp"
 #include "orvik_kernel/s3_motion.hpp"
 
@@ -30,7 +31,20 @@ constexpr HomVec4 nanPoint() noexcept { return HomVec4{kNaN, kNaN, kNaN, kNaN}; 
 constexpr GeodesicRay nanRay() noexcept { return GeodesicRay{nanPoint(), nanPoint()}; }
 constexpr RayHit missed() noexcept { return RayHit{kNaN, kNaN, kNaN}; }
 
-double normOf(const HomVec4& p) noexcept { return std::sqrt(internal::normSquared(p)); }
+/// Returns ‖p‖ to a rounding or two at every magnitude. The squares are
+/// summed as they are where no square can overflow and the largest keeps
+/// every bit, ‖p‖ in [1e-140, 1e140]; outside it (the adjugates of a
+/// camera reach 1e-300, whose squares are subnormal or zero) p is scaled by
+/// a power of two first, or a unit vector made from that norm would miss 1
+/// by far more than a rounding.
+double normOf(const HomVec4& p) noexcept {
+    const double n = std::sqrt(internal::normSquared(p));
+    if (n >= 1e-140 && n <= 1e140) {
+        return n;
+    }
+    const double coords[4] = {p.x, p.y, p.z, p.w};
+    return internal::scaledNorm(coords);
+}
 HomVec4 negated(const HomVec4& p) noexcept { return HomVec4{-p.x, -p.y, -p.z, -p.w}; }
 HomVec4 divided(const HomVec4& p, double n) noexcept { return HomVec4{p.x / n, p.y / n, p.z / n, p.w / n}; }
 HomVec4 minusMultiple(const HomVec4& a, double k, const HomVec4& b) noexcept {
@@ -292,11 +306,30 @@ double geodesicRayBall(const GeodesicRay& ray, const HomVec4& center, double rad
     return t > 0.0 ? (t < kPi ? t : kBelowPi) : 0.0;
 }
 
-RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVec4& b, const HomVec4& c) noexcept {
+RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a_given, const HomVec4& b_given,
+                           const HomVec4& c_given) noexcept {
     HomVec4 unused;
-    if (!rayIsUsable(ray) || !unitOf(a, unused) || !unitOf(b, unused) || !unitOf(c, unused)) {
+    if (!rayIsUsable(ray) || !unitOf(a_given, unused) || !unitOf(b_given, unused) || !unitOf(c_given, unused)) {
         return missed();
     }
+    // The normal below is a cube of the vertices' scale and its square a
+    // sixth power, which overflows from 1e51 on (a miss then read as a hit
+    // at a vertex). One power of two for all three brings the largest
+    // coordinate into [1, 2): exact, the same triangle and the same
+    // barycentrics, and every result below then has the bits it has for a
+    // triangle of that scale.
+    auto larger = [](double m, const HomVec4& v) {
+        for (const double e : {v.x, v.y, v.z, v.w}) m = std::fabs(e) > m ? std::fabs(e) : m;
+        return m;
+    };
+    const int down = -internal::exponentOf(larger(larger(larger(0.0, a_given), b_given), c_given));
+    auto scaled = [down](const HomVec4& v) {
+        return HomVec4{internal::timesPowerOfTwo(v.x, down), internal::timesPowerOfTwo(v.y, down),
+                       internal::timesPowerOfTwo(v.z, down), internal::timesPowerOfTwo(v.w, down)};
+    };
+    const HomVec4 a = scaled(a_given);
+    const HomVec4 b = scaled(b_given);
+    const HomVec4 c = scaled(c_given);
     const double na = normOf(a);
     const HomVec4& o = ray.origin;
     const HomVec4& d = ray.direction;

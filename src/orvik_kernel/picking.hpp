@@ -111,7 +111,9 @@ double geodesicRayBall(const GeodesicRay& ray, const HomVec4& center, double rad
 /// w = 1 they are the flat barycentrics of the hit point there.
 ///
 /// Accurate at every scale: the vertices are used as given (normalising
-/// one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+/// one moves it by 1e-16 rad, all of a triangle of 1e-9), only scaled
+/// together by one power of two, which is exact and keeps the results of
+/// vectors of any magnitude from overflowing; the plane is
 /// spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
 /// μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
 /// a small triangle's edges are exact to their last bit; n's components are

@@ -3,7 +3,6 @@
 #include "orvik_kernel/s3_motion.hpp"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +10,9 @@
 #include <numbers>
 #include <utility>
 
-#include "orvik_kernel/internal/bit_cast.hpp"
 #include "orvik_kernel/internal/distance_formula.hpp"
 #include "orvik_kernel/internal/math.hpp"
+#include "orvik_kernel/internal/scaled_norm.hpp"
 #include "orvik_kernel/internal/two_product.hpp"
 
 namespace orvik_kernel {
@@ -85,6 +84,10 @@ bool unitTangent(const HomVec4& p_hat, const HomVec4& v, HomVec4& tangent) noexc
 }
 
 using internal::angleOf;
+using internal::exponentOf;
+using internal::powerOfTwo;
+using internal::scaledNorm;
+using internal::timesPowerOfTwo;
 
 /// Returns the largest of |v.x|, |v.y|, |v.z|, |v.w|; NaN if any is NaN.
 double largestMagnitude(const HomVec4& v) noexcept {
@@ -95,75 +98,12 @@ double largestMagnitude(const HomVec4& v) noexcept {
     return v.x != v.x || v.y != v.y || v.z != v.z || v.w != v.w ? kNaN : m;
 }
 
-/// Returns the binary exponent of the finite nonzero x, as std::ilogb does,
-/// read from its bits: ilogb and ldexp are calls into the C library, and
-/// the scalings below made about 25 of them per operation.
-int exponentOf(double x) noexcept {
-    const std::uint64_t bits = internal::bitCast<std::uint64_t>(x);
-    const int field = static_cast<int>((bits >> 52) & 0x7FF);
-    if (field != 0) {
-        return field - 1023;
-    }
-    // Subnormal: m·2^-1074 with m the mantissa field.
-    return -1011 - std::countl_zero(bits & 0xFFFFFFFFFFFFF);
-}
-
-/// Returns 2^k for k in [-1074, 1023], every one of them a double, from its bits.
-double powerOfTwo(int k) noexcept {
-    if (k >= -1022) {
-        return internal::bitCast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-    }
-    return internal::bitCast<double>(std::uint64_t{1} << (k + 1074));
-}
-
-/// Returns x·2^k with one rounding at most, as std::ldexp(x, k), for
-/// k in [-1074, 1074]: beyond 2^1023 in two steps, used only to scale
-/// a subnormal up, which never rounds.
-double timesPowerOfTwo(double x, int k) noexcept {
-    if (k > 1023) {
-        return (x * powerOfTwo(k - 1023)) * powerOfTwo(1023);
-    }
-    return x * powerOfTwo(k);
-}
-
 /// Returns v scaled by the power of two that brings its largest magnitude
 /// into [1, 2): exact, and it keeps the products below from overflowing or
 /// underflowing. v must be finite and nonzero.
 HomVec4 powerOfTwoScaled(const HomVec4& v) noexcept {
     const int k = -exponentOf(largestMagnitude(v));
     return HomVec4{timesPowerOfTwo(v.x, k), timesPowerOfTwo(v.y, k), timesPowerOfTwo(v.z, k), timesPowerOfTwo(v.w, k)};
-}
-
-/// Returns ‖v‖ for N doubles, scaled by a power of two (exact) so that
-/// components near 1e-300 do not underflow when squared; sums in index order.
-template <std::size_t N>
-double scaledNorm(const double (&v)[N]) noexcept {
-    double largest = 0.0;
-    // As std::fmax, a NaN element leaves the maximum as it was (and then
-    // turns the sum below into NaN), without a call into the C library.
-    for (std::size_t i = 0; i < N; ++i) {
-        const double a = std::fabs(v[i]);
-        largest = a > largest ? a : largest;
-    }
-    if (!(largest > 0.0)) {
-        return largest;
-    }
-    const int k = exponentOf(largest);
-    double sum = 0.0;
-    if (-k <= 1023) {
-        // timesPowerOfTwo's one-step case, its factor formed once.
-        const double down = powerOfTwo(-k);
-        for (std::size_t i = 0; i < N; ++i) {
-            const double e = v[i] * down;
-            sum = sum + e * e;
-        }
-    } else {
-        for (std::size_t i = 0; i < N; ++i) {
-            const double e = timesPowerOfTwo(v[i], -k);
-            sum = sum + e * e;
-        }
-    }
-    return timesPowerOfTwo(std::sqrt(sum), k);
 }
 
 /// The bivector a ∧ b of two points and their dot product, from both scaled

@@ -22,6 +22,7 @@
 #include "orvik_kernel/batches.hpp"
 #include "orvik_kernel/metric.hpp"
 #include "orvik_kernel/pgl4.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/simd/vector4.hpp"
 #include "orvik_kernel/simd/versions.hpp"
 #include "support/support.hpp"
@@ -275,6 +276,41 @@ TEST_P(KernelDispatch, OverlappingViewsKeepTheOneByOneOrder) {
     simd::fsDistanceBatch(isa(), got, ref, std::span(&got[0].x, 12));
     orvik_test::plain::fsDistanceBatch(want, ref, std::span(&want[0].x, 12));
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(samePoint(got[i], want[i])) << "element " << i;
+}
+
+TEST_P(KernelDispatch, GeodesicDistanceBatchGivesTheSingleCallsBits) {
+    Values v(kSeed + 11);
+    // Beside random and special points: pairs whose wedge is zero, or whose
+    // largest component is subnormal (the single call's other scaling), and
+    // the antipode (the fold).
+    const std::vector<HomVec4> firsts = {HomVec4{1, 0, 0, 0}, HomVec4{1, 0, 0, 0}, HomVec4{0.5, -0.5, 0.5, 0.5},
+                                         HomVec4{1, 0x1p-1060, 0, 0}, HomVec4{3, 0, 0, 0}, HomVec4{1e-15, 0, 0, 0}};
+    const std::vector<HomVec4> seconds = {HomVec4{1, 0x1p-1060, 0, 0}, HomVec4{-2, 0, 0, 0}, HomVec4{-0.5, 0.5, -0.5, -0.5},
+                                          HomVec4{1, 0, 0x1p-1070, 0}, HomVec4{3, 1e-300, 0, 0}, HomVec4{4e-16, 2e-16, 0, 0}};
+    for (std::size_t len = 0; len <= 67; ++len) {
+        std::vector<HomVec4> p(len), q(len);
+        for (std::size_t i = 0; i < len; ++i) {
+            p[i] = i < firsts.size() ? firsts[i] : v.point();
+            q[i] = i < seconds.size() ? seconds[i] : (i % 3 == 0 ? p[i] : v.point());
+        }
+        for (std::size_t extra = 0; extra <= 2; ++extra) {
+            const std::vector<HomVec4> qs(q.begin(), q.end() - (extra == 1 && len > 0 ? 1 : 0));
+            std::vector<double> got(len + extra, -9.0), one(len + extra, -9.0);
+            simd::geodesicDistanceBatch(isa(), p, qs, got);
+            const HomVec4 ref = len > 0 ? q[len / 2] : HomVec4{0, 0, 0, 1};
+            simd::geodesicDistanceBatch(isa(), p, ref, one);
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const double want = i < std::min(p.size(), qs.size()) ? geodesicDistance(p[i], q[i]) : -9.0;
+                const double want_one = i < len ? geodesicDistance(p[i], ref) : -9.0;
+                ASSERT_TRUE(orvik_test::sameValue(got[i], want))
+                    << "length " << len << "+" << extra << ", element " << i << ": " << exact(got[i]) << " vs "
+                    << exact(want);
+                ASSERT_TRUE(orvik_test::sameValue(one[i], want_one))
+                    << "length " << len << "+" << extra << ", element " << i << ": " << exact(one[i]) << " vs "
+                    << exact(want_one);
+            }
+        }
+    }
 }
 
 TEST_P(KernelDispatch, FsDistanceBatchGivesPlainBitsForEveryLength) {

@@ -46,7 +46,7 @@ constexpr std::uint64_t kPortableDigest = 0xefdcdc870b6e1f85;
 /// The digest of the motions of S³ with ORVIK_PORTABLE_MATH, on every
 /// platform; kept apart so that a host API without the motions still checks
 /// the rest.
-constexpr std::uint64_t kMotionDigest = 0x6baf87794e1853c2;
+constexpr std::uint64_t kMotionDigest = 0xe8bcd8c932afc0a1;
 
 /// The digest of the builders of a world at its own scale (pglFrameAt,
 /// pglPerspectiveReversedZ) with ORVIK_PORTABLE_MATH, on every platform;

@@ -49,6 +49,13 @@ std::vector<Camera> cameras() {
     const PGL4 look = pglLookAt(HomVec4{0.3, -0.2, 0.5, 0.8}, HomVec4{1, 0.5, 0, 0}, HomVec4{0, 0, 1, 0.2});
     PGL4 scaled = look;
     for (double& e : scaled.data) e = 3.0 * e;
+    // A projective matrix's scale is free; at 2^-175 and 2^200 the
+    // adjugates' images reach 1e-158 and 1e181, whose squares are subnormal
+    // or overflow (the ray was then off unit length by 1e-12, or NaN).
+    PGL4 tiny = look;
+    for (double& e : tiny.data) e = 0x1p-175 * e;
+    PGL4 huge = look;
+    for (double& e : huge.data) e = 0x1p200 * e;
     // A mirrored view, det < 0: the picture is flipped, the rays still run
     // through what it shows.
     const PGL4 mirrored = PGL4::mul(pglScale(-1.0, 1.0, 1.0), look);
@@ -57,6 +64,8 @@ std::vector<Camera> cameras() {
         {"look-at, near plane 1e-9", look, pglPerspective(1.0, 16.0 / 9.0, 1e-9, 1e3)},
         {"look-at, narrow", look, pglPerspective(0.01, 1.0, 1e-3, 1.0)},
         {"scaled view", scaled, pglPerspective(1.2, 0.75, 0.5, 2.0)},
+        {"view scaled by 2^-175", tiny, pglPerspective(1.2, 0.75, 0.5, 2.0)},
+        {"view scaled by 2^200", huge, pglPerspectiveReversedZ(1.2, 0.75, 0.5)},
         {"mirrored view", mirrored, pglPerspective(1.2, 0.75, 0.5, 2.0)},
         {"reversed depth", look, pglPerspectiveReversedZ(1.0, 16.0 / 9.0, 0.1)},
         {"reversed depth, near plane 1e-9", scaled, pglPerspectiveReversedZ(0.3, 2.0, 1e-9)},
@@ -69,7 +78,13 @@ TEST(CameraRay, ADrawnPointLiesOnItsPixelsRayAtItsDistance) {
     std::uniform_real_distribution<double> expo(-9.0, std::log10(1.5));
     for (const Camera& cam : cameras()) {
         SCOPED_TRACE(cam.name);
-        const PGL4 inv_view = cam.view.inverse(0.0, 30);
+        PGL4 inv_view = cam.view.inverse(0.0, 30);
+        // Brought to entries near 1 by a power of two (exact, the same
+        // projective map), so that the points of a view scaled by 2^200 are
+        // not taken for the zero vector.
+        double largest = 0.0;
+        for (const double v : inv_view.data) largest = std::fmax(largest, std::fabs(v));
+        for (double& v : inv_view.data) v = std::ldexp(v, -std::ilogb(largest));
         for (int n = 0; n < 300; ++n) {
             SCOPED_TRACE(seedAndCase(kSeed, n));
             // A near image in the eye's frame (e.z < 0 < e.w), at a distance
@@ -129,10 +144,9 @@ TEST(CameraRay, BadInputGivesNaN) {
     PGL4 singular_view = view;
     singular_view.data[15] = 0.0;
     // Finite, but the adjugate of the view overflows: no direction is left
-    // to normalise (a case the fuzzer found).
-    const double e = 0.000476792;
-    const PGL4 huge_view{{0, 16575, 0, 0, 0, e, e, e, e, e, 0.0017851, 1.77863e300, e, e, e, e}};
-    const PGL4 narrow{{8.79773e6, 0, 0, 0, 0, 4194.69, 0, 0, 0, 0, 0, -1, 0, 0, e, 0}};
+    // to normalise.
+    PGL4 overflowing = PGL4::identity();
+    for (double& v : overflowing.data) v = 1e200 * v;
     const struct {
         const char* name;
         PGL4 view, proj;
@@ -142,13 +156,22 @@ TEST(CameraRay, BadInputGivesNaN) {
         {"NaN view", nan_view, proj, 0.0, 0.0},     {"NaN projection", view, pglPerspective(kNaN, 1, 1, 2), 0.0, 0.0},
         {"NaN reversed projection", view, pglPerspectiveReversedZ(1, 1, -1), 0.0, 0.0},
         {"singular projection", view, flat_proj, 0.1, 0.2}, {"singular view", singular_view, proj, 0.1, 0.2},
-        {"overflowing view", huge_view, narrow, e, e},
+        {"overflowing view", overflowing, proj, 0.1, 0.2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(nanRay(cameraRay(row.view, row.proj, row.x, row.y)));
     }
     EXPECT_FALSE(nanRay(cameraRay(view, proj, 1e6, -1e6))) << "far outside the picture is still a ray";
+    // A case the fuzzer found: the adjugate's images are finite, only their
+    // squares overflow, so the view has a ray (it was NaN).
+    const double e = 0.000476792;
+    const PGL4 huge_view{{0, 16575, 0, 0, 0, e, e, e, e, e, 0.0017851, 1.77863e300, e, e, e, e}};
+    const PGL4 narrow{{8.79773e6, 0, 0, 0, 0, 4194.69, 0, 0, 0, 0, 0, -1, 0, 0, e, 0}};
+    const GeodesicRay huge = cameraRay(huge_view, narrow, e, e);
+    EXPECT_NEAR(huge.origin.norm(), 1.0, 4 * kU);
+    EXPECT_NEAR(huge.direction.norm(), 1.0, 4 * kU);
+    EXPECT_NEAR(huge.origin.dot(huge.direction), 0.0, 4 * kU);
 }
 
 const GeodesicRay kAlongX{HomVec4{0, 0, 0, 1}, HomVec4{1, 0, 0, 0}};
@@ -319,6 +342,30 @@ TEST(GeodesicRayTriangle, MissesAndDegenerateTrianglesGiveNaN) {
     }
     EXPECT_TRUE(missed(geodesicRayTriangle(GeodesicRay{HomVec4{0, 0, 0, 0}, HomVec4{0, 0, -1, 0}}, kA, kB, kC)));
     EXPECT_TRUE(missed(geodesicRayTriangle(GeodesicRay{HomVec4{0, 0, 0, 1}, HomVec4{kNaN, 0, 0, 0}}, kA, kB, kC)));
+}
+
+TEST(GeodesicRayTriangle, SameResultAtEveryMagnitudeOfTheVertices) {
+    auto times = [](double f, const HomVec4& v) { return HomVec4{f * v.x, f * v.y, f * v.z, f * v.w}; };
+    const RayHit h = geodesicRayTriangle(kForward, kA, kB, kC);
+    const HomVec4 out_a{1, 1, -2, 1}, out_b{3, 1, -2, 1}, out_c{1, 3, -2, 1};  // beside the ray
+    // A power of two changes no bit; any other factor the roundings only.
+    // From 1e51 on the normal's square overflowed and a miss read as a
+    // hit at a vertex.
+    for (const double f : {0x1p-40, 0x1p60, 0x1p200, 0x1p900}) {
+        SCOPED_TRACE(f);
+        const RayHit s = geodesicRayTriangle(kForward, times(f, kA), times(f, kB), times(f, kC));
+        EXPECT_EQ(orvik_test::bitsOf(s.t), orvik_test::bitsOf(h.t));
+        EXPECT_EQ(orvik_test::bitsOf(s.u), orvik_test::bitsOf(h.u));
+        EXPECT_EQ(orvik_test::bitsOf(s.v), orvik_test::bitsOf(h.v));
+    }
+    for (const double f : {1e-12, 1e40, 1e60, 1e150, 1e300}) {
+        SCOPED_TRACE(f);
+        const RayHit s = geodesicRayTriangle(kForward, times(f, kA), times(f, kB), times(f, kC));
+        EXPECT_NEAR(s.t, h.t, 4 * kU);
+        EXPECT_NEAR(s.u, h.u, 8 * kU);
+        EXPECT_NEAR(s.v, h.v, 8 * kU);
+        EXPECT_TRUE(missed(geodesicRayTriangle(kForward, times(f, out_a), times(f, out_b), times(f, out_c))));
+    }
 }
 
 TEST(GeodesicRayMesh, ReturnsTheNearestTriangle) {

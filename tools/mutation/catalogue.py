@@ -45,6 +45,10 @@ FAULTS = [
          file="src/orvik_kernel/batches.cpp",
          find="output[i] = geodesicInterpolate(p[i], q[i], t);", replace="output[i] = geodesicInterpolate(p[i], q[i], 1.0 - t);",
          tests=r"MotionBatches"),
+    dict(name="distance batch's lanes without the fold onto one side",
+         file="src/orvik_kernel/simd/geodesic_distance.hpp",
+         find="select(dot, flip, -dot, dot);", replace="",
+         tests=r"Dispatch|MotionBatches"),
     # ---- reads and writes past a batch's views
     dict(name="distance chunk rounded to 2 points instead of 4 (AVX2, AVX-512)",
          file="src/orvik_kernel/simd/distance.hpp",

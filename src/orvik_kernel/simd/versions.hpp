@@ -29,6 +29,16 @@ void applyBatch(Isa isa, const PGL4& m, std::span<const HomVec4> input, std::spa
 void fsDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4& reference,
                      std::span<double> output) noexcept;
 
+/// Writes output[i] = geodesicDistance(p[i], q[i]) for i below the smallest
+/// length; orvik_kernel::geodesicDistanceBatch.
+void geodesicDistanceBatch(Isa isa, std::span<const HomVec4> p, std::span<const HomVec4> q,
+                           std::span<double> output) noexcept;
+
+/// Writes output[i] = geodesicDistance(positions[i], reference) for i below
+/// the smaller length; orvik_kernel::geodesicDistanceBatch.
+void geodesicDistanceBatch(Isa isa, std::span<const HomVec4> positions, const HomVec4& reference,
+                           std::span<double> output) noexcept;
+
 /// Writes output[i] = matrices[i].det() for i below the smaller length;
 /// orvik_kernel::detBatch.
 void detBatch(Isa isa, std::span<const PGL4> matrices, std::span<double> output) noexcept;
