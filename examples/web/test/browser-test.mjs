@@ -90,8 +90,7 @@ async function openPage(context, url, initScript) {
     if (m.type() === 'error' || m.type() === 'warning') log.push(`console ${m.type()}: ${m.text()}`);
   });
   page.on('pageerror', (e) => log.push(`uncaught exception: ${e.message}`));
-  page.on('crash', () => console.log('    (the page crashed)'));
-  page.on('close', () => console.log('    (the page closed)'));
+  page.on('crash', () => log.push('the page crashed'));
   if (initScript) await page.addInitScript(initScript);
   await page.goto(url);
   return { page, log };
@@ -129,10 +128,20 @@ const CHART_COLOURS = [[0xf2, 0xf2, 0xfa], [0xff, 0x8c, 0x33], [0x59, 0xe6, 0x66
 
 /// Counts the points of the circles with no pixel of their chart's colour
 /// within a pixel of their place. Where circles cross, a point drawn later
-/// may cover an earlier one of another chart, so a few are expected.
+/// (the points are drawn in their order) or one on a chart boundary may
+/// cover an earlier one of another chart: such a point counts as covered,
+/// not as wrong, and a few wrong ones are still allowed.
 function wrongColours(shot, frame) {
   const { width: w, height: h, rgb } = shot;
-  let wrong = 0, circles = 0;
+  let wrong = 0, covered = 0, circles = 0;
+  const near = (k, x, y) => Math.abs(frame.sure[2 * k] - x) < 1.5 && Math.abs(frame.sure[2 * k + 1] - y) < 1.5;
+  const coveredLater = (k) => {
+    for (let j = k + 1; j < frame.charts.length; j++) {
+      if (frame.charts[j] >= 0 && frame.charts[j] !== frame.charts[k] && near(k, frame.sure[2 * j], frame.sure[2 * j + 1])) return true;
+    }
+    for (let j = 0; j < frame.either.length; j += 2) if (near(k, frame.either[j], frame.either[j + 1])) return true;
+    return false;
+  };
   for (let k = 0; k < frame.charts.length; k++) {
     const chart = frame.charts[k];
     if (chart < 0) continue;
@@ -147,9 +156,12 @@ function wrongColours(shot, frame) {
         found = Math.abs(rgb[i] - r) + Math.abs(rgb[i + 1] - g) + Math.abs(rgb[i + 2] - b) < 24;
       }
     }
-    if (!found) wrong++;
+    if (!found) {
+      if (coveredLater(k)) covered++;
+      else wrong++;
+    }
   }
-  return { wrong, circles };
+  return { wrong, covered, circles };
 }
 
 /// Compares the lit pixels with the CPU projection: every lit pixel within a
@@ -331,14 +343,14 @@ try {
     before = await litPixels(page);
     const diff = comparePicture(before, frame);
     assert(!diff, diff);
-    const { wrong, circles } = wrongColours(before, frame);
-    assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+    const { wrong, covered, circles } = wrongColours(before, frame);
+    assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart (${covered} more covered by later points)`);
     // The cube's 12 edges of 241 points each: every one inside the canvas,
     // whatever its shape (the projection drops the points outside).
     const cube = frame.charts.filter((c) => c === -1).length;
     assert(cube === 12 * 241, `${12 * 241 - cube} points of the cube's edges fall outside the ${frame.width}x${frame.height} canvas`);
     return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
-      `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
+      `${frame.either.length / 4} on a chart boundary, ${circles - wrong - covered} of ${circles} in their chart's colour, ${covered} covered by later points`;
   });
   // The camera view: what cpuS3CameraVertex predicts for the frozen frame,
   // before and after the keyboard moves the eye.
@@ -519,14 +531,14 @@ try {
       const after = await litPixels(page);
       const diff = comparePicture(after, predicted);
       assert(!diff, diff);
-      const { wrong, circles } = wrongColours(after, predicted);
-      assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+      const { wrong, covered, circles } = wrongColours(after, predicted);
+      assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart (${covered} more covered by later points)`);
       const was = new Set(before.lit);
       const moved = after.lit.filter((i) => !was.has(i)).length;
       assert(moved > after.lit.length / 4, `only ${moved} of ${after.lit.length} lit pixels changed`);
       before = after;
       noMessages(log, await results(page));
-      return `${moved} of ${after.lit.length} lit pixels changed`;
+      return `${moved} of ${after.lit.length} lit pixels changed; ${wrong} points not in their chart's colour, ${covered} covered by later points`;
     });
 
     await step('a click without movement leaves the picture as it is', async () => {
