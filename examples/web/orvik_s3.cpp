@@ -7,7 +7,10 @@
 // geodesic_rk4_step every frame, turns them with pgl_action_batch and draws
 // them through dehomogenize_vertex, each point in the chart of its largest
 // coordinate; a second canvas shows the same points as an eye in S³ sees them,
-// through s3_camera_vertex, moved by the keyboard along geodesics.
+// through s3_camera_vertex, moved by the keyboard along geodesics; a third
+// shows a world at its own scale (world.hpp), boxes from 1 cm to 100 m
+// 3 000 km from the pole, each in its own frame, through s3_object_vertex with
+// the reversed depth, picked by a click.
 //
 // WebGPU is driven through Emscripten's webgpu.h, the C API that native
 // engines use as well; the few places where Emscripten 3.1.6 still speaks an
