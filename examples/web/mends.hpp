@@ -31,6 +31,28 @@ EM_JS(WGPURenderPassEncoder, beginClearedPass, (WGPUCommandEncoder enc, WGPUText
     return WebGPU.mgrRenderPassEncoder.create(pass);
 });
 
+// The same for a pass with a depth attachment as well, which 3.1.6 describes
+// with the old `depthLoadValue`: the depth cleared to `depth` and stored.
+EM_JS(WGPURenderPassEncoder, beginClearedDepthPass, (WGPUCommandEncoder enc, WGPUTextureView view,
+                                                     WGPUTextureView depthView, double depth, double r, double g,
+                                                     double b), {
+    var pass = WebGPU.mgrCommandEncoder.get(enc).beginRenderPass({
+        colorAttachments : [{
+            view : WebGPU.mgrTextureView.get(view),
+            loadOp : "clear",
+            storeOp : "store",
+            clearValue : {r : r, g : g, b : b, a : 1}
+        }],
+        depthStencilAttachment : {
+            view : WebGPU.mgrTextureView.get(depthView),
+            depthClearValue : depth,
+            depthLoadOp : "clear",
+            depthStoreOp : "store"
+        }
+    });
+    return WebGPU.mgrRenderPassEncoder.create(pass);
+});
+
 // Emscripten 3.1.6 tests `'gpu' in navigator` and then calls into it; a
 // browser (or a test) may have the property and no object behind it.
 EM_JS(bool, hasWebGpu, (), { return !!(navigator.gpu && navigator.gpu.requestAdapter); });
@@ -43,6 +65,9 @@ EM_JS(bool, canvasPrefersRgba, (), { return navigator.gpu.getPreferredCanvasForm
 // after that.
 EM_JS(int, canvasWidth, (), { return orvikPage.fitCanvas().width; });
 EM_JS(int, canvasHeight, (), { return orvikPage.fitCanvas().height; });
+
+// Whether the world's canvas has the keyboard (a click or Tab gives it).
+EM_JS(bool, worldHasFocus, (), { return document.activeElement === document.getElementById("world"); });
 
 EM_JS(int, urlParameter, (const char* name, int fallback), {
     var v = parseInt(new URLSearchParams(location.search).get(UTF8ToString(name)), 10);

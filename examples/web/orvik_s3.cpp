@@ -7,7 +7,10 @@
 // geodesic_rk4_step every frame, turns them with pgl_action_batch and draws
 // them through dehomogenize_vertex, each point in the chart of its largest
 // coordinate; a second canvas shows the same points as an eye in S³ sees them,
-// through s3_camera_vertex, moved by the keyboard along geodesics.
+// through s3_camera_vertex, moved by the keyboard along geodesics; a third
+// shows a world at its own scale (world.hpp), boxes from 1 cm to 100 m
+// 3 000 km from the pole, each in its own frame, through s3_object_vertex with
+// the reversed depth, picked by a click.
 //
 // WebGPU is driven through Emscripten's webgpu.h, the C API that native
 // engines use as well; the few places where Emscripten 3.1.6 still speaks an
@@ -40,6 +43,7 @@
 #include "checks.hpp"
 #include "common/great_circles.hpp"
 #include "mends.hpp"
+#include "world.hpp"
 
 namespace {
 
@@ -749,6 +753,255 @@ struct Scene {
 };
 Scene s;
 
+// ------------------------------------------------------ the world at scale
+
+/// The fragment stage of the world view: the object's colour (group 1, one
+/// per object), lit by the face's direction, which the derivatives of the
+/// eye position give (s3_object_vertex passes no normal). The position is
+/// taken in metres first: in radians a centimetre is 1e-9, and the cross
+/// product of two such differences would underflow f32.
+constexpr const char* WORLD_FRAGMENT_SHADER = R"(
+@group(1) @binding(0) var<uniform> object_colour: vec4<f32>;
+
+@fragment
+fn shade_object(v: ObjectVertexOutput) -> @location(0) vec4<f32> {
+    let p = v.eye_position.xyz / v.eye_position.w * 11676800.0;
+    let n = normalize(cross(dpdx(p), dpdy(p)));
+    let light = 0.55 + 0.45 * abs(dot(n, normalize(vec3<f32>(0.4, 0.8, 0.45))));
+    return vec4<f32>(object_colour.rgb * light, 1.0);
+})";
+
+/// The page's binding of the object's colour, in the form the library
+/// describes its own.
+constexpr std::array<gpu::BindingDesc, 1> WORLD_COLOUR_BINDINGS{{
+    {1, 0, "object_colour", gpu::BufferType::uniform, gpu::BufferAccess::read, "vec4<f32>", 16},
+}};
+/// The colours sit 256 bytes apart, WebGPU's alignment of uniform offsets.
+constexpr std::uint64_t WORLD_COLOUR_STRIDE = 256;
+
+/// The world view on its canvas: the boxes' meshes, their model-views
+/// (rewritten when the eye moves), the reversed depth's projection and the
+/// colours, and which object a click picked.
+struct WorldView {
+    web::World world;
+    Buf mesh, indices, modelViews, projection, colours;
+    WGPUBindGroup objectGroup = nullptr;
+    std::array<WGPUBindGroup, web::WORLD_OBJECTS.size()> colourGroups{};
+    WGPURenderPipeline pipeline = nullptr;
+    WGPUSurface surface = nullptr;
+    WGPUSwapChain swapChain = nullptr;
+    WGPUTextureView depthView = nullptr;
+    bool dirty = true;         // the model-views, after a step
+    bool coloursDirty = true;  // the colours, after a pick
+    web::WorldPick picked{SIZE_MAX, 0};
+    std::uint64_t picks = 0;  // clicks so far, so that a reader can tell a new pick from the last
+};
+WorldView wv;
+
+/// The colours of the objects, the picked one lightened towards white.
+void writeWorldColours() {
+    std::vector<float> data(web::WORLD_OBJECTS.size() * WORLD_COLOUR_STRIDE / sizeof(float), 0.0f);
+    for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
+        const auto& c = web::WORLD_OBJECTS[k].colour;
+        float* out = &data[k * WORLD_COLOUR_STRIDE / sizeof(float)];
+        for (std::size_t i = 0; i < 3; ++i) {
+            out[i] = k == wv.picked.object ? 0.45f * c[i] + 0.55f : c[i];
+        }
+        out[3] = 1.0f;
+    }
+    wgpuQueueWriteBuffer(g.queue, wv.colours, 0, data.data(), data.size() * sizeof(float));
+}
+
+/// The readout under the world view: the eye's distance from the pole and
+/// from the nearest object's centre, and what a click picked.
+void publishWorldState() {
+    std::size_t nearest = 0;
+    for (std::size_t k = 1; k < web::WORLD_OBJECTS.size(); ++k) {
+        if (wv.world.distanceM(k) < wv.world.distanceM(nearest)) nearest = k;
+    }
+    std::string out = format("{\"eyeFromPoleKm\":%.9f,\"walkedCm\":%lld,\"picks\":%llu,\"nearest\":\"%s\",\"nearestCm\":%.3f,\"picked\":",
+                             wv.world.eyeFromPoleM() / 1000, wv.world.walkedCm(), static_cast<unsigned long long>(wv.picks), web::WORLD_OBJECTS[nearest].name,
+                             100 * wv.world.distanceM(nearest));
+    if (wv.picked.object == SIZE_MAX) {
+        out += "null}";
+    } else {
+        out += format("{\"name\":\"%s\",\"metres\":%.6f}}", web::WORLD_OBJECTS[wv.picked.object].name, wv.picked.metres);
+    }
+    orvik_web::pagePublish("world", out.c_str());
+}
+
+WGPURenderPipeline worldPipeline(WGPUShaderModule module, std::array<WGPUBindGroupLayout, 2> layouts,
+                                 const gpu::VertexPipelineDesc& desc) {
+    WGPUPipelineLayoutDescriptor pl{};
+    pl.bindGroupLayoutCount = 2;
+    pl.bindGroupLayouts = layouts.data();
+    const gpu::VertexAttributeDesc& a = desc.attributes()[0];
+    WGPUVertexAttribute attribute{};
+    attribute.format = WGPUVertexFormat_Float32x4;
+    attribute.offset = 0;
+    attribute.shaderLocation = a.location;
+    WGPUVertexBufferLayout buffer{};
+    buffer.arrayStride = a.byte_size;
+    buffer.stepMode = WGPUVertexStepMode_Vertex;
+    buffer.attributeCount = 1;
+    buffer.attributes = &attribute;
+    WGPUColorTargetState target{};
+    target.format = canvasFormat();
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState fragment{};
+    fragment.module = module;
+    fragment.entryPoint = "shade_object";
+    fragment.targetCount = 1;
+    fragment.targets = &target;
+    // The reversed depth: cleared to 0, nearer is greater.
+    WGPUDepthStencilState depth{};
+    depth.format = WGPUTextureFormat_Depth32Float;
+    depth.depthWriteEnabled = true;
+    depth.depthCompare = WGPUCompareFunction_Greater;
+    depth.stencilFront.compare = WGPUCompareFunction_Always;
+    depth.stencilBack.compare = WGPUCompareFunction_Always;
+    WGPURenderPipelineDescriptor rp{};
+    rp.layout = wgpuDeviceCreatePipelineLayout(g.device, &pl);
+    rp.vertex.module = module;
+    rp.vertex.entryPoint = desc.entryPoint().data();
+    rp.vertex.bufferCount = 1;
+    rp.vertex.buffers = &buffer;
+    rp.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+    rp.primitive.cullMode = WGPUCullMode_None;
+    rp.depthStencil = &depth;
+    rp.multisample.count = 1;
+    rp.multisample.mask = 0xFFFFFFFFu;
+    rp.fragment = &fragment;
+    return wgpuDeviceCreateRenderPipeline(g.device, &rp);
+}
+
+EM_BOOL onWorldClick(int, const EmscriptenMouseEvent* e, void*) {
+    wv.picked = wv.world.pick(static_cast<double>(e->targetX), static_cast<double>(e->targetY));
+    wv.coloursDirty = true;
+    ++wv.picks;
+    publishWorldState();
+    return EM_TRUE;
+}
+
+void startWorld(WGPUSurface surface) {
+    const auto desc = gpu::VertexPipelineDesc::forKind(gpu::VertexPipelineKind::s3_object_vertex);
+    const auto mesh = wv.world.gpuMesh();
+    wv.mesh = upload(mesh.data(), mesh.size_bytes(), WGPUBufferUsage_Vertex, "world meshes");
+    wv.indices = upload(web::WORLD_BOX_TRIANGLES.data(), sizeof web::WORLD_BOX_TRIANGLES, WGPUBufferUsage_Index,
+                        "box triangles");
+    wv.modelViews = makeBuffer(web::WORLD_OBJECTS.size() * sizeof(gpu::GpuPGL4),
+                               WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst, "model_views");
+    const gpu::GpuPGL4 projection = gpu::pgl4ToGpu(wv.world.projection());
+    wv.projection = upload(&projection, sizeof projection, WGPUBufferUsage_Uniform, "object_projection");
+    wv.colours = makeBuffer(web::WORLD_OBJECTS.size() * WORLD_COLOUR_STRIDE,
+                            WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, "object colours");
+
+    WGPUBindGroupLayout objectLayout = layoutOf(desc.bindings(), WGPUShaderStage_Vertex);
+    WGPUBindGroupLayout colourLayout = layoutOf(WORLD_COLOUR_BINDINGS, WGPUShaderStage_Fragment);
+    wv.objectGroup = bindGroupOf(objectLayout, desc.bindings(), {wv.modelViews, wv.projection});
+    for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
+        WGPUBindGroupEntry entry{};
+        entry.binding = WORLD_COLOUR_BINDINGS[0].binding;
+        entry.buffer = wv.colours;
+        entry.offset = k * WORLD_COLOUR_STRIDE;
+        entry.size = 16;
+        WGPUBindGroupDescriptor d{};
+        d.layout = colourLayout;
+        d.entryCount = 1;
+        d.entries = &entry;
+        wv.colourGroups[k] = wgpuDeviceCreateBindGroup(g.device, &d);
+    }
+    // The library's s3_object_vertex, whose module compiles by itself, with
+    // the page's fragment stage after it.
+    const std::string code = std::string(desc.module()) + "\n" + WORLD_FRAGMENT_SHADER;
+    wv.pipeline = worldPipeline(shaderModule(code.c_str(), "object module"), {objectLayout, colourLayout}, desc);
+
+    wv.surface = surface;
+    WGPUSwapChainDescriptor sc{};
+    sc.usage = WGPUTextureUsage_RenderAttachment;
+    sc.format = canvasFormat();
+    sc.width = web::WORLD_WIDTH;
+    sc.height = web::WORLD_HEIGHT;
+    sc.presentMode = WGPUPresentMode_Fifo;
+    wv.swapChain = wgpuDeviceCreateSwapChain(g.device, surface, &sc);
+    WGPUTextureDescriptor td{};
+    td.usage = WGPUTextureUsage_RenderAttachment;
+    td.dimension = WGPUTextureDimension_2D;
+    td.size = {static_cast<std::uint32_t>(web::WORLD_WIDTH), static_cast<std::uint32_t>(web::WORLD_HEIGHT), 1};
+    td.format = WGPUTextureFormat_Depth32Float;
+    td.mipLevelCount = 1;
+    td.sampleCount = 1;
+    wv.depthView = wgpuTextureCreateView(wgpuDeviceCreateTexture(g.device, &td), nullptr);
+    emscripten_set_click_callback("#world", nullptr, EM_TRUE, onWorldClick);
+    publishWorldState();
+}
+
+/// Encodes the world view's pass: each box once, both images (the far one
+/// lands below depth 0 and is clipped).
+void drawWorld(WGPUCommandEncoder enc) {
+    if (wv.dirty) {
+        std::array<gpu::GpuPGL4, web::WORLD_OBJECTS.size()> mv{};
+        wv.world.modelViews(mv);
+        wgpuQueueWriteBuffer(g.queue, wv.modelViews, 0, mv.data(), sizeof mv);
+        wv.dirty = false;
+    }
+    if (wv.coloursDirty) {
+        writeWorldColours();
+        wv.coloursDirty = false;
+    }
+    WGPUTextureView target = wgpuSwapChainGetCurrentTextureView(wv.swapChain);
+    WGPURenderPassEncoder pass = orvik_web::beginClearedDepthPass(enc, target, wv.depthView, 0.0, 0.04, 0.05, 0.08);
+    wgpuRenderPassEncoderSetPipeline(pass, wv.pipeline);
+    wgpuRenderPassEncoderSetBindGroup(pass, 0, wv.objectGroup, 0, nullptr);
+    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, wv.mesh, 0, wv.mesh.size);
+    wgpuRenderPassEncoderSetIndexBuffer(pass, wv.indices, WGPUIndexFormat_Uint32, 0, wv.indices.size);
+    for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
+        wgpuRenderPassEncoderSetBindGroup(pass, 1, wv.colourGroups[k], 0, nullptr);
+        wgpuRenderPassEncoderDrawIndexed(pass, static_cast<std::uint32_t>(web::WORLD_BOX_INDICES), 2, 0,
+                                         static_cast<std::int32_t>(k * web::WORLD_BOX_VERTICES),
+                                         static_cast<std::uint32_t>(2 * k));
+    }
+    wgpuRenderPassEncoderEnd(pass);
+    wgpuRenderPassEncoderRelease(pass);
+    wgpuTextureViewRelease(target);
+}
+
+/// W/S walk the world's eye 1 cm forward and back, with Shift 100 m.
+EM_BOOL onWorldKey(const EmscriptenKeyboardEvent* e) {
+    const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(e->key[0])));
+    if (e->key[1] != '\0' || (k != 'w' && k != 's')) {
+        return EM_FALSE;
+    }
+    const long long cm = e->shiftKey ? static_cast<long long>(web::WORLD_LONG_STEP_M / web::WORLD_STEP_M) : 1;
+    wv.world.walk(k == 'w' ? cm : -cm);
+    wv.dirty = true;
+    publishWorldState();
+    return EM_TRUE;
+}
+
+/// Where cpuS3ObjectVertex puts each object's corners and centre on the
+/// world's canvas with the eye as it is now, with the readout's numbers.
+std::string projectWorld() {
+    std::string out = format("{\"width\":%d,\"height\":%d,\"walkedCm\":%lld,\"objects\":[", web::WORLD_WIDTH,
+                             web::WORLD_HEIGHT, wv.world.walkedCm());
+    for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
+        std::string corners = "[";
+        bool inFront = true;
+        double px = 0, py = 0;
+        for (std::size_t c = 0; c < web::WORLD_BOX_VERTICES; ++c) {
+            inFront = wv.world.pixelOf(k, wv.world.localVertex(k * web::WORLD_BOX_VERTICES + c), px, py) && inFront;
+            corners += format("%s%.6f,%.6f", c ? "," : "", px, py);
+        }
+        inFront = wv.world.pixelOf(k, HomVec4::init(0, 0, 0, 1), px, py) && inFront;
+        const auto& s = web::WORLD_OBJECTS[k].size_m;
+        out += format("%s{\"name\":\"%s\",\"inFront\":%s,\"corners\":%s],\"centre\":[%.6f,%.6f],\"distanceM\":%.9f,"
+                      "\"halfDiagonalM\":%.9f}",
+                      k ? "," : "", web::WORLD_OBJECTS[k].name, inFront ? "true" : "false", corners.c_str(), px, py,
+                      wv.world.distanceM(k), 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
+    }
+    return out + "]}";
+}
+
 /// Initial states: the great circles of S³ that chart W shows as grid lines
 /// through the cube, in three families (x = c and y = c in the plane z = 0,
 /// x = c in the plane y = 0), up to six circles each; the points are spread
@@ -975,6 +1228,7 @@ EM_BOOL frame(double now, void*) {
     wgpuRenderPassEncoderDraw(cameraPass, static_cast<std::uint32_t>(s.n), 2, 0, 0);
     wgpuRenderPassEncoderEnd(cameraPass);
     wgpuRenderPassEncoderRelease(cameraPass);
+    drawWorld(enc);
 
     // About once a second the step just taken is read back and checked.
     if (step && !s.checkPending && s.frames % 60 == 1) {
@@ -1143,6 +1397,10 @@ WGPURenderPipeline cameraPipeline(WGPUShaderModule module, WGPUBindGroupLayout l
 /// W/S forward and back, A/D left and right along geodesics, Q/E turn left
 /// and right about the eye's up direction.
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    // The keys move the eye of the view that has the focus.
+    if (orvik_web::worldHasFocus()) {
+        return onWorldKey(e);
+    }
     const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(e->key[0])));
     if (e->key[1] != '\0' || std::strchr("wasdqe", k) == nullptr) {
         return EM_FALSE;
@@ -1286,6 +1544,7 @@ void startScene() {
     d.height = CAMERA_SIZE;
     d.presentMode = WGPUPresentMode_Fifo;
     s.cameraSwapChain = wgpuDeviceCreateSwapChain(g.device, s.cameraSurface, &d);
+    startWorld(surfaceOf("#world"));
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
 
     emscripten_set_mousedown_callback("#canvas", nullptr, EM_TRUE, onMouse);
@@ -1367,6 +1626,10 @@ EMSCRIPTEN_KEEPALIVE void orvik_predict(double dx, double dy) {
 EMSCRIPTEN_KEEPALIVE void orvik_camera_frame() {
     orvik_web::pagePublish("camera", projectCamera(s.frozenStates).c_str());
 }
+
+/// Publishes, as "worldFrame", where cpuS3ObjectVertex puts the world's
+/// objects on their canvas with the eye as it is now.
+EMSCRIPTEN_KEEPALIVE void orvik_world_frame() { orvik_web::pagePublish("worldFrame", projectWorld().c_str()); }
 
 /// Makes a validation error on purpose (a buffer that is mappable for
 /// reading and a storage buffer at once), for the test of its report.

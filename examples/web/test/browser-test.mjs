@@ -8,6 +8,9 @@
 //   fits the window down to the CPU reference, so the screenshot shows it all;
 // - the canvas lights pixels where the CPU projection of the frame shown puts
 //   the points, and nowhere else (within a pixel), in the colour of their chart;
+// - the world view 3 000 km from the pole keeps its 1 cm marker still, moves
+//   it by a 1 cm step as cpuS3ObjectVertex predicts, and a click picks the
+//   object under the mouse;
 // - a drag turns the picture as the rotation predicts, and a click without
 //   movement does not;
 // - a canvas of no area pauses the drawing without an error;
@@ -87,6 +90,7 @@ async function openPage(context, url, initScript) {
     if (m.type() === 'error' || m.type() === 'warning') log.push(`console ${m.type()}: ${m.text()}`);
   });
   page.on('pageerror', (e) => log.push(`uncaught exception: ${e.message}`));
+  page.on('crash', () => log.push('the page crashed'));
   if (initScript) await page.addInitScript(initScript);
   await page.goto(url);
   return { page, log };
@@ -124,10 +128,20 @@ const CHART_COLOURS = [[0xf2, 0xf2, 0xfa], [0xff, 0x8c, 0x33], [0x59, 0xe6, 0x66
 
 /// Counts the points of the circles with no pixel of their chart's colour
 /// within a pixel of their place. Where circles cross, a point drawn later
-/// may cover an earlier one of another chart, so a few are expected.
+/// (the points are drawn in their order) or one on a chart boundary may
+/// cover an earlier one of another chart: such a point counts as covered,
+/// not as wrong, and a few wrong ones are still allowed.
 function wrongColours(shot, frame) {
   const { width: w, height: h, rgb } = shot;
-  let wrong = 0, circles = 0;
+  let wrong = 0, covered = 0, circles = 0;
+  const near = (k, x, y) => Math.abs(frame.sure[2 * k] - x) < 1.5 && Math.abs(frame.sure[2 * k + 1] - y) < 1.5;
+  const coveredLater = (k) => {
+    for (let j = k + 1; j < frame.charts.length; j++) {
+      if (frame.charts[j] >= 0 && frame.charts[j] !== frame.charts[k] && near(k, frame.sure[2 * j], frame.sure[2 * j + 1])) return true;
+    }
+    for (let j = 0; j < frame.either.length; j += 2) if (near(k, frame.either[j], frame.either[j + 1])) return true;
+    return false;
+  };
   for (let k = 0; k < frame.charts.length; k++) {
     const chart = frame.charts[k];
     if (chart < 0) continue;
@@ -142,9 +156,12 @@ function wrongColours(shot, frame) {
         found = Math.abs(rgb[i] - r) + Math.abs(rgb[i + 1] - g) + Math.abs(rgb[i + 2] - b) < 24;
       }
     }
-    if (!found) wrong++;
+    if (!found) {
+      if (coveredLater(k)) covered++;
+      else wrong++;
+    }
   }
-  return { wrong, circles };
+  return { wrong, covered, circles };
 }
 
 /// Compares the lit pixels with the CPU projection: every lit pixel within a
@@ -177,6 +194,84 @@ function comparePicture(shot, frame) {
       `${missing.length} points with no lit pixel (first ${missing.slice(0, 5).map(([x, y]) => `(${x}, ${y})`).join(' ')})`;
   }
   return '';
+}
+
+/// The world view's marker: pixels whose red is above 100 and more than
+/// twice their green and blue (the page draws the 1 cm marker red, lit
+/// between 0.55 and 1, and no other box that red).
+const isMarker = (rgb, i) => rgb[i] > 100 && rgb[i] > 2 * rgb[i + 1] && rgb[i] > 2 * rgb[i + 2];
+
+/// The convex hull of points [x0, y0, x1, y1, ...], counter-clockwise with
+/// y up (clockwise on the screen), by the monotone chain.
+function convexHull(flat) {
+  const p = [];
+  for (let k = 0; k < flat.length; k += 2) p.push([flat[k], flat[k + 1]]);
+  p.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  const cross = (o, a, b) => (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  const half = (pts) => {
+    const h = [];
+    for (const q of pts) {
+      while (h.length >= 2 && cross(h[h.length - 2], h[h.length - 1], q) <= 0) h.pop();
+      h.push(q);
+    }
+    h.pop();
+    return h;
+  };
+  return [...half(p), ...half([...p].reverse())];
+}
+
+/// The signed distance of (x, y) from the hull's boundary, positive inside.
+function insideBy(hull, x, y) {
+  let d = Infinity;
+  for (let k = 0; k < hull.length; k++) {
+    const [ax, ay] = hull[k];
+    const [bx, by] = hull[(k + 1) % hull.length];
+    const len = Math.hypot(bx - ax, by - ay);
+    d = Math.min(d, ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / len);
+  }
+  return d;
+}
+
+/// Compares the marker's pixels on the world canvas with its picture in
+/// double (the hull of its corners through cpuS3ObjectVertex): every pixel
+/// whose centre lies more than 0.1 pixel inside is the marker's, none more
+/// than 0.1 outside (SwiftShader snaps to 1/16 of a pixel). Returns the
+/// mismatch (empty when none), the marker's pixels and their centroid.
+function compareMarker(shot, world) {
+  const marker = world.objects[0];
+  const hull = convexHull(marker.corners);
+  const { width: w, height: h, rgb } = shot;
+  const pixels = [];
+  const missing = [];
+  const stray = [];
+  let sx = 0, sy = 0;
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const i = y * w + x;
+      const m = isMarker(rgb, 3 * i);
+      const d = insideBy(hull, x + 0.5, y + 0.5);
+      if (m) { pixels.push(i); sx += x + 0.5; sy += y + 0.5; }
+      if (d > 0.1 && !m) missing.push(`(${x}, ${y})`);
+      if (d < -0.1 && m) stray.push(`(${x}, ${y})`);
+    }
+  }
+  const why = w !== world.width || h !== world.height ? `canvas ${w}x${h}, picture for ${world.width}x${world.height}`
+    : missing.length || stray.length ? `${missing.length} pixels inside the marker's picture not red (first ${missing.slice(0, 5).join(' ')}), ` +
+      `${stray.length} red pixels outside it (first ${stray.slice(0, 5).join(' ')})` : '';
+  return { why, pixels, centroid: [sx / pixels.length, sy / pixels.length] };
+}
+
+/// The centroid of the pixel centres inside the corners' hull: where the
+/// marker's pixels are centred if the GPU draws the picture in double.
+function rasterCentroid(flat, w, h) {
+  const hull = convexHull(flat);
+  let n = 0, sx = 0, sy = 0;
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      if (insideBy(hull, x + 0.5, y + 0.5) > 0) { n++; sx += x + 0.5; sy += y + 0.5; }
+    }
+  }
+  return [sx / n, sy / n];
 }
 
 function checkRows(rows, label) {
@@ -248,14 +343,14 @@ try {
     before = await litPixels(page);
     const diff = comparePicture(before, frame);
     assert(!diff, diff);
-    const { wrong, circles } = wrongColours(before, frame);
-    assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+    const { wrong, covered, circles } = wrongColours(before, frame);
+    assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart (${covered} more covered by later points)`);
     // The cube's 12 edges of 241 points each: every one inside the canvas,
     // whatever its shape (the projection drops the points outside).
     const cube = frame.charts.filter((c) => c === -1).length;
     assert(cube === 12 * 241, `${12 * 241 - cube} points of the cube's edges fall outside the ${frame.width}x${frame.height} canvas`);
     return `${before.lit.length} lit pixels, ${frame.sure.length / 2} points projected, ` +
-      `${frame.either.length / 4} on a chart boundary, ${circles - wrong} of ${circles} in their chart's colour`;
+      `${frame.either.length / 4} on a chart boundary, ${circles - wrong - covered} of ${circles} in their chart's colour, ${covered} covered by later points`;
   });
   // The camera view: what cpuS3CameraVertex predicts for the frozen frame,
   // before and after the keyboard moves the eye.
@@ -294,6 +389,108 @@ try {
       return `${after.lit.length} lit pixels, ${moved} of them new, eye moved ${Math.acos(Math.min(1, dot)).toFixed(4)} rad`;
     });
   }
+  // The world at its own scale: what cpuS3ObjectVertex predicts for the
+  // 1 cm marker, still and after a step of 1 cm; then picks by click.
+  const worldFrame = () => page.evaluate(() => { const p = orvikPage.next('worldFrame'); Module._orvik_world_frame(); return p; });
+  const worldState = () => page.evaluate(() => orvikPage.results.world);
+  const worldReadout = () => page.textContent('#worldReadout');
+  // The marker stands 10 cm ahead, 3 cm right and 1 cm down of the start:
+  // its centre's distance in cm after walking `cm`, worked out here.
+  const markerCm = (cm) => 100 * Math.hypot(0.03, 0.01, 0.10 - cm / 100);
+  let markerBefore;
+  await step('the world view stands still: the 1 cm marker 3 000 km from the pole, frame after frame, where cpuS3ObjectVertex puts it', async () => {
+    const world = await worldFrame();
+    assert(world.walkedCm === 0 && world.objects.every((o) => o.inFront), 'the scene does not start with every box in front of the eye');
+    const shots = [];
+    for (let k = 0; k < 3; k++) {
+      shots.push(await litPixels(page, '#world'));
+      await frames(page, 4);
+    }
+    const first = compareMarker(shots[0], world);
+    assert(!first.why, first.why);
+    assert(first.pixels.length >= 50, `the marker covers only ${first.pixels.length} pixels`);
+    for (const shot of shots.slice(1)) {
+      const again = compareMarker(shot, world);
+      assert(again.pixels.length === first.pixels.length && again.pixels.every((v, i) => v === first.pixels[i]),
+        `the marker's ${first.pixels.length} pixels changed to ${again.pixels.length} without a step`);
+    }
+    const text = await worldReadout();
+    assert(text.includes('3000.00000 km') && text.includes(`${markerCm(0).toFixed(1)} cm from the 1 cm marker`),
+      `the readout says "${text}"`);
+    markerBefore = first;
+    return `${first.pixels.length} marker pixels in 3 pictures 4 frames apart, centroid (${first.centroid.map((v) => v.toFixed(2)).join(', ')}); "${text}"`;
+  });
+  await step('W steps the world\'s eye 1 cm, and the marker moves as cpuS3ObjectVertex predicts', async () => {
+    const was = await worldFrame();
+    await page.focus('#world');
+    await page.keyboard.press('KeyW');
+    await frames(page, 3);
+    const world = await worldFrame();
+    assert(world.walkedCm === 1, `walked ${world.walkedCm} cm after one W`);
+    const shot = await litPixels(page, '#world');
+    const now = compareMarker(shot, world);
+    assert(!now.why, now.why);
+    // The move the picture in double predicts, against the pixels' own.
+    const [px0, py0] = rasterCentroid(was.objects[0].corners, was.width, was.height);
+    const [px1, py1] = rasterCentroid(world.objects[0].corners, world.width, world.height);
+    const predicted = Math.hypot(px1 - px0, py1 - py0);
+    const seen = Math.hypot(now.centroid[0] - markerBefore.centroid[0], now.centroid[1] - markerBefore.centroid[1]);
+    assert(predicted > 2, `the step moves the marker by only ${predicted} pixels: nothing to see`);
+    assert(Math.abs(seen - predicted) < 0.1, `the marker's pixels moved ${seen.toFixed(2)} px, its picture in double ${predicted.toFixed(2)} px`);
+    const text = await worldReadout();
+    assert(text.includes('3000.00001 km') && text.includes(`${markerCm(1).toFixed(1)} cm from the 1 cm marker`), `the readout says "${text}"`);
+    return `moved ${seen.toFixed(2)} px, predicted ${predicted.toFixed(2)} px; ${now.pixels.length} marker pixels; "${text}"`;
+  });
+  await step('Shift+W steps 100 m and Shift+S back, to the centimetre', async () => {
+    await page.focus('#world');
+    await page.keyboard.press('Shift+KeyW');
+    const far = await worldState();
+    const farText = await worldReadout();
+    await page.keyboard.press('Shift+KeyS');
+    const back = await worldState();
+    assert(far.walkedCm === 10001 && back.walkedCm === 1, `walked ${far.walkedCm} cm, then ${back.walkedCm} cm`);
+    assert(farText.includes('3000.10001 km'), `the readout says "${farText}" 100 m on`);
+    assert(Math.abs(back.eyeFromPoleKm - 3000.00001) < 1e-9, `back at ${back.eyeFromPoleKm} km`);
+    await frames(page, 3);
+    const shot = await litPixels(page, '#world');
+    const diff = compareMarker(shot, await worldFrame());
+    assert(!diff.why, diff.why);
+    return `"${farText}"`;
+  });
+  for (const target of [null, '1 cm marker', '10 m hut', '1 m crate', '100 m tower']) {
+    await step(`a click ${target ? `where cpuS3ObjectVertex puts the ${target}'s centre picks it` : 'on empty sky picks nothing'}`, async () => {
+      const world = await worldFrame();
+      const object = world.objects.find((o) => o.name === target);
+      const [x, y] = object ? object.centre.map(Math.floor) : [4, 4];
+      const box = await page.locator('#world').boundingBox();
+      // No evaluation waits on the page during the click: in headless
+      // Chromium a pending one and the input events together have hung the
+      // renderer.
+      const picks = (await worldState()).picks;
+      await page.mouse.click(box.x + x + 0.5, box.y + y + 0.5);
+      await page.waitForFunction((n) => orvikPage.results.world.picks > n, picks, { timeout: TIMEOUT_MS });
+      const state = await worldState();
+      const text = await worldReadout();
+      if (!object) {
+        assert(state.picked === null && text.includes('picked: nothing'), `picked ${JSON.stringify(state.picked)}, readout "${text}"`);
+        return `pixel (${x}, ${y}): "${text.split('picked: ')[1]}"`;
+      }
+      assert(state.picked?.name === target, `picked ${JSON.stringify(state.picked)} at pixel (${x}, ${y})`);
+      assert(text.includes(`picked: ${target}, ${state.picked.metres.toFixed(3)} m`), `the readout says "${text}"`);
+      // The ray enters the box before it passes its centre, and no earlier
+      // than the box's half diagonal before it.
+      const m = state.picked.metres;
+      assert(m <= object.distanceM + 1e-9 && m >= object.distanceM - object.halfDiagonalM,
+        `hit at ${m} m, the centre ${object.distanceM} m away, the half diagonal ${object.halfDiagonalM} m`);
+      noMessages(log, await results(page));
+      return `pixel (${x}, ${y}): ${m.toFixed(4)} m, the centre at ${object.distanceM.toFixed(4)} m`;
+    });
+  }
+  await step('the world view and its readout fit the window', async () => {
+    const bottom = await page.evaluate(() => Math.ceil(document.getElementById('worldAbout').getBoundingClientRect().bottom));
+    assert(bottom <= VIEWPORT.height, `the world view's text ends at y = ${bottom}, below the ${VIEWPORT.height}-pixel window`);
+    return `its text ends at y = ${bottom}`;
+  });
   await step('the layout: the live check in the checks\' columns, the side panel down to the CPU reference in the window', async () => {
     const l = await page.evaluate(() => {
       // Rows of data (not the header): a name cell and a value cell.
@@ -334,14 +531,14 @@ try {
       const after = await litPixels(page);
       const diff = comparePicture(after, predicted);
       assert(!diff, diff);
-      const { wrong, circles } = wrongColours(after, predicted);
-      assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart`);
+      const { wrong, covered, circles } = wrongColours(after, predicted);
+      assert(wrong <= circles / 50, `${wrong} of ${circles} points not in the colour of their chart (${covered} more covered by later points)`);
       const was = new Set(before.lit);
       const moved = after.lit.filter((i) => !was.has(i)).length;
       assert(moved > after.lit.length / 4, `only ${moved} of ${after.lit.length} lit pixels changed`);
       before = after;
       noMessages(log, await results(page));
-      return `${moved} of ${after.lit.length} lit pixels changed`;
+      return `${moved} of ${after.lit.length} lit pixels changed; ${wrong} points not in their chart's colour, ${covered} covered by later points`;
     });
 
     await step('a click without movement leaves the picture as it is', async () => {

@@ -4,7 +4,9 @@
 # headless on SwiftShader under playwright-core. The test fails unless every
 # GPU result is within its bound of the CPU reference, the page logs no error,
 # the canvas matches the CPU projection of the frame shown, a drag turns the
-# picture as predicted, and bad input (no WebGPU, a lost device, a validation
+# picture as predicted, the world view 3 000 km from the pole keeps its 1 cm
+# marker where cpuS3ObjectVertex puts it, still and after a 1 cm step, a click
+# picks the box under it, and bad input (no WebGPU, a lost device, a validation
 # error, a canvas of no area) is handled; without an adapter it FAILS.
 # Then the s3_object_vertex checks of tests/webgpu in the same Chromium.
 # Then the Node/Dawn demo (examples/webgpu), which ./run-demo --dawn runs.
