@@ -22,8 +22,9 @@
 // Usage: node browser-test.mjs DIR [--screenshot PNG] [--show-only]
 //   DIR          the built page (build/web/examples/web)
 //   --screenshot PNG   writes a picture of the page
-//   --show-only  loads the page, writes the screenshot and checks only that
-//                the GPU results are within bounds (./run-demo without a display)
+//   --show-only  loads the page, writes the screenshot and checks the GPU
+//                results' bounds and the world view, leaving out the drag and
+//                the failure paths (./run-demo without a display)
 import { mkdirSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
