@@ -6,6 +6,7 @@
 
 #include "orvik_gpu/simd/to_gpu.hpp"
 #include "orvik_gpu/simd/versions.hpp"
+#include "orvik_kernel/picking.hpp"
 
 namespace orvik_gpu {
 
@@ -22,6 +23,15 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept {
     GpuPGL4 r;
     for (std::size_t k = 0; k < 16; ++k) {
         r.data[k] = static_cast<float>(m.data[k]);
+    }
+    return r;
+}
+
+GpuCullPlanes cullPlanesToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection) noexcept {
+    const std::array<orvik_kernel::HomVec4, 6> normals = orvik_kernel::viewPlanes(view, projection);
+    GpuCullPlanes r;
+    for (std::size_t k = 0; k < 6; ++k) {
+        r.normals[k] = homVec4ToGpu(normals[k]);
     }
     return r;
 }

@@ -157,6 +157,10 @@ def picking() -> None:
     assert orvik.geodesicDistance(orvik.cameraRay(view, reversed_z, 0.0, 0.0).direction, direction) < 1e-15
     frame = orvik.pglFrameAt(ahead, HomVec4(1, 0, 0, 0), HomVec4(0, 1, 0, 0))
     assert orvik.geodesicDistance(frame @ HomVec4(0, 0, 0, 1), ahead) < 1e-15
+    # The CPU version of the s3_cull_balls shader: the indices ballInView keeps.
+    assert list(orvik.cpuS3CullBalls(view, projection, centers, np.array([0.01, 0.01]))) == [0]
+    assert orvik.cullPlanesToGpu(view, projection).shape == (6, 4)
+    assert orvik.ComputePipelineKind.s3_cull_balls.value == 4 and "draw_args" in orvik.wgsl_s3_cull_balls
 
 
 def vector_primitives() -> None:
