@@ -45,7 +45,7 @@ const MUTANTS = [
     'camera_apply(projection, $1);$2camera_apply(view, eye)', 's3_camera_vertex: look_at view, perspective_0.1_4'],
   ['s3_camera_vertex', 'one entry of each matrix read transposed', /m\[1\]\[0\] \* p\.y/, 'm[0][1] * p.y', 's3_camera_vertex: look_at view, perspective_0.1_4'],
   ['s3_camera_vertex', 'odd instances draw p again instead of -p', /select\(1\.0, -1\.0, /, 'select(1.0, 1.0, ', 's3_camera_vertex: identity view, both_images'],
-  ['s3_cull_balls', 'no margin: balls at a plane dropped', /- CULL_MARGIN;/, ';', 's3_cull_balls: perspective'],
+  ['s3_cull_balls', 'no margin: balls at a plane dropped', /- CULL_MARGIN;/, ';', 's3_cull_balls: edges'],
   ['s3_cull_balls', 'the antipode forgotten', /return plus \|\| minus;/, 'return plus;', 's3_cull_balls: perspective'],
   ['s3_cull_balls', 'the count in vertex_count', /atomicAdd\(&draw_args\[1\], 1u\)/, 'atomicAdd(&draw_args[0], 1u)', 's3_cull_balls: perspective'],
   ['s3_cull_balls', 'the far plane w - z skipped', /k < 6u/, 'k < 5u', 's3_cull_balls: perspective'],
