@@ -179,10 +179,11 @@ def shaders() -> None:
     assert camera["module"]["parts"] == ["wgsl_s3_camera_vertex"]
     assert "fn s3_camera_vertex(" in orvik.wgsl_s3_camera_vertex
     for text in (orvik.wgsl_hom_vec4, orvik.wgsl_pgl4, orvik.wgsl_geodesic_state, orvik.wgsl_fs_distance_batch,
-                 orvik.wgsl_pgl_action_batch, orvik.wgsl_geodesic_rk4_step, orvik.wgsl_idempotent_newton):
+                 orvik.wgsl_pgl_action_batch, orvik.wgsl_geodesic_rk4_step, orvik.wgsl_idempotent_newton,
+                 orvik.wgsl_s3_cull_balls):
         assert text in module
     kinds = [ComputePipelineKind.fs_distance_batch, ComputePipelineKind.pgl_action_batch,
-             ComputePipelineKind.geodesic_rk4_step, ComputePipelineKind.idempotent_newton]
+             ComputePipelineKind.geodesic_rk4_step, ComputePipelineKind.idempotent_newton, ComputePipelineKind.s3_cull_balls]
     catalogue = orvik.catalogue()
     assert [orvik.entryPoint(k) for k in kinds] == [c["entry_point"] for c in catalogue["compute"]]
     assert catalogue["WORKGROUP_SIZE"] == orvik.WORKGROUP_SIZE

@@ -1231,8 +1231,9 @@ class ComputePipelineKind:
     geodesic_rk4_step: ClassVar[ComputePipelineKind]
     """One RK4 step along great circles of S³."""
     idempotent_newton: ClassVar[ComputePipelineKind]
-    s3_cull_balls: ClassVar[ComputePipelineKind]
     """One step P ← 3P² − 2P³ on 4×4 matrices."""
+    s3_cull_balls: ClassVar[ComputePipelineKind]
+    """The indices of the balls a camera may see, compacted."""
     def __init__(self, value: int) -> None:
         """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
     @property
