@@ -382,6 +382,15 @@ bool ballInView(const PGL4& view, const PGL4& projection, const HomVec4& center,
     return ballInViewWith(viewPlanesOf(view, projection), center, radius);
 }
 
+std::array<HomVec4, 6> viewPlanes(const PGL4& view, const PGL4& projection) noexcept {
+    const ViewPlanes planes = viewPlanesOf(view, projection);
+    std::array<HomVec4, 6> r{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        r[k] = planes.usable ? planes.normal[k] : nanPoint();
+    }
+    return r;
+}
+
 void ballInViewBatch(const PGL4& view, const PGL4& projection, std::span<const HomVec4> centers,
                      std::span<const double> radii, std::span<std::uint8_t> visible) noexcept {
     const std::size_t n = std::min({centers.size(), radii.size(), visible.size()});
