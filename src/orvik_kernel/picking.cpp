@@ -162,10 +162,9 @@ bool ballInViewWith(const ViewPlanes& planes, const HomVec4& center, double radi
     if (radius >= 0.5 * kPi) {
         return true;
     }
-    double cr;
-    double sr;
-    internal::mathCosSin(radius, cr, sr);
-    return ballMeetsPlanes(planes, c, sr);
+    // The sine alone: culling runs over every ball of a scene, and the
+    // cosine mathCosSin would form beside it goes unused.
+    return ballMeetsPlanes(planes, c, internal::mathSin(radius));
 }
 
 bool rayIsUsable(const GeodesicRay& ray) noexcept {
