@@ -1,5 +1,9 @@
 #include "plain_loops.hpp"
 
+#include <cmath>
+#include <limits>
+#include <numbers>
+
 namespace orvik_bench {
 
 void plainApplyLoop(const orvik_kernel::PGL4& m, const orvik_kernel::HomVec4* in, orvik_kernel::HomVec4* out,
@@ -63,6 +67,56 @@ void plainToLocalLoop(const orvik_kernel::PGL4& frame, const orvik_kernel::HomVe
         }
         out[i] = orvik_gpu::GpuHomVec4{r[0], r[1], r[2], r[3]};
     }
+}
+
+namespace {
+
+/// The test of one ball as a user writes it from ballInView's description.
+inline bool plainBallInView(const orvik_kernel::HomVec4* normals, const orvik_kernel::HomVec4& p, double radius) {
+    if (!(radius >= 0.0)) {
+        return false;
+    }
+    const double norm = std::sqrt(((p.x * p.x + p.y * p.y) + p.z * p.z) + p.w * p.w);
+    if (!(norm > 0.0 && norm <= std::numeric_limits<double>::max())) {
+        return false;
+    }
+    if (radius >= 0.5 * std::numbers::pi) {
+        return true;
+    }
+    const double cx = p.x / norm;
+    const double cy = p.y / norm;
+    const double cz = p.z / norm;
+    const double cw = p.w / norm;
+    const double limit = -std::sin(radius) - 1e-12;
+    bool plus = true;
+    bool minus = true;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const orvik_kernel::HomVec4& m = normals[k];
+        const double d = ((m.x * cx + m.y * cy) + m.z * cz) + m.w * cw;
+        plus = plus && d >= limit;
+        minus = minus && -d >= limit;
+    }
+    return plus || minus;
+}
+
+}  // namespace
+
+void plainBallInViewLoop(const orvik_kernel::HomVec4* normals, const orvik_kernel::HomVec4* centers,
+                         const double* radii, std::uint8_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = plainBallInView(normals, centers[i], radii[i]) ? 1 : 0;
+    }
+}
+
+std::size_t plainCullBallsLoop(const orvik_kernel::HomVec4* normals, const orvik_kernel::HomVec4* centers,
+                               const double* radii, std::uint32_t* visible, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (plainBallInView(normals, centers[i], radii[i])) {
+            visible[count++] = static_cast<std::uint32_t>(i);
+        }
+    }
+    return count;
 }
 
 }  // namespace orvik_bench

@@ -7,6 +7,7 @@
 // is free to vectorise them across iterations as it likes.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_kernel/hom_vec4.hpp"
@@ -32,5 +33,18 @@ void plainModelViewLoop(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4
 /// out[i] = frameᵀ·in[i] summed as PGL4::apply sums each row, converted to float.
 void plainToLocalLoop(const orvik_kernel::PGL4& frame, const orvik_kernel::HomVec4* in, orvik_gpu::GpuHomVec4* out,
                       std::size_t n);
+
+/// out[i] = 1 when the ball (centers[i], radii[i]) reaches inside all six
+/// half-spaces of `normals` (orvik_kernel::viewPlanes) for its unit centre
+/// or for its negation, with ballInView's margin: the centre divided by the
+/// square root of its sum of squares, the sine from std::sin, false for a
+/// negative or NaN radius or a zero or non-finite centre, true from π/2 on.
+void plainBallInViewLoop(const orvik_kernel::HomVec4* normals, const orvik_kernel::HomVec4* centers,
+                         const double* radii, std::uint8_t* out, std::size_t n);
+
+/// The indices of the balls plainBallInViewLoop keeps, ascending, into
+/// visible (room for n); returns their count.
+std::size_t plainCullBallsLoop(const orvik_kernel::HomVec4* normals, const orvik_kernel::HomVec4* centers,
+                               const double* radii, std::uint32_t* visible, std::size_t n);
 
 }  // namespace orvik_bench

@@ -160,13 +160,14 @@ void checkTexts(std::uint8_t kind_byte) {
     ORVIK_FUZZ_CHECK(module.find(wgsl_dehomogenize_vertex) == std::string_view::npos);
 
     const auto all = allComputePipelines();
-    const auto kind = static_cast<ComputePipelineKind>(kind_byte % 4);
+    const std::size_t k = kind_byte % all.size();
+    const auto kind = static_cast<ComputePipelineKind>(k);
     const ComputePipelineDesc d = ComputePipelineDesc::forKind(kind);
     ORVIK_FUZZ_CHECK(d.kind == kind);
-    const ComputePipelineDesc& e = all[kind_byte % 4];
+    const ComputePipelineDesc& e = all[k];
     ORVIK_FUZZ_CHECK(e.kind == kind && e.shader.data() == d.shader.data() && e.shader.size() == d.shader.size() &&
                      e.workgroup_size == d.workgroup_size);
-    const std::string_view own = WGSL_TEXTS[3 + kind_byte % 4].text;
+    const std::string_view own = WGSL_TEXTS[3 + k].text;
     ORVIK_FUZZ_CHECK(d.shader.data() == own.data() && d.shader == own);
     ORVIK_FUZZ_CHECK(d.workgroup_size == (kind == ComputePipelineKind::idempotent_newton ? 16u : WORKGROUP_SIZE));
     const std::string attr = "@workgroup_size(" + std::to_string(d.workgroup_size) + ")";

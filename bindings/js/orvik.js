@@ -107,6 +107,8 @@ export {
     geodesicRayMesh,
     ballInView,
     ballInViewBatch,
+    cullPlanesToGpu,
+    cpuS3CullBalls,
 } from './lib/picking.js';
 export {
     CAMERA_VERTEX_LAYOUT,

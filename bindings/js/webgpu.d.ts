@@ -28,12 +28,13 @@ export interface ComputeKind {
      * Runs the kind: `inputs` maps the bindings the shader reads (and a
      * read_write binding updated in place) to data; the first storage input
      * gives the element count n, one invocation each. Resolves to every
-     * read_write binding by name: a Float32Array read back, or the GPUBuffer
+     * read_write binding by name: a Float32Array read back (a Uint32Array for
+     * u32 bindings: indices and counters), or the GPUBuffer
      * given for it in `outputs`, which is written and not read back. A wrong
      * name, type, length, size or usage is a TypeError or RangeError naming
      * the binding; a lost device an Error.
      */
-    run(inputs: Readonly<Record<string, BindingData>>, outputs?: Readonly<Record<string, GPUBuffer>>): Promise<Record<string, Float32Array | GPUBuffer>>;
+    run(inputs: Readonly<Record<string, BindingData>>, outputs?: Readonly<Record<string, GPUBuffer>>): Promise<Record<string, Float32Array | Uint32Array | GPUBuffer>>;
 }
 
 /** One vertex kind of the catalogue on the device: its uniforms and vertex buffers, and its draw on the caller's render pass. */

@@ -32,6 +32,7 @@ std::string_view kindName(gpu::ComputePipelineKind kind) {
         case gpu::ComputePipelineKind::pgl_action_batch: return "pgl_action_batch";
         case gpu::ComputePipelineKind::geodesic_rk4_step: return "geodesic_rk4_step";
         case gpu::ComputePipelineKind::idempotent_newton: return "idempotent_newton";
+        case gpu::ComputePipelineKind::s3_cull_balls: return "s3_cull_balls";
     }
     return "?";
 }
@@ -184,6 +185,9 @@ Json catalogue() {
                         {"GpuGeodesicState", layout(sizeof(gpu::GpuGeodesicState), alignof(gpu::GpuGeodesicState))},
                         {"RK4Params", layout(sizeof(gpu::RK4Params), alignof(gpu::RK4Params))},
                         {"GpuMvpUniform", layout(sizeof(gpu::GpuMvpUniform), alignof(gpu::GpuMvpUniform))},
+                        {"GpuCullPlanes", layout(sizeof(gpu::GpuCullPlanes), alignof(gpu::GpuCullPlanes))},
+                        {"GpuDrawIndirectArgs",
+                         layout(sizeof(gpu::GpuDrawIndirectArgs), alignof(gpu::GpuDrawIndirectArgs))},
                     })},
     });
 }

@@ -8,6 +8,7 @@
 #include "orvik_gpu/simd/host_steps.hpp"
 #include "orvik_gpu/simd/versions.hpp"
 #include "orvik_kernel/batches.hpp"
+#include "orvik_kernel/picking.hpp"
 
 namespace orvik_gpu {
 
@@ -114,6 +115,32 @@ void cpuS3CameraVertexBatch(const orvik_kernel::PGL4& view, const orvik_kernel::
 CameraVertex cpuS3ObjectVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model,
                                const orvik_kernel::PGL4& projection, const orvik_kernel::HomVec4& position) noexcept {
     return cpuS3CameraVertex(orvik_kernel::PGL4::mul(view, model), projection, position);
+}
+
+std::size_t cpuS3CullBalls(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
+                           std::span<const orvik_kernel::HomVec4> centers, std::span<const double> radii,
+                           std::span<std::uint32_t> visible) noexcept {
+    const std::size_t n = std::min(centers.size(), radii.size());
+    // The flags a chunk at a time on the stack: the camera's normals are
+    // formed once per chunk rather than once per ball, and nothing is
+    // allocated.
+    constexpr std::size_t kChunk = 256;
+    std::uint8_t flags[kChunk];
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < n; at += kChunk) {
+        const std::size_t m = std::min(kChunk, n - at);
+        orvik_kernel::ballInViewBatch(view, projection, centers.subspan(at, m), radii.subspan(at, m),
+                                      std::span<std::uint8_t>(flags, m));
+        for (std::size_t k = 0; k < m; ++k) {
+            if (flags[k] != 0) {
+                if (count < visible.size()) {
+                    visible[count] = static_cast<std::uint32_t>(at + k);
+                }
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 }  // namespace orvik_gpu

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "orvik_kernel/hom_vec4.hpp"
@@ -101,5 +103,19 @@ void cpuS3CameraVertexBatch(const orvik_kernel::PGL4& view, const orvik_kernel::
 /// projection, −p).
 CameraVertex cpuS3ObjectVertex(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model,
                                const orvik_kernel::PGL4& projection, const orvik_kernel::HomVec4& position) noexcept;
+
+/// Writes the indices of the balls that ballInView(view, projection,
+/// centers[i], radii[i]) keeps to visible[0 .. count − 1], in ascending
+/// order, for i from 0 to n − 1, n the smaller of the lengths of centers and
+/// radii, and returns count: the CPU version of s3_cull_balls, whose
+/// instance_count is count and whose visible indices are the same set in any
+/// order for the f32 roundings of the same centres and radii, and a superset
+/// of it only by balls within the shader's margin (1/1024, about 1e-3 of the
+/// sine of the radius) of a clip plane. When `visible` is shorter than the
+/// count, the count is still returned and only the first visible.size()
+/// indices are written, as the shader does.
+std::size_t cpuS3CullBalls(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection,
+                           std::span<const orvik_kernel::HomVec4> centers, std::span<const double> radii,
+                           std::span<std::uint32_t> visible) noexcept;
 
 }  // namespace orvik_gpu

@@ -7,6 +7,7 @@
 #include "orvik_gpu/simd/frames.hpp"
 #include "orvik_gpu/simd/to_gpu.hpp"
 #include "orvik_gpu/simd/versions.hpp"
+#include "orvik_kernel/picking.hpp"
 
 namespace orvik_gpu {
 
@@ -29,6 +30,15 @@ GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept {
 
 GpuPGL4 modelViewToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& model) noexcept {
     return pgl4ToGpu(orvik_kernel::PGL4::mul(view, model));
+}
+
+GpuCullPlanes cullPlanesToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection) noexcept {
+    const std::array<orvik_kernel::HomVec4, 6> normals = orvik_kernel::viewPlanes(view, projection);
+    GpuCullPlanes r;
+    for (std::size_t k = 0; k < 6; ++k) {
+        r.normals[k] = homVec4ToGpu(normals[k]);
+    }
+    return r;
 }
 
 namespace simd {

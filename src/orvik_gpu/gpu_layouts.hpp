@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <type_traits>
 
@@ -58,6 +59,25 @@ struct RK4Params {
     ///@}
 };
 
+/// The uniform block of s3_cull_balls, the WGSL struct `CullPlanes`: the
+/// camera's six clip half-spaces as unit normals in the world (w + x, w − x,
+/// w + y, w − y, z, w − z of projection · view), each in f32; 96 bytes. The
+/// host fills it with cullPlanesToGpu.
+struct GpuCullPlanes {
+    std::array<GpuHomVec4, 6> normals;  ///< The six unit normals, in the order above.
+};
+
+/// The four words of an indirect draw, in the order drawIndirect reads them.
+/// s3_cull_balls counts the visible balls in `instance_count`; the host sets
+/// `vertex_count` to its ball mesh's vertex count and the rest to 0 before
+/// each dispatch.
+struct GpuDrawIndirectArgs {
+    std::uint32_t vertex_count;    ///< The vertices of one instance.
+    std::uint32_t instance_count;  ///< The instances to draw: the visible balls.
+    std::uint32_t first_vertex;    ///< 0.
+    std::uint32_t first_instance;  ///< 0.
+};
+
 /// The model-view-projection uniform of the vertex shader: 16 f32,
 /// column-major, the layout `pgl4ToGpu` produces.
 using GpuMvpUniform = GpuPGL4;
@@ -75,6 +95,9 @@ static_assert(offsetof(GpuGeodesicState, qx) == 0 && offsetof(GpuGeodesicState, 
 static_assert(sizeof(RK4Params) == 16);
 static_assert(offsetof(RK4Params, dt) == 0 && offsetof(RK4Params, _pad0) == 4 &&
               offsetof(RK4Params, _pad1) == 8 && offsetof(RK4Params, _pad2) == 12);
+static_assert(sizeof(GpuCullPlanes) == 96 && alignof(GpuCullPlanes) == 16);
+static_assert(sizeof(GpuDrawIndirectArgs) == 16 && offsetof(GpuDrawIndirectArgs, instance_count) == 4 &&
+              offsetof(GpuDrawIndirectArgs, first_instance) == 12);
 static_assert(sizeof(GpuMvpUniform) == 64 && sizeof(GpuMvpUniform) % 16 == 0);
 // Buffers are filled by copying these structs' bytes; that is only sound for
 // trivially copyable, standard-layout types.
@@ -94,6 +117,12 @@ GpuHomVec4 homVec4ToGpu(const orvik_kernel::HomVec4& p) noexcept;
 /// k of the result, for k = 0..15: no transposition, no scaling. Rounding as
 /// in `homVec4ToGpu`.
 GpuPGL4 pgl4ToGpu(const orvik_kernel::PGL4& m) noexcept;
+
+/// Returns the uniform block of s3_cull_balls for the camera
+/// `projection · view`: orvik_kernel::viewPlanes, each normal through
+/// `homVec4ToGpu` (NaN normals, for a camera that shows nothing, stay NaN and
+/// make the shader drop every ball).
+GpuCullPlanes cullPlanesToGpu(const orvik_kernel::PGL4& view, const orvik_kernel::PGL4& projection) noexcept;
 
 /// Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
 /// n − 1 in ascending order, n being the smaller of the two lengths. Elements

@@ -9,7 +9,7 @@ namespace orvik_gpu::detail {
 
 void invalidPipelineKind(ComputePipelineKind kind) noexcept {
     // fprintf, not iostreams: no allocation on the way to the abort.
-    std::fprintf(stderr, "orvik_gpu: ComputePipelineKind %u is not one of the four pipeline kinds\n",
+    std::fprintf(stderr, "orvik_gpu: ComputePipelineKind %u is not one of the five pipeline kinds\n",
                  static_cast<unsigned>(kind));
     std::abort();
 }

@@ -16,6 +16,7 @@ enum class ComputePipelineKind : std::uint8_t {
     pgl_action_batch = 1,   ///< A transformation applied to points, `wgsl_pgl_action_batch`.
     geodesic_rk4_step = 2,  ///< One RK4 step along great circles of S³, `wgsl_geodesic_rk4_step`.
     idempotent_newton = 3,  ///< One step P ← 3P² − 2P³ on 4×4 matrices, `wgsl_idempotent_newton`.
+    s3_cull_balls = 4,      ///< The indices of the balls a camera may see, compacted, `wgsl_s3_cull_balls`.
 };
 
 /// Invocations per workgroup of every compute pipeline except
@@ -23,7 +24,7 @@ enum class ComputePipelineKind : std::uint8_t {
 inline constexpr std::uint32_t WORKGROUP_SIZE = 64;
 
 namespace detail {
-/// Reports a ComputePipelineKind outside the four enumerators on stderr and
+/// Reports a ComputePipelineKind outside the five enumerators on stderr and
 /// aborts; reached only through a cast of an invalid value.
 [[noreturn, gnu::cold]] void invalidPipelineKind(ComputePipelineKind kind) noexcept;
 }  // namespace detail
@@ -83,18 +84,21 @@ constexpr ComputePipelineDesc ComputePipelineDesc::forKind(ComputePipelineKind k
         case ComputePipelineKind::idempotent_newton:
             // Each invocation does two 4×4 products, so smaller groups.
             return ComputePipelineDesc{wgsl_idempotent_newton, 16, kind};
+        case ComputePipelineKind::s3_cull_balls:
+            return ComputePipelineDesc{wgsl_s3_cull_balls, WORKGROUP_SIZE, kind};
     }
     // No default above, so that -Wswitch flags a new enumerator left out.
     detail::invalidPipelineKind(kind);
 }
 
-/// Returns the descriptors of all four kinds; element k is
+/// Returns the descriptors of all five kinds; element k is
 /// forKind(ComputePipelineKind(k)).
-constexpr std::array<ComputePipelineDesc, 4> allComputePipelines() noexcept {
+constexpr std::array<ComputePipelineDesc, 5> allComputePipelines() noexcept {
     return {ComputePipelineDesc::forKind(ComputePipelineKind::fs_distance_batch),
             ComputePipelineDesc::forKind(ComputePipelineKind::pgl_action_batch),
             ComputePipelineDesc::forKind(ComputePipelineKind::geodesic_rk4_step),
-            ComputePipelineDesc::forKind(ComputePipelineKind::idempotent_newton)};
+            ComputePipelineDesc::forKind(ComputePipelineKind::idempotent_newton),
+            ComputePipelineDesc::forKind(ComputePipelineKind::s3_cull_balls)};
 }
 
 /// Returns the name of the entry point of `kind` in its text and in the
@@ -110,6 +114,8 @@ constexpr std::string_view entryPoint(ComputePipelineKind kind) noexcept {
             return "geodesic_rk4_step";
         case ComputePipelineKind::idempotent_newton:
             return "idempotent_newton_step";
+        case ComputePipelineKind::s3_cull_balls:
+            return "s3_cull_balls";
     }
     detail::invalidPipelineKind(kind);
 }
@@ -196,6 +202,17 @@ inline constexpr std::array<BindingDesc, 1> idempotent_newton_bindings{{
     {0, 0, "matrices", BufferType::storage, BufferAccess::read_write, "array<f32>", sizeOf<float>()},
 }};
 
+// draw_args is the four words of an indirect draw, the count in the second:
+// its buffer needs the usage INDIRECT as well as STORAGE.
+inline constexpr std::array<BindingDesc, 5> s3_cull_balls_bindings{{
+    {0, 0, "centers", BufferType::storage, BufferAccess::read, "array<HomVec4>", sizeOf<GpuHomVec4>()},
+    {0, 1, "radii", BufferType::storage, BufferAccess::read, "array<f32>", sizeOf<float>()},
+    {0, 2, "visible", BufferType::storage, BufferAccess::read_write, "array<u32>", sizeOf<std::uint32_t>()},
+    {0, 3, "draw_args", BufferType::storage, BufferAccess::read_write, "array<atomic<u32>, 4>",
+     sizeOf<GpuDrawIndirectArgs>()},
+    {0, 4, "cull_planes", BufferType::uniform, BufferAccess::read, "CullPlanes", sizeOf<GpuCullPlanes>()},
+}};
+
 }  // namespace detail
 
 /// Returns the bindings of the entry point of `kind`, in binding order; all
@@ -210,6 +227,8 @@ constexpr std::span<const BindingDesc> bindingsOf(ComputePipelineKind kind) noex
             return detail::geodesic_rk4_step_bindings;
         case ComputePipelineKind::idempotent_newton:
             return detail::idempotent_newton_bindings;
+        case ComputePipelineKind::s3_cull_balls:
+            return detail::s3_cull_balls_bindings;
     }
     detail::invalidPipelineKind(kind);
 }
@@ -276,6 +295,8 @@ constexpr std::span<const WgslText> pipelineModuleParts(ComputePipelineKind kind
             return detail::pipeline_module_parts<ComputePipelineKind::geodesic_rk4_step>;
         case ComputePipelineKind::idempotent_newton:
             return detail::pipeline_module_parts<ComputePipelineKind::idempotent_newton>;
+        case ComputePipelineKind::s3_cull_balls:
+            return detail::pipeline_module_parts<ComputePipelineKind::s3_cull_balls>;
     }
     detail::invalidPipelineKind(kind);
 }
@@ -290,6 +311,8 @@ constexpr std::string_view ComputePipelineDesc::module() const noexcept {
             return detail::pipelineModule<ComputePipelineKind::geodesic_rk4_step>();
         case ComputePipelineKind::idempotent_newton:
             return detail::pipelineModule<ComputePipelineKind::idempotent_newton>();
+        case ComputePipelineKind::s3_cull_balls:
+            return detail::pipelineModule<ComputePipelineKind::s3_cull_balls>();
     }
     detail::invalidPipelineKind(kind);
 }
@@ -389,11 +412,11 @@ inline constexpr std::array<VertexAttributeDesc, 1> S3_OBJECT_ATTRIBUTES{{
 }};
 
 namespace detail {
-inline constexpr std::array<WgslText, 1> s3_camera_module_parts{WGSL_TEXTS[8]};
-static_assert(WGSL_TEXTS[8].text == wgsl_s3_camera_vertex && WGSL_TEXTS[8].preludes.empty(),
+inline constexpr std::array<WgslText, 1> s3_camera_module_parts{WGSL_TEXTS[9]};
+static_assert(WGSL_TEXTS[9].text == wgsl_s3_camera_vertex && WGSL_TEXTS[9].preludes.empty(),
               "the camera's module is its text alone");
-inline constexpr std::array<WgslText, 1> s3_object_module_parts{WGSL_TEXTS[9]};
-static_assert(WGSL_TEXTS[9].text == wgsl_s3_object_vertex && WGSL_TEXTS[9].preludes.empty(),
+inline constexpr std::array<WgslText, 1> s3_object_module_parts{WGSL_TEXTS[10]};
+static_assert(WGSL_TEXTS[10].text == wgsl_s3_object_vertex && WGSL_TEXTS[10].preludes.empty(),
               "the objects' module is its text alone");
 }  // namespace detail
 

@@ -72,6 +72,16 @@ inline constexpr std::string_view wgsl_geodesic_rk4_step{detail::wgsl_geodesic_r
 inline constexpr std::string_view wgsl_idempotent_newton{detail::wgsl_idempotent_newton_source,
                                                          sizeof(detail::wgsl_idempotent_newton_source) - 1};
 
+/// Entry point `s3_cull_balls`, workgroup size 64: for each ball i (centre
+/// centers[i], angular radius radii[i]) that ballInView would keep, in single
+/// precision with a margin that keeps every ball the double test keeps, it
+/// adds 1 to draw_args[1] (the instance count of an indirect draw) and writes
+/// i to `visible` at the count's old value: the visible indices compacted, in
+/// no set order. The camera's six unit normals come from cullPlanesToGpu;
+/// cpuS3CullBalls is its CPU version. Needs `wgsl_hom_vec4`.
+inline constexpr std::string_view wgsl_s3_cull_balls{detail::wgsl_s3_cull_balls_source,
+                                                     sizeof(detail::wgsl_s3_cull_balls_source) - 1};
+
 /// Vertex entry point `dehomogenize_vertex`: takes `VertexInput` (the
 /// attributes of VERTEX_ATTRIBUTES) and returns `VertexOutput` (builtin
 /// position `clip_position`; location 0 `world_position`, 1 `world_normal`, 2
@@ -126,12 +136,12 @@ inline constexpr std::array<std::string_view, 1> preludes_geodesic_state{"wgsl_g
 }  // namespace detail
 
 /// Every WGSL text of the bridge, each under the name of its constant: the
-/// three preludes, the four compute texts, then the vertex texts
+/// three preludes, the five compute texts, then the vertex texts
 /// `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
 /// `wgsl_s3_object_vertex`. The names are
-/// zero-terminated constants. The first seven entries, in this order, make up
+/// zero-terminated constants. The first eight entries, in this order, make up
 /// the compute module.
-inline constexpr std::array<WgslText, 10> WGSL_TEXTS{{
+inline constexpr std::array<WgslText, 11> WGSL_TEXTS{{
     {"wgsl_hom_vec4", wgsl_hom_vec4, {}},
     {"wgsl_pgl4", wgsl_pgl4, {}},
     {"wgsl_geodesic_state", wgsl_geodesic_state, {}},
@@ -139,18 +149,19 @@ inline constexpr std::array<WgslText, 10> WGSL_TEXTS{{
     {"wgsl_pgl_action_batch", wgsl_pgl_action_batch, detail::preludes_hom_vec4_pgl4},
     {"wgsl_geodesic_rk4_step", wgsl_geodesic_rk4_step, detail::preludes_geodesic_state},
     {"wgsl_idempotent_newton", wgsl_idempotent_newton, {}},
+    {"wgsl_s3_cull_balls", wgsl_s3_cull_balls, detail::preludes_hom_vec4},
     {"wgsl_dehomogenize_vertex", wgsl_dehomogenize_vertex, detail::preludes_hom_vec4},
     {"wgsl_s3_camera_vertex", wgsl_s3_camera_vertex, {}},
     {"wgsl_s3_object_vertex", wgsl_s3_object_vertex, {}},
 }};
 
-/// Returns the texts of the compute module, in module order: the first seven
+/// Returns the texts of the compute module, in module order: the first eight
 /// entries of WGSL_TEXTS, everything but the vertex texts.
-constexpr std::span<const WgslText> wgslModuleParts() noexcept { return std::span{WGSL_TEXTS}.first(7); }
+constexpr std::span<const WgslText> wgslModuleParts() noexcept { return std::span{WGSL_TEXTS}.first(8); }
 
 namespace detail {
 
-inline constexpr std::array<WgslText, 2> wgsl_vertex_module_parts{WGSL_TEXTS[0], WGSL_TEXTS[7]};
+inline constexpr std::array<WgslText, 2> wgsl_vertex_module_parts{WGSL_TEXTS[0], WGSL_TEXTS[8]};
 
 /// Returns the sum of the lengths of `parts` plus one line feed between
 /// neighbours; `parts` is not empty.
@@ -188,11 +199,11 @@ inline constexpr auto wgsl_vertex_module_storage =
 }  // namespace detail
 
 /// Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
-/// wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
-/// wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
-/// line feeds, none before the first or after the last; zero-terminated like
-/// the texts. It holds the four compute entry points, which reuse bindings
-/// 0..2 of group 0: a pipeline is created for one entry point at a time. The
+/// wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step,
+/// wgsl_idempotent_newton and wgsl_s3_cull_balls (the texts of
+/// wgslModuleParts()) joined by single line feeds, none before the first or
+/// after the last; zero-terminated like the texts. It holds the five compute
+/// entry points, which reuse bindings 0..4 of group 0: a pipeline is created for one entry point at a time. The
 /// same constant on every call.
 constexpr std::string_view buildWgslModule() noexcept {
     return std::string_view{detail::wgsl_module_storage.data(), detail::wgsl_module_storage.size() - 1};

@@ -176,10 +176,9 @@ bool ballInViewWith(const ViewPlanes& planes, const HomVec4& center, double radi
     if (radius >= 0.5 * kPi) {
         return true;
     }
-    double cr;
-    double sr;
-    internal::mathCosSin(radius, cr, sr);
-    return ballMeetsPlanes(planes, c, sr);
+    // The sine alone: culling runs over every ball of a scene, and the
+    // cosine mathCosSin would form beside it goes unused.
+    return ballMeetsPlanes(planes, c, internal::mathSin(radius));
 }
 
 bool rayIsUsable(const GeodesicRay& ray) noexcept {
@@ -413,6 +412,15 @@ MeshRayHit geodesicRayMesh(const GeodesicRay& ray, std::span<const HomVec4> vert
 
 bool ballInView(const PGL4& view, const PGL4& projection, const HomVec4& center, double radius) noexcept {
     return ballInViewWith(viewPlanesOf(view, projection), center, radius);
+}
+
+std::array<HomVec4, 6> viewPlanes(const PGL4& view, const PGL4& projection) noexcept {
+    const ViewPlanes planes = viewPlanesOf(view, projection);
+    std::array<HomVec4, 6> r{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        r[k] = planes.usable ? planes.normal[k] : nanPoint();
+    }
+    return r;
 }
 
 void ballInViewBatch(const PGL4& view, const PGL4& projection, std::span<const HomVec4> centers,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -139,6 +140,15 @@ RayHit geodesicRayTriangle(const GeodesicRay& ray, const HomVec4& a, const HomVe
 /// the vertices counts as a miss. No allocation.
 MeshRayHit geodesicRayMesh(const GeodesicRay& ray, std::span<const HomVec4> vertices,
                            std::span<const std::uint32_t> indices) noexcept;
+
+/// Returns the six clip half-spaces of the camera `projection · view` as unit
+/// normals in the world, in the order w + x, w − x, w + y, w − y, z, w − z of
+/// the rows of projection · view: a point x of S³ is inside the clip volume
+/// when n·x ≥ 0 for all six. ballInView tests balls against these; the GPU's
+/// s3_cull_balls receives them (cullPlanesToGpu). NaN in every coordinate of
+/// all six for a view or projection with a non-finite entry or a clip row of
+/// zeros, which ballInView takes as a camera that shows nothing.
+std::array<HomVec4, 6> viewPlanes(const PGL4& view, const PGL4& projection) noexcept;
 
 /// Returns false only when no point of the ball of RP³ of angular radius
 /// `radius` around `center` can be drawn by the camera `projection · view`

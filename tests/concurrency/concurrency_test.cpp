@@ -115,7 +115,7 @@ struct Shared {
     std::vector<HomVec4> actions;
     std::vector<GpuHomVec4> gpu;
     std::vector<KernelResults> kernel = std::vector<KernelResults>(kThreads);
-    std::vector<std::array<ComputePipelineDesc, 4>> catalogues = std::vector<std::array<ComputePipelineDesc, 4>>(kThreads);
+    std::vector<std::array<ComputePipelineDesc, 5>> catalogues = std::vector<std::array<ComputePipelineDesc, 5>>(kThreads);
     std::vector<std::string_view> modules = std::vector<std::string_view>(kThreads);
     std::vector<GpuPGL4> gpu_matrices = std::vector<GpuPGL4>(kThreads);
 

@@ -38,6 +38,12 @@ TEST(GpuNoAllocation, ConversionsBatchesTextsAndCatalogue) {
     orvik_gpu::cpuGeodesicRk4Batch(0.5, states, states);
     std::array<orvik_kernel::PGL4, 2> mats{m, m};
     orvik_gpu::cpuIdempotentNewtonBatch(mats, mats);
+    const orvik_kernel::PGL4 lens = orvik_kernel::pglPerspective(1.0, 1.5, 0.1, 10.0);
+    const orvik_gpu::GpuCullPlanes planes = orvik_gpu::cullPlanesToGpu(orvik_kernel::PGL4::identity(), lens);
+    const std::array<double, 3> radii{0.1, 0.2, 0.3};
+    std::array<std::uint32_t, 3> visible{};
+    const std::size_t drawn = orvik_gpu::cpuS3CullBalls(orvik_kernel::PGL4::identity(), lens, pts, radii, visible);
+    sink = sink + drawn + static_cast<std::size_t>(planes.normals[0].w != 0.0f);
     const std::string_view module = orvik_gpu::buildWgslModule();
     const auto kind = static_cast<orvik_gpu::ComputePipelineKind>(raw_kind);
     const orvik_gpu::ComputePipelineDesc d = orvik_gpu::ComputePipelineDesc::forKind(kind);

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "orvik_gpu/cpu_batches.hpp"
+#include "orvik_gpu/gpu_layouts.hpp"
 #include "orvik_kernel/metric.hpp"
+#include "orvik_kernel/picking.hpp"
+#include "orvik_kernel/s3_motion.hpp"
 #include "orvik_kernel/transforms.hpp"
 #include "support/support.hpp"
 
@@ -400,3 +405,54 @@ TEST(GpuCpuS3Object, TheModelActsFirstThenTheView) {
 }  // namespace camera
 
 }  // namespace
+
+// The CPU version of s3_cull_balls: the indices ballInView keeps, ascending,
+// their count returned even past the room given, over chunk boundaries.
+TEST(GpuCpuCullBalls, IndicesOfTheBallsInViewAscending) {
+    const PGL4 view = orvik_kernel::pglLookAt(HomVec4::init(0.1, -0.2, 0.05, 1.0), HomVec4::init(0.3, 0.2, -1.0, 0.0),
+                                              HomVec4::init(0.0, 1.0, 0.0, 0.0));
+    const PGL4 projection = orvik_kernel::pglPerspectiveReversedZ(1.0, 1.5, 0.01);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const std::size_t n = 700;  // past two chunks of 256
+    std::vector<HomVec4> centers(n);
+    std::vector<double> radii(n + 5);
+    for (std::size_t i = 0; i < n; ++i) {
+        centers[i] = HomVec4::init(u(rng), u(rng), u(rng), u(rng));
+        radii[i] = 0.05 * (1.0 + u(rng));
+    }
+    radii[3] = std::numeric_limits<double>::quiet_NaN();
+    centers[4] = HomVec4::init(0.0, 0.0, 0.0, 0.0);
+    std::vector<std::uint32_t> want;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (orvik_kernel::ballInView(view, projection, centers[i], radii[i])) want.push_back(static_cast<std::uint32_t>(i));
+    }
+    // Both answers occur, so that a constant result fails.
+    ASSERT_GT(want.size(), 0u);
+    ASSERT_LT(want.size(), n);
+    std::vector<std::uint32_t> got(n, 0xffffffffu);
+    ASSERT_EQ(orvik_gpu::cpuS3CullBalls(view, projection, centers, radii, got), want.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want.size())), want);
+    EXPECT_EQ(got[want.size()], 0xffffffffu);
+    std::vector<std::uint32_t> few(3, 0xffffffffu);
+    EXPECT_EQ(orvik_gpu::cpuS3CullBalls(view, projection, centers, radii, few), want.size());
+    EXPECT_EQ(few, std::vector<std::uint32_t>(want.begin(), want.begin() + 3));
+    EXPECT_EQ(orvik_gpu::cpuS3CullBalls(view, projection, {}, radii, few), 0u);
+    // A camera that shows nothing: NaN planes, every ball dropped.
+    PGL4 broken = projection;
+    broken.data[5] = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(orvik_gpu::cpuS3CullBalls(view, broken, centers, radii, got), 0u);
+    const orvik_gpu::GpuCullPlanes none = orvik_gpu::cullPlanesToGpu(view, broken);
+    EXPECT_TRUE(std::isnan(none.normals[5].w));
+    // The uniform is the kernel's normals rounded to f32, in their order.
+    const auto normals = orvik_kernel::viewPlanes(view, projection);
+    const orvik_gpu::GpuCullPlanes planes = orvik_gpu::cullPlanesToGpu(view, projection);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(planes.normals[k].x, static_cast<float>(normals[k].x));
+        EXPECT_EQ(planes.normals[k].w, static_cast<float>(normals[k].w));
+        EXPECT_NEAR(normals[k].norm(), 1.0, 1e-15);
+    }
+    // Near plane (z ≥ 0 of the reversed depth) faces forward, −z of the eye.
+    const HomVec4 ahead = view.transpose().apply(HomVec4::init(0.0, 0.0, -0.5, 1.0));
+    for (const HomVec4& nk : normals) EXPECT_GT(nk.dot(ahead), 0.0);
+}

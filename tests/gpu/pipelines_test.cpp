@@ -36,6 +36,7 @@ const CatalogueRow kCatalogue[] = {
     {ComputePipelineKind::pgl_action_batch, orvik_gpu::wgsl_pgl_action_batch, 64, "pgl_action_batch"},
     {ComputePipelineKind::geodesic_rk4_step, orvik_gpu::wgsl_geodesic_rk4_step, 64, "geodesic_rk4_step"},
     {ComputePipelineKind::idempotent_newton, orvik_gpu::wgsl_idempotent_newton, 16, "idempotent_newton_step"},
+    {ComputePipelineKind::s3_cull_balls, orvik_gpu::wgsl_s3_cull_balls, 64, "s3_cull_balls"},
 };
 
 // The catalogue is usable where a constant is required.
@@ -60,7 +61,7 @@ TEST(GpuPipelines, ForKindReturnsTheCatalogueRow) {
 
 TEST(GpuPipelines, AllComputePipelinesListsTheKindsInEnumeratorOrder) {
     const auto all = orvik_gpu::allComputePipelines();
-    ASSERT_EQ(all.size(), 4u);
+    ASSERT_EQ(all.size(), 5u);
     for (std::size_t k = 0; k < all.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(static_cast<std::size_t>(all[k].kind), k);
@@ -254,9 +255,9 @@ TEST(GpuPipelinesDeathTest, KindOutsideTheEnumerationAborts) {
     // the end of the switch.
     volatile std::uint8_t raw = 7;
     const auto kind = static_cast<ComputePipelineKind>(raw);
-    EXPECT_DEATH((void)ComputePipelineDesc::forKind(kind), "ComputePipelineKind 7 is not one of the four");
-    EXPECT_DEATH((void)orvik_gpu::entryPoint(kind), "ComputePipelineKind 7 is not one of the four");
-    EXPECT_DEATH((void)orvik_gpu::bindingsOf(kind), "ComputePipelineKind 7 is not one of the four");
+    EXPECT_DEATH((void)ComputePipelineDesc::forKind(kind), "ComputePipelineKind 7 is not one of the five");
+    EXPECT_DEATH((void)orvik_gpu::entryPoint(kind), "ComputePipelineKind 7 is not one of the five");
+    EXPECT_DEATH((void)orvik_gpu::bindingsOf(kind), "ComputePipelineKind 7 is not one of the five");
     const auto vertex_kind = static_cast<orvik_gpu::VertexPipelineKind>(raw);
     EXPECT_DEATH((void)orvik_gpu::VertexPipelineDesc::forKind(vertex_kind), "VertexPipelineKind 7 is not one of the three");
     const orvik_gpu::VertexPipelineDesc bad{orvik_gpu::wgsl_s3_camera_vertex, vertex_kind};
@@ -355,9 +356,10 @@ std::string bindingNames(std::span<const BindingDesc> bindings) {
 TEST(GpuGuideTables, KindsMatchTheCatalogue) {
     // The CPU versions are functions of <orvik_gpu/cpu_batches.hpp>, which
     // no constant names; this column is the one written here.
-    const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none"};
+    const char* const cpu[] = {"cpuFSDistanceBatch", "cpuPGLActionBatch", "none", "none", "cpuS3CullBalls"};
     const char* const vertex_cpu[] = {"none", "cpuS3CameraVertex", "cpuS3ObjectVertex"};
-    const char* const kinds[] = {"fs_distance_batch", "pgl_action_batch", "geodesic_rk4_step", "idempotent_newton"};
+    const char* const kinds[] = {"fs_distance_batch", "pgl_action_batch", "geodesic_rk4_step", "idempotent_newton",
+                                 "s3_cull_balls"};
     Table expected;
     for (const ComputePipelineDesc& d : orvik_gpu::allComputePipelines()) {
         const auto k = static_cast<std::size_t>(d.kind);
@@ -415,6 +417,9 @@ TEST(GpuGuideTables, HostLayoutSizesAndAlignments) {
         {"GpuGeodesicState", sizeAlign(sizeof(orvik_gpu::GpuGeodesicState), alignof(orvik_gpu::GpuGeodesicState))},
         {"RK4Params", sizeAlign(sizeof(orvik_gpu::RK4Params), alignof(orvik_gpu::RK4Params))},
         {"GpuMvpUniform", sizeAlign(sizeof(orvik_gpu::GpuMvpUniform), alignof(orvik_gpu::GpuMvpUniform))},
+        {"GpuCullPlanes", sizeAlign(sizeof(orvik_gpu::GpuCullPlanes), alignof(orvik_gpu::GpuCullPlanes))},
+        {"GpuDrawIndirectArgs",
+         sizeAlign(sizeof(orvik_gpu::GpuDrawIndirectArgs), alignof(orvik_gpu::GpuDrawIndirectArgs))},
     };
     const Table rows = guideTable("| Host layout | Size / align | WGSL struct |");
     ASSERT_EQ(rows.size(), expected.size());

@@ -280,7 +280,7 @@ std::string joined(std::span<const WgslText> parts) {
 // The modules are usable where a constant is required.
 static_assert(orvik_gpu::buildWgslVertexModule().size() ==
               orvik_gpu::wgsl_hom_vec4.size() + 1 + orvik_gpu::wgsl_dehomogenize_vertex.size());
-static_assert(orvik_gpu::wgslModuleParts().size() == 7 && orvik_gpu::WGSL_TEXTS.size() == 10);
+static_assert(orvik_gpu::wgslModuleParts().size() == 8 && orvik_gpu::WGSL_TEXTS.size() == 11);
 
 // --- Texts as C strings ---------------------------------------------------
 
@@ -318,6 +318,7 @@ TEST(GpuWgsl, TextListNamesEachConstantOnce) {
         {"wgsl_pgl_action_batch", orvik_gpu::wgsl_pgl_action_batch},
         {"wgsl_geodesic_rk4_step", orvik_gpu::wgsl_geodesic_rk4_step},
         {"wgsl_idempotent_newton", orvik_gpu::wgsl_idempotent_newton},
+        {"wgsl_s3_cull_balls", orvik_gpu::wgsl_s3_cull_balls},
         {"wgsl_dehomogenize_vertex", orvik_gpu::wgsl_dehomogenize_vertex},
         {"wgsl_s3_camera_vertex", orvik_gpu::wgsl_s3_camera_vertex},
         {"wgsl_s3_object_vertex", orvik_gpu::wgsl_s3_object_vertex},
@@ -411,6 +412,7 @@ TEST(GpuWgsl, StructsHaveTheHostLayoutsMembers) {
         {"PGL4", {"data: array<vec4<f32>, 4>"}},
         {"GeodesicState", {"qx: f32", "qy: f32", "qz: f32", "qw: f32", "vx: f32", "vy: f32", "vz: f32", "vw: f32"}},
         {"RK4Params", {"dt: f32", "_pad0: f32", "_pad1: f32", "_pad2: f32"}},
+        {"CullPlanes", {"normals: array<vec4<f32>, 6>"}},
         {"VertexInput", vertexInput},
         {"VertexOutput",
          {"@builtin(position) clip_position: vec4<f32>", "@location(0) world_position: vec3<f32>",
@@ -462,7 +464,7 @@ TEST(GpuWgsl, EachTextDeclaresExactlyTheBindingsOfItsEntryPoint) {
         }
         EXPECT_EQ(declared, expected);
     }
-    EXPECT_EQ(described, 15u);
+    EXPECT_EQ(described, 20u);
 }
 
 TEST(GpuWgsl, EachEntryPointHasItsStageAndWorkgroupSize) {

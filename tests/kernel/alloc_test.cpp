@@ -74,7 +74,7 @@ TEST(NoAllocation, KernelPointsMetricAndTransforms) {
     const double radii[] = {0.1, 0.2, 0.3, 0.4};
     std::uint8_t seen[4];
     ballInViewBatch(walk, camera, pts, radii, seen);
-    sink = sink + seen[2] + ballInView(walk, camera, pts[1], 0.5);
+    sink = sink + seen[2] + ballInView(walk, camera, pts[1], 0.5) + viewPlanes(walk, camera)[4].z;
     EXPECT_EQ(scope.allocations(), 0u);
     (void)sink;
 }

@@ -149,7 +149,7 @@ export async function runChecks(env) {
 
   const pipelines = {};
   check('a pipeline per catalogue entry with layouts built from its bindings', async () => {
-    assert(catalogue.compute.length === 4, `${catalogue.compute.length} catalogue entries, expected 4`);
+    assert(catalogue.compute.length === 5, `${catalogue.compute.length} catalogue entries, expected 5`);
     catalogue.compute.forEach((c, k) => assert(c.value === k, `entry ${k} has kind value ${c.value}`));
     const sizes = [];
     for (const entry of catalogue.compute) {
@@ -329,6 +329,55 @@ export async function runChecks(env) {
       }
       assertSentinels('states_out', out, 8 * c.count);
       return `max |gpu - f64 RK4| ${maxErr.toExponential(2)}, ${(100 * maxRatio).toFixed(0)}% of tolerance`;
+    });
+  }
+
+  // ---------------------------------------------------------- s3_cull_balls
+
+  // The visible indices as a set against cpuS3CullBalls: every ball it keeps
+  // is kept, and any kept besides is within the margin (kept by the double
+  // test with radii 0.002 larger). The count is instance_count, word 1 of
+  // the indirect draw's four, the others left as the host wrote them; the
+  // room past the count keeps its sentinels.
+  for (const c of fixtures.s3_cull_balls) {
+    check(`s3_cull_balls: ${c.name} (${c.count} balls)`, async () => {
+      const pipe = pipelines.s3_cull_balls;
+      assert(pipe, 'no pipeline for s3_cull_balls');
+      const expected = new Uint32Array(await bytes(c.expected));
+      const allowed = new Set(new Uint32Array(await bytes(c.allowed)));
+      const U = GPUBufferUsage;
+      const room = c.count + PAST;
+      const buffers = {
+        0: bufferWithData(device, await bytes(c.centers), U.STORAGE),
+        1: bufferWithData(device, await bytes(c.radii), U.STORAGE),
+        2: bufferWithData(device, new Uint32Array(room).fill(0xdeadbeef), U.STORAGE | U.COPY_SRC),
+        3: bufferWithData(device, Uint32Array.of(36, 0, 0, 0), U.STORAGE | U.INDIRECT | U.COPY_SRC),
+        4: bufferWithData(device, await bytes(c.planes), U.UNIFORM),
+      };
+      const error = await dispatch(device, pipe, buffers, Math.ceil(c.count / pipe.entry.workgroup_size));
+      assert(!error, `s3_cull_balls: dispatch failed: ${error}`);
+      const args = new Uint32Array(await readBuffer(device, buffers[3], 16));
+      const visible = new Uint32Array(await readBuffer(device, buffers[2], 4 * room));
+      for (const b of Object.values(buffers)) b.destroy();
+      const count = args[1];
+      assert(args[0] === 36 && args[2] === 0 && args[3] === 0, `draw_args ${[...args]}: only instance_count may change`);
+      const gpu = new Set(visible.subarray(0, count));
+      assert(gpu.size === count, `${count} balls counted, ${gpu.size} distinct indices written`);
+      for (let i = count; i < room; i++) assert(visible[i] === 0xdeadbeef, `visible[${i}] past the count was written`);
+      for (const i of expected) assert(gpu.has(i), `ball ${i}, kept by cpuS3CullBalls, was dropped`);
+      const kept = new Set(expected);
+      let extra = 0;
+      for (const i of gpu) {
+        if (kept.has(i)) continue;
+        extra++;
+        assert(allowed.has(i), `ball ${i} kept, but beyond the margin of a plane that drops it`);
+      }
+      // The documented rows: NaN and negative radii and the zero centre
+      // dropped, the radius of pi/2 kept.
+      for (const i of [0, 1, 2]) assert(!gpu.has(i), `ball ${i} (a documented drop) was kept`);
+      assert(gpu.has(3), 'the ball of radius pi/2 was dropped');
+      assert(expected.length > 0 && expected.length < c.count, `the fixture keeps ${expected.length} of ${c.count}; both answers must occur`);
+      return `${count} drawn, cpuS3CullBalls keeps ${expected.length}, ${extra} more within the margin`;
     });
   }
 

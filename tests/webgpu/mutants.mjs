@@ -51,6 +51,10 @@ const MUTANTS = [
   ['s3_object_vertex', 'model-view and projection swapped',
     /object_apply\(model_views\[object\], (vertex_in\.position \* sign)\);([\s\S]*?)object_apply\(object_projection, eye\)/,
     'object_apply(object_projection, $1);$2object_apply(model_views[object], eye)', 's3_object_vertex: world scale'],
+  ['s3_cull_balls', 'no margin: balls at a plane dropped', /- CULL_MARGIN;/, ';', 's3_cull_balls: edges'],
+  ['s3_cull_balls', 'the antipode forgotten', /return plus \|\| minus;/, 'return plus;', 's3_cull_balls: perspective'],
+  ['s3_cull_balls', 'the count in vertex_count', /atomicAdd\(&draw_args\[1\], 1u\)/, 'atomicAdd(&draw_args[0], 1u)', 's3_cull_balls: perspective'],
+  ['s3_cull_balls', 'the far plane w - z skipped', /k < 6u/, 'k < 5u', 's3_cull_balls: perspective'],
 ];
 
 if (sourcesOnly) {

@@ -3,7 +3,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <span>
@@ -13,6 +15,7 @@
 #include <orvik_gpu/orvik_gpu.hpp>
 #include <orvik_kernel/hom_vec4.hpp>
 #include <orvik_kernel/pgl4.hpp>
+#include <orvik_kernel/picking.hpp>
 #include <orvik_kernel/s3_motion.hpp>
 #include <orvik_kernel/transforms.hpp>
 
@@ -665,6 +668,85 @@ Json objectCase(FixtureFiles& files) {
     });
 }
 
+// s3_cull_balls: balls around the f32 centres with the f32 radii the GPU
+// reads, the CPU version's indices (ascending) and those the double test
+// keeps with radii 0.002 larger, which bound what the shader's margin may
+// keep besides.
+Json cullCase(FixtureFiles& files, Rng& rng, const std::string& name, const PGL4& view, const PGL4& projection,
+              bool at_edges) {
+    // 4099 = 64·64 + 3: the last workgroup is mostly past the end.
+    std::vector<HomVec4> centers(4099);
+    std::vector<double> radii(centers.size());
+    for (std::size_t i = 0; i < centers.size(); ++i) {
+        const HomVec4 c = randomPoint(rng, std::ldexp(1.0, static_cast<int>(rng.below(9)) - 4));
+        centers[i] = HomVec4::init(f32Exact(c.x), f32Exact(c.y), f32Exact(c.z), f32Exact(c.w));
+        radii[i] = f32Exact(rng.uniform(0.0, 0.4));
+    }
+    // At the edges: balls that touch one of the four side planes from
+    // outside, their centres at the radius beyond a point of the plane seen
+    // at the picture's edge, where the f32 test without its margin drops
+    // balls the double test keeps.
+    if (at_edges) {
+        const std::array<HomVec4, 6> normals = orvik_kernel::viewPlanes(view, projection);
+        const double edge[4][2] = {{-1.0, 0.0}, {1.0, 0.0}, {0.0, -1.0}, {0.0, 1.0}};
+        for (std::size_t i = 5; i < centers.size(); ++i) {
+            const std::size_t k = rng.below(4);
+            const double along = rng.uniform(-0.9, 0.9);
+            const double x = edge[k][0] != 0.0 ? edge[k][0] : along;
+            const double y = edge[k][1] != 0.0 ? edge[k][1] : along;
+            const orvik_kernel::GeodesicRay ray = orvik_kernel::cameraRay(view, projection, x, y);
+            const HomVec4 p = orvik_kernel::geodesicRayPoint(ray, rng.uniform(0.05, 1.0));
+            // The planes w + x, w − x, w + y, w − y bound x = −1, 1, y = −1, 1.
+            const HomVec4& n = normals[k];
+            const double r = radii[i];
+            const double c = std::cos(r);
+            const double s = std::sin(r);
+            centers[i] = HomVec4::init(f32Exact(c * p.x - s * n.x), f32Exact(c * p.y - s * n.y),
+                                       f32Exact(c * p.z - s * n.z), f32Exact(c * p.w - s * n.w));
+        }
+    }
+    // The documented rows: a NaN and a negative radius, a zero centre (all
+    // dropped), a radius of π/2 or more (kept), a point ball.
+    radii[0] = std::numeric_limits<double>::quiet_NaN();
+    radii[1] = -0.25;
+    centers[2] = HomVec4::init(0, 0, 0, 0);
+    radii[3] = f32Exact(std::numbers::pi / 2) ;
+    radii[4] = 0.0;
+    std::vector<std::uint32_t> expected(centers.size());
+    expected.resize(gpu::cpuS3CullBalls(view, projection, centers, radii, expected));
+    std::vector<double> wider(radii.size());
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        wider[i] = radii[i] + 0.002;
+    }
+    std::vector<std::uint32_t> allowed(centers.size());
+    allowed.resize(gpu::cpuS3CullBalls(view, projection, centers, wider, allowed));
+    std::vector<float> radii32(radii.size());
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        radii32[i] = static_cast<float>(radii[i]);
+    }
+    const gpu::GpuCullPlanes planes = gpu::cullPlanesToGpu(view, projection);
+    return Json::object({
+        {"name", name},
+        {"count", centers.size()},
+        {"centers", files.write("cull_" + name + "_centers.bin", toGpu(centers))},
+        {"radii", files.write("cull_" + name + "_radii.bin", radii32)},
+        {"planes", files.write("cull_" + name + "_planes.bin", std::span<const gpu::GpuCullPlanes>(&planes, 1))},
+        {"expected", files.write("cull_" + name + "_expected.u32", expected)},
+        {"allowed", files.write("cull_" + name + "_allowed.u32", allowed)},
+    });
+}
+
+Json cullCases(FixtureFiles& files, Rng& rng) {
+    const PGL4 view = orvik_kernel::pglLookAt(HomVec4::init(0.1, 0.2, -0.1, 1.0), HomVec4::init(0.3, -1.0, 0.2, 0.0),
+                                              HomVec4::init(0.0, 0.0, 1.0, 0.0));
+    Json cases{Json::Array{}};
+    const PGL4 perspective = orvik_kernel::pglPerspective(1.0, 1.5, 0.01, 100.0);
+    cases.push(cullCase(files, rng, "perspective", view, perspective, false));
+    cases.push(cullCase(files, rng, "reversed_z", view, orvik_kernel::pglPerspectiveReversedZ(0.6, 1.0, 0.001), false));
+    cases.push(cullCase(files, rng, "edges", view, perspective, true));
+    return cases;
+}
+
 }  // namespace
 
 Json writeFixtures(const std::filesystem::path& dir, std::uint64_t seed) {
@@ -678,6 +760,7 @@ Json writeFixtures(const std::filesystem::path& dir, std::uint64_t seed) {
         {"pgl_action_batch", pglActionCases(files, rng)},
         {"geodesic_rk4_step", geodesicCases(files, rng)},
         {"idempotent_newton", newtonCases(files, rng)},
+        {"s3_cull_balls", cullCases(files, rng)},
         {"dehomogenize_vertex", vertexCase(files, rng)},
         {"s3_camera_vertex", cameraCase(files, rng)},
         {"s3_object_vertex", objectCase(files)},

@@ -5,10 +5,10 @@ import { text, texts, wasm } from './loader.js';
 
 /**
  * Every WGSL text of the bridge, each under the name of its constant: the
- * three preludes, the four compute texts, then the vertex texts
+ * three preludes, the five compute texts, then the vertex texts
  * `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
  * `wgsl_s3_object_vertex`. The names are
- * zero-terminated constants. The first seven entries, in this order, make up
+ * zero-terminated constants. The first eight entries, in this order, make up
  * the compute module.
  */
 export const WGSL_TEXTS = Object.freeze(Object.fromEntries(
@@ -33,11 +33,11 @@ const CAT = JSON.parse(CATALOGUE);
 
 /**
  * Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
- * wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
- * wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
- * line feeds, none before the first or after the last; zero-terminated like
- * the texts. It holds the four compute entry points, which reuse bindings
- * 0..2 of group 0: a pipeline is created for one entry point at a time. The
+ * wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step,
+ * wgsl_idempotent_newton and wgsl_s3_cull_balls (the texts of
+ * wgslModuleParts()) joined by single line feeds, none before the first or
+ * after the last; zero-terminated like the texts. It holds the five compute
+ * entry points, which reuse bindings 0..4 of group 0: a pipeline is created for one entry point at a time. The
  * same constant on every call.
  */
 export function buildWgslModule() {
@@ -55,7 +55,7 @@ export function buildWgslVertexModule() {
 }
 
 /**
- * Returns the texts of the compute module, in module order: the first seven
+ * Returns the texts of the compute module, in module order: the first eight
  * entries of WGSL_TEXTS, everything but the vertex texts.
  */
 export function wgslModuleParts() {
@@ -174,7 +174,7 @@ export function catalogue() {
 export const portableMath = wasm.orvik_portable_math() === 1;
 
 /**
- * Returns the descriptors of all four kinds; element k is
+ * Returns the descriptors of all five kinds; element k is
  * forKind(ComputePipelineKind(k)).
  */
 export function allComputePipelines() {

@@ -3,7 +3,7 @@
 // 0–3 and direction at 4–7; a hit a Float64Array(3) of t, u, v.
 
 import * as loader from './loader.js';
-import { u8 } from './loader.js';
+import { f32, u8 } from './loader.js';
 import { describe, doubles, number, result, rows } from './checks.js';
 import { matrix2, put4, take3, take4, take8 } from './scratch.js';
 import { stagedInputs } from './memory.js';
@@ -108,7 +108,9 @@ export function geodesicRayBall(ray, center, radius) {
  * w = 1 they are the flat barycentrics of the hit point there.
  *
  * Accurate at every scale: the vertices are used as given (normalising
- * one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+ * one moves it by 1e-16 rad, all of a triangle of 1e-9), only scaled
+ * together by one power of two, which is exact and keeps the results of
+ * vectors of any magnitude from overflowing; the plane is
  * spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
  * μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
  * a small triangle's edges are exact to their last bit; n's components are
@@ -222,4 +224,50 @@ export function ballInViewBatch(view, projection, centers, radii, dst) {
     });
     out.set(u8.subarray(at, at + written));
     return out;
+}
+
+/**
+ * Returns the uniform block of s3_cull_balls for the camera
+ * `projection · view`: orvik_kernel::viewPlanes, each normal through
+ * `homVec4ToGpu` (NaN normals, for a camera that shows nothing, stay NaN and
+ * make the shader drop every ball).
+ *
+ * Returns a Float32Array(24), the six normals one after the other.
+ */
+export function cullPlanesToGpu(view, projection, dst) {
+    matrix2('cullPlanesToGpu', view, projection, 'view', 'projection');
+    const r = dst === undefined ? new Float32Array(24) : dst;
+    if (!(r instanceof Float32Array) || r.length !== 24) throw new TypeError(`cullPlanesToGpu: dst must be a Float32Array(24), not ${describe(r)}`);
+    wasm.orvik_cull_planes_to_gpu(A, B, OUT);
+    r.set(f32.subarray(OUT >> 2, (OUT >> 2) + 24));
+    return r;
+}
+
+/**
+ * Writes the indices of the balls that ballInView(view, projection,
+ * centers[i], radii[i]) keeps to visible[0 .. count − 1], in ascending
+ * order, for i from 0 to n − 1, n the smaller of the lengths of centers and
+ * radii, and returns count: the CPU version of s3_cull_balls, whose
+ * instance_count is count and whose visible indices are the same set in any
+ * order for the f32 roundings of the same centres and radii, and a superset
+ * of it only by balls within the shader's margin (1/1024, about 1e-3 of the
+ * sine of the radius) of a clip plane. When `visible` is shorter than the
+ * count, the count is still returned and only the first visible.size()
+ * indices are written, as the shader does.
+ *
+ * Returns a new Uint32Array of the count's length.
+ */
+export function cpuS3CullBalls(view, projection, centers, radii) {
+    const fn = 'cpuS3CullBalls';
+    doubles(view, 16, fn, 'view');
+    doubles(projection, 16, fn, 'projection');
+    const nc = rows(centers, Float64Array, HOMVEC4, fn, 'centers');
+    const nr = rows(radii, Float64Array, 1, fn, 'radii');
+    const n = Math.min(nc, nr);
+    let count = 0;
+    const at = stagedInputs([centers, radii], 4 * n, ([c, r], o) => {
+        matrix2(fn, view, projection, 'view', 'projection');
+        count = wasm.orvik_cpu_s3_cull_balls(A, B, c, nc, r, nr, o, n);
+    });
+    return new Uint32Array(u8.slice(at, at + 4 * count).buffer);
 }

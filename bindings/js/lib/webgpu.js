@@ -130,6 +130,12 @@ async function computeKind(device, p, alive) {
         label: p.kind,
     }));
     const names = p.bindings.map((b) => b.name);
+    // A runtime-sized array (array<T>) holds one element per item; any other
+    // storage binding (draw_args, array<atomic<u32>, 4>) its own fixed size.
+    const perItem = (b) => /^array<[^,]*>$/.test(b.wgsl_type);
+    const bytesOf = (b, count) => (perItem(b) ? count * b.min_binding_size : b.min_binding_size);
+    // Indices and counters are read back as the integers they are.
+    const ArrayOf = (b) => (/u32/.test(b.wgsl_type) ? Uint32Array : Float32Array);
 
     /**
      * Runs the kind on `inputs` (binding name → typed array or GPUBuffer)
@@ -152,7 +158,7 @@ async function computeKind(device, p, alive) {
                 const given = inputs[b.name] ?? outputs[b.name];
                 const usage = b.buffer_type === 'uniform' ? USAGE.UNIFORM : USAGE.STORAGE;
                 const elements = (size) => {
-                    if (b.buffer_type !== 'storage' || count !== null) return;
+                    if (b.buffer_type !== 'storage' || !perItem(b) || count !== null) return;
                     if (size % b.min_binding_size !== 0) throw new TypeError(`${what}: ${b.name} holds ${size} bytes, not a multiple of its element's ${b.min_binding_size}`);
                     count = size / b.min_binding_size;
                 };
@@ -184,14 +190,14 @@ async function computeKind(device, p, alive) {
             for (const entry of bound) {
                 if (entry[1] !== null) continue;
                 const b = entry[0];
-                const buffer = device.createBuffer({ size: Math.max(4, count * b.min_binding_size), usage: USAGE.STORAGE | USAGE.COPY_SRC, label: b.name });
+                const buffer = device.createBuffer({ size: Math.max(4, bytesOf(b, count)), usage: USAGE.STORAGE | USAGE.COPY_SRC, label: b.name });
                 made.push(buffer);
                 entry[1] = buffer;
                 results.push([b, buffer, true]);
             }
             for (const [b, buffer] of bound) {
-                if (b.access === 'read_write' && buffer.size < count * b.min_binding_size) {
-                    throw new RangeError(`${what}: the buffer for ${b.name} holds ${buffer.size} bytes, fewer than the ${count * b.min_binding_size} of ${count} elements`);
+                if (b.access === 'read_write' && buffer.size < bytesOf(b, count)) {
+                    throw new RangeError(`${what}: the buffer for ${b.name} holds ${buffer.size} bytes, fewer than the ${bytesOf(b, count)} of ${count} elements`);
                 }
             }
             const groups = Math.ceil(count / p.workgroup_size);
@@ -209,7 +215,7 @@ async function computeKind(device, p, alive) {
                 pass.end();
                 for (const [b, buffer, back] of results) {
                     if (!back) continue;
-                    const bytes = count * b.min_binding_size || 4;
+                    const bytes = bytesOf(b, count) || 4;
                     const staging = device.createBuffer({ size: Math.ceil(bytes / 4) * 4, usage: USAGE.MAP_READ | USAGE.COPY_DST });
                     made.push(staging);
                     encoder.copyBufferToBuffer(buffer, 0, staging, 0, staging.size);
@@ -226,7 +232,7 @@ async function computeKind(device, p, alive) {
                     alive(what);
                     throw new Error(`${what}: reading ${b.name} back failed: ${e.message ?? e}`);
                 }
-                out[b.name] = new Float32Array(staging.getMappedRange().slice(0, count * b.min_binding_size));
+                out[b.name] = new (ArrayOf(b))(staging.getMappedRange().slice(0, bytesOf(b, count)));
                 staging.unmap();
             }));
             return out;

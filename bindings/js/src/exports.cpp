@@ -226,6 +226,22 @@ ORVIK_EXPORT double orvik_geodesic_ray_mesh(const double* ray, const double* ver
     putHit(out, h.hit);
     return h.triangle == SIZE_MAX ? -1.0 : static_cast<double>(h.triangle);
 }
+ORVIK_EXPORT void orvik_cull_planes_to_gpu(const double* view, const double* projection, float* out) {
+    const og::GpuCullPlanes g = og::cullPlanesToGpu(matrix(view), matrix(projection));
+    for (std::size_t k = 0; k < 6; ++k) {
+        out[4 * k] = g.normals[k].x;
+        out[4 * k + 1] = g.normals[k].y;
+        out[4 * k + 2] = g.normals[k].z;
+        out[4 * k + 3] = g.normals[k].w;
+    }
+}
+/// Returns the count, a double so that any count keeps its value.
+ORVIK_EXPORT double orvik_cpu_s3_cull_balls(const double* view, const double* projection, const double* centers,
+                                            std::size_t n_centers, const double* radii, std::size_t n_radii,
+                                            std::uint32_t* out, std::size_t n_out) {
+    return static_cast<double>(
+        og::cpuS3CullBalls(matrix(view), matrix(projection), points(centers, n_centers), {radii, n_radii}, {out, n_out}));
+}
 ORVIK_EXPORT int orvik_ball_in_view(const double* view, const double* projection, const double* center, double radius) {
     return ok::ballInView(matrix(view), matrix(projection), point(center), radius) ? 1 : 0;
 }

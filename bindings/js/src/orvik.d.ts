@@ -479,7 +479,9 @@ export function geodesicRayBall(ray: GeodesicRay, center: HomVec4, radius: numbe
  * w = 1 they are the flat barycentrics of the hit point there.
  *
  * Accurate at every scale: the vertices are used as given (normalising
- * one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+ * one moves it by 1e-16 rad, all of a triangle of 1e-9), only scaled
+ * together by one power of two, which is exact and keeps the results of
+ * vectors of any magnitude from overflowing; the plane is
  * spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
  * μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
  * a small triangle's edges are exact to their last bit; n's components are
@@ -541,6 +543,30 @@ export function ballInView(view: PGL4, projection: PGL4, center: HomVec4, radius
  * `centers` is a Float64Array of 4 numbers per ball, `radii` a Float64Array, `dst` a Uint8Array of 1 or 0 per ball.
  */
 export function ballInViewBatch(view: PGL4, projection: PGL4, centers: Float64Array, radii: Float64Array, dst?: Uint8Array): Uint8Array;
+/**
+ * Returns the uniform block of s3_cull_balls for the camera
+ * `projection · view`: orvik_kernel::viewPlanes, each normal through
+ * `homVec4ToGpu` (NaN normals, for a camera that shows nothing, stay NaN and
+ * make the shader drop every ball).
+ *
+ * Returns a Float32Array(24), the six normals one after the other.
+ */
+export function cullPlanesToGpu(view: PGL4, projection: PGL4, dst?: Float32Array): Float32Array;
+/**
+ * Writes the indices of the balls that ballInView(view, projection,
+ * centers[i], radii[i]) keeps to visible[0 .. count − 1], in ascending
+ * order, for i from 0 to n − 1, n the smaller of the lengths of centers and
+ * radii, and returns count: the CPU version of s3_cull_balls, whose
+ * instance_count is count and whose visible indices are the same set in any
+ * order for the f32 roundings of the same centres and radii, and a superset
+ * of it only by balls within the shader's margin (1/1024, about 1e-3 of the
+ * sine of the radius) of a clip plane. When `visible` is shorter than the
+ * count, the count is still returned and only the first visible.size()
+ * indices are written, as the shader does.
+ *
+ * Returns a new Uint32Array of the count's length.
+ */
+export function cpuS3CullBalls(view: PGL4, projection: PGL4, centers: Float64Array, radii: Float64Array): Uint32Array;
 
 /**
  * Returns the rotation of S³ that moves the point p by `angle` radians along
@@ -995,10 +1021,10 @@ export type WgslTextName = @WGSL_TEXT_NAMES@;
 
 /**
  * Every WGSL text of the bridge, each under the name of its constant: the
- * three preludes, the four compute texts, then the vertex texts
+ * three preludes, the five compute texts, then the vertex texts
  * `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
  * `wgsl_s3_object_vertex`. The names are
- * zero-terminated constants. The first seven entries, in this order, make up
+ * zero-terminated constants. The first eight entries, in this order, make up
  * the compute module.
  */
 export const WGSL_TEXTS: Readonly<Record<WgslTextName, string>>;
@@ -1014,11 +1040,11 @@ export const WORKGROUP_SIZE: number;
 export const VERTEX_ENTRY_POINT: string;
 /**
  * Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
- * wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
- * wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
- * line feeds, none before the first or after the last; zero-terminated like
- * the texts. It holds the four compute entry points, which reuse bindings
- * 0..2 of group 0: a pipeline is created for one entry point at a time. The
+ * wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step,
+ * wgsl_idempotent_newton and wgsl_s3_cull_balls (the texts of
+ * wgslModuleParts()) joined by single line feeds, none before the first or
+ * after the last; zero-terminated like the texts. It holds the five compute
+ * entry points, which reuse bindings 0..4 of group 0: a pipeline is created for one entry point at a time. The
  * same constant on every call.
  */
 export function buildWgslModule(): string;
@@ -1030,7 +1056,7 @@ export function buildWgslModule(): string;
  */
 export function buildWgslVertexModule(): string;
 /**
- * Returns the texts of the compute module, in module order: the first seven
+ * Returns the texts of the compute module, in module order: the first eight
  * entries of WGSL_TEXTS, everything but the vertex texts.
  */
 export function wgslModuleParts(): WgslTextName[];
@@ -1082,7 +1108,7 @@ export interface ComputePipelineDesc {
  */
 export function computePipelineDesc(kind: ComputePipelineKind): ComputePipelineDesc;
 /**
- * Returns the descriptors of all four kinds; element k is
+ * Returns the descriptors of all five kinds; element k is
  * forKind(ComputePipelineKind(k)).
  */
 export function allComputePipelines(): ComputePipelineDesc[];

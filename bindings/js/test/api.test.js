@@ -62,7 +62,7 @@ test('indices out of bounds are RangeErrors with the library report', () => {
         ['homVec4Set huge', () => orvik.homVec4Set(P(), 2 ** 40, 0), /HomVec4 index out of bounds/],
         ['negative index', () => orvik.homVec4Get(P(), -1), /index -1 is not a non-negative integer/],
         ['fractional index', () => orvik.pgl4Get(M(), 1.5, 0), /index 1.5 is not/],
-        ['entryPoint', () => orvik.entryPoint(4), /4 is no ComputePipelineKind/],
+        ['entryPoint', () => orvik.entryPoint(5), /5 is no ComputePipelineKind/],
     ];
     for (const [name, call, message] of cases) {
         assert.throws(call, (e) => e instanceof RangeError && message.test(e.message), name);

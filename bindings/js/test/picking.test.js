@@ -127,3 +127,23 @@ test('ballInViewBatch writes the single calls\' flags, n the smaller length', ()
     assert.throws(() => orvik.ballInViewBatch(view, proj, centers, radii, new Float64Array(n)), /dst must be a Uint8Array/);
     assert.throws(() => orvik.ballInViewBatch(view, proj, centers, [0.1]), /radii must be a Float64Array/);
 });
+
+test('cpuS3CullBalls: the indices ballInView keeps, ascending; cullPlanesToGpu: the normals the shader reads', () => {
+    const view = orvik.pglLookAt(H(0.1, 0.2, -0.1, 1), H(0.3, -1, 0.2, 0), H(0, 0, 1, 0));
+    const proj = orvik.pglPerspective(1.0, 1.5, 0.01, 100);
+    const n = 300;
+    const centers = new Float64Array(4 * n).map((_, i) => Math.sin(1.3 * i + 0.2));
+    const radii = new Float64Array(n).map((_, i) => 0.03 * (i % 9));
+    const flags = orvik.ballInViewBatch(view, proj, centers, radii);
+    const want = [...flags.keys()].filter((i) => flags[i] === 1);
+    assert.ok(want.length > 0 && want.length < n);
+    assert.deepEqual([...orvik.cpuS3CullBalls(view, proj, centers, radii)], want);
+    assert.equal(orvik.cpuS3CullBalls(view, proj, new Float64Array(0), radii).length, 0);
+    const planes = orvik.cullPlanesToGpu(view, proj);
+    assert.equal(planes.length, 24);
+    for (let k = 0; k < 6; ++k) {
+        const len = Math.hypot(...planes.subarray(4 * k, 4 * k + 4));
+        assert.ok(Math.abs(len - 1) < 1e-6, `normal ${k} has length ${len}`);
+    }
+    assert.throws(() => orvik.cullPlanesToGpu(view, proj, new Float32Array(23)), /Float32Array\(24\)/);
+});

@@ -40,6 +40,34 @@ async function throwsLike(what, call, pattern) {
     throw new Error(`${what}: no error`);
 }
 
+/**
+ * Compares s3_cull_balls' output with cpuS3CullBalls on the f32 centres and
+ * radii: the count is in draw_args[1] (the other words as written), the
+ * indices are the CPU's as a set, in any order, and any the GPU keeps
+ * besides lies within the shader's margin (kept by the double test with the
+ * radius 0.002 larger, which covers the 2^-10 of the sine).
+ */
+function cullCheck(orvik, view, proj, centers, radii, out) {
+    const cpu = orvik.cpuS3CullBalls(view, proj, Float64Array.from(centers), Float64Array.from(radii));
+    const args = out.draw_args;
+    const count = args[1];
+    if (args[0] !== 36 || args[2] !== 0 || args[3] !== 0) throw new Error(`s3_cull_balls: draw_args ${[...args]}, not (36, count, 0, 0)`);
+    const gpu = new Set(out.visible.subarray(0, count));
+    if (gpu.size !== count) throw new Error(`s3_cull_balls: ${count} indices counted but ${gpu.size} distinct written`);
+    for (const i of cpu) if (!gpu.has(i)) throw new Error(`s3_cull_balls: ball ${i}, kept by cpuS3CullBalls, was dropped`);
+    const kept = new Set(cpu);
+    let extra = 0;
+    for (const i of gpu) {
+        if (kept.has(i)) continue;
+        ++extra;
+        if (!orvik.ballInView(view, proj, Float64Array.from(centers.subarray(4 * i, 4 * i + 4)), radii[i] + 0.002)) {
+            throw new Error(`s3_cull_balls: ball ${i} kept, but it lies beyond the margin of every plane`);
+        }
+    }
+    if (cpu.length === 0 || cpu.length === radii.length) throw new Error(`s3_cull_balls: the fixture keeps ${cpu.length} of ${radii.length}; both answers must occur`);
+    return `s3_cull_balls: ${count} of ${radii.length} balls drawn (the CPU keeps ${cpu.length}, ${extra} more within the margin)`;
+}
+
 /** Runs the checks with `orvik` (the package), `createRuntime` (from 'orvik/webgpu'), a fresh `device` and the reference bounds `refs`. */
 export async function runtimeChecks(orvik, createRuntime, device, refs) {
     const lines = [];
@@ -109,6 +137,16 @@ export async function runtimeChecks(orvik, createRuntime, device, refs) {
                 });
             },
         },
+        s3_cull_balls: (() => {
+            const view = orvik.pglLookAt(orvik.homVec4(0.1, 0.2, -0.1, 1), orvik.homVec4(0.3, -1, 0.2, 0), orvik.homVec4(0, 0, 1, 0));
+            const proj = orvik.pglPerspective(1.0, 1.5, 0.01, 100);
+            const centers = Float32Array.from({ length: 4 * n }, () => random());
+            const radii = Float32Array.from({ length: n }, () => 0.2 * (random() + 1));
+            return {
+                inputs: { centers, radii, draw_args: Uint32Array.of(36, 0, 0, 0), cull_planes: orvik.cullPlanesToGpu(view, proj) },
+                check: (out) => cullCheck(orvik, view, proj, centers, radii, out),
+            };
+        })(),
     };
     for (const kind of Object.keys(rt.compute)) {
         if (!cases[kind]) throw new Error(`the compute kind ${kind} has no CPU counterpart in these checks`);

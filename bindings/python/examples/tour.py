@@ -168,6 +168,10 @@ def picking() -> None:
     assert orvik.geodesicDistance(orvik.cameraRay(view, reversed_z, 0.0, 0.0).direction, direction) < 1e-15
     frame = orvik.pglFrameAt(ahead, HomVec4(1, 0, 0, 0), HomVec4(0, 1, 0, 0))
     assert orvik.geodesicDistance(frame @ HomVec4(0, 0, 0, 1), ahead) < 1e-15
+    # The CPU version of the s3_cull_balls shader: the indices ballInView keeps.
+    assert list(orvik.cpuS3CullBalls(view, projection, centers, np.array([0.01, 0.01]))) == [0]
+    assert orvik.cullPlanesToGpu(view, projection).shape == (6, 4)
+    assert orvik.ComputePipelineKind.s3_cull_balls.value == 4 and "draw_args" in orvik.wgsl_s3_cull_balls
 
 
 def vector_primitives() -> None:
@@ -186,10 +190,11 @@ def shaders() -> None:
     assert camera["module"]["parts"] == ["wgsl_s3_camera_vertex"]
     assert "fn s3_camera_vertex(" in orvik.wgsl_s3_camera_vertex
     for text in (orvik.wgsl_hom_vec4, orvik.wgsl_pgl4, orvik.wgsl_geodesic_state, orvik.wgsl_fs_distance_batch,
-                 orvik.wgsl_pgl_action_batch, orvik.wgsl_geodesic_rk4_step, orvik.wgsl_idempotent_newton):
+                 orvik.wgsl_pgl_action_batch, orvik.wgsl_geodesic_rk4_step, orvik.wgsl_idempotent_newton,
+                 orvik.wgsl_s3_cull_balls):
         assert text in module
     kinds = [ComputePipelineKind.fs_distance_batch, ComputePipelineKind.pgl_action_batch,
-             ComputePipelineKind.geodesic_rk4_step, ComputePipelineKind.idempotent_newton]
+             ComputePipelineKind.geodesic_rk4_step, ComputePipelineKind.idempotent_newton, ComputePipelineKind.s3_cull_balls]
     catalogue = orvik.catalogue()
     assert [orvik.entryPoint(k) for k in kinds] == [c["entry_point"] for c in catalogue["compute"]]
     assert catalogue["WORKGROUP_SIZE"] == orvik.WORKGROUP_SIZE

@@ -733,7 +733,9 @@ def geodesicRayTriangle(ray: GeodesicRay, a: _Point, b: _Point, c: _Point) -> Ra
     w = 1 they are the flat barycentrics of the hit point there.
 
     Accurate at every scale: the vertices are used as given (normalising
-    one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+    one moves it by 1e-16 rad, all of a triangle of 1e-9), only scaled
+    together by one power of two, which is exact and keeps the results of
+    vectors of any magnitude from overflowing; the plane is
     spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
     μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
     a small triangle's edges are exact to their last bit; n's components are
@@ -1127,6 +1129,30 @@ def pgl4ToGpu(m: PGL4) -> _F32:
     in `homVec4ToGpu`.
     """
 
+def cullPlanesToGpu(view: PGL4, projection: PGL4) -> _F32:
+    """Returns the uniform block of s3_cull_balls for the camera
+    `projection · view`: orvik_kernel::viewPlanes, each normal through
+    `homVec4ToGpu` (NaN normals, for a camera that shows nothing, stay NaN and
+    make the shader drop every ball).
+
+    Returns a float32 array of shape (6, 4).
+    """
+
+def cpuS3CullBalls(view: PGL4, projection: PGL4, centers: _F64, radii: _F64) -> npt.NDArray[np.uint32]:
+    """Writes the indices of the balls that ballInView(view, projection,
+    centers[i], radii[i]) keeps to visible[0 .. count − 1], in ascending
+    order, for i from 0 to n − 1, n the smaller of the lengths of centers and
+    radii, and returns count: the CPU version of s3_cull_balls, whose
+    instance_count is count and whose visible indices are the same set in any
+    order for the f32 roundings of the same centres and radii, and a superset
+    of it only by balls within the shader's margin (1/1024, about 1e-3 of the
+    sine of the radius) of a clip plane. When `visible` is shorter than the
+    count, the count is still returned and only the first visible.size()
+    indices are written, as the shader does.
+
+    Returns a new uint32 array of the count's length.
+    """
+
 def batchToGpu(points: _F64, out: _F32 | None = None) -> _F32:
     """Converts points[i] into output[i] with `homVec4ToGpu` for i from 0 to
     n − 1 in ascending order, n being the smaller of the two lengths. Elements
@@ -1174,6 +1200,15 @@ replaces the column-major 4×4 matrix at floats 16·n .. 16·n + 15 of
 `matrices` by 3P² − 2P³ in place; a trailing group of fewer than 16 floats
 is left alone. Compiles by itself.
 """
+wgsl_s3_cull_balls: str
+"""Entry point `s3_cull_balls`, workgroup size 64: for each ball i (centre
+centers[i], angular radius radii[i]) that ballInView would keep, in single
+precision with a margin that keeps every ball the double test keeps, it
+adds 1 to draw_args[1] (the instance count of an indirect draw) and writes
+i to `visible` at the count's old value: the visible indices compacted, in
+no set order. The camera's six unit normals come from cullPlanesToGpu;
+cpuS3CullBalls is its CPU version. Needs `wgsl_hom_vec4`.
+"""
 wgsl_dehomogenize_vertex: str
 """Vertex entry point `dehomogenize_vertex`: takes `VertexInput` (the
 attributes of VERTEX_ATTRIBUTES) and returns `VertexOutput` (builtin
@@ -1210,20 +1245,20 @@ version.
 
 WGSL_TEXTS: dict[str, str]
 """Every WGSL text of the bridge, each under the name of its constant: the
-three preludes, the four compute texts, then the vertex texts
+three preludes, the five compute texts, then the vertex texts
 `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
 `wgsl_s3_object_vertex`. The names are
-zero-terminated constants. The first seven entries, in this order, make up
+zero-terminated constants. The first eight entries, in this order, make up
 the compute module.
 """
 
 def buildWgslModule() -> str:
     """Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
-    wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
-    wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
-    line feeds, none before the first or after the last; zero-terminated like
-    the texts. It holds the four compute entry points, which reuse bindings
-    0..2 of group 0: a pipeline is created for one entry point at a time. The
+    wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step,
+    wgsl_idempotent_newton and wgsl_s3_cull_balls (the texts of
+    wgslModuleParts()) joined by single line feeds, none before the first or
+    after the last; zero-terminated like the texts. It holds the five compute
+    entry points, which reuse bindings 0..4 of group 0: a pipeline is created for one entry point at a time. The
     same constant on every call.
     """
 
@@ -1235,7 +1270,7 @@ def buildWgslVertexModule() -> str:
     """
 
 def wgslModuleParts() -> list[str]:
-    """Returns the texts of the compute module, in module order: the first seven
+    """Returns the texts of the compute module, in module order: the first eight
     entries of WGSL_TEXTS, everything but the vertex texts.
     """
 
@@ -1255,6 +1290,8 @@ class ComputePipelineKind:
     """One RK4 step along great circles of S³."""
     idempotent_newton: ClassVar[ComputePipelineKind]
     """One step P ← 3P² − 2P³ on 4×4 matrices."""
+    s3_cull_balls: ClassVar[ComputePipelineKind]
+    """The indices of the balls a camera may see, compacted."""
     def __init__(self, value: int) -> None:
         """Returns the enumerator of the given value; the value is that of the C++ enumerator."""
     @property
@@ -1332,7 +1369,7 @@ class ComputePipelineDesc:
         """Returns a hash of kind."""
 
 def allComputePipelines() -> list[ComputePipelineDesc]:
-    """Returns the descriptors of all four kinds; element k is
+    """Returns the descriptors of all five kinds; element k is
     forKind(ComputePipelineKind(k)).
     """
 

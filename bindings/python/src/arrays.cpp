@@ -432,6 +432,28 @@ void bindBatches(py::module_& m) {
     m.def("cpuS3CameraVertex", &og::cpuS3CameraVertex, py::arg("view"), py::arg("projection"), py::arg("position"), doc::cpuS3CameraVertex);
     m.def("cpuS3CameraVertexBatch", &cpuS3CameraVertexBatch, py::arg("view"), py::arg("projection"),
           py::arg("points"), py::arg("out") = py::none(), doc::cpuS3CameraVertexBatch);
+    m.def("cullPlanesToGpu", [](const ok::PGL4& view, const ok::PGL4& projection) {
+        py::array_t<float> r({6, 4});
+        const og::GpuCullPlanes g = og::cullPlanesToGpu(view, projection);
+        float* d = r.mutable_data();
+        for (std::size_t k = 0; k < 6; ++k) {
+            d[4 * k] = g.normals[k].x, d[4 * k + 1] = g.normals[k].y, d[4 * k + 2] = g.normals[k].z,
+                  d[4 * k + 3] = g.normals[k].w;
+        }
+        return r;
+    }, py::arg("view"), py::arg("projection"), doc::cullPlanesToGpu);
+    m.def("cpuS3CullBalls", [](const ok::PGL4& view, const ok::PGL4& projection, py::handle centers, py::handle radii) {
+        ArrayArg c = checked<double>(centers, "cpuS3CullBalls", "centers", 4, alignof(ok::HomVec4), false);
+        ArrayArg r = checked<double>(radii, "cpuS3CullBalls", "radii", 0, alignof(double), false);
+        py::array_t<std::uint32_t> all(static_cast<py::ssize_t>(std::min(c.rows, r.rows)));
+        std::size_t count = 0;
+        {
+            py::gil_scoped_release nogil;
+            count = og::cpuS3CullBalls(view, projection, in<ok::HomVec4>(c), in<double>(r),
+                                       std::span<std::uint32_t>(all.mutable_data(), static_cast<std::size_t>(all.size())));
+        }
+        return py::array_t<std::uint32_t>(static_cast<py::ssize_t>(count), all.data());
+    }, py::arg("view"), py::arg("projection"), py::arg("centers"), py::arg("radii"), doc::cpuS3CullBalls);
     m.def("batchToGpu", &batchToGpu, py::arg("points"), py::arg("out") = py::none(), doc::batchToGpu);
     m.def("cpuS3ObjectVertex", &og::cpuS3ObjectVertex, py::arg("view"), py::arg("model"), py::arg("projection"),
           py::arg("position"), doc::cpuS3ObjectVertex);

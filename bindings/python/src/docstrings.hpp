@@ -164,10 +164,10 @@ s3_camera_vertex and s3_object_vertex, which need no prelude. Zero-terminated.)o
 inline constexpr const char VertexPipelineDesc_moduleParts[] = R"orvik_doc(Returns the texts of the kind's module, in module order: the preludes
 of `shader`, then `shader`.)orvik_doc";
 inline constexpr const char WGSL_TEXTS[] = R"orvik_doc(Every WGSL text of the bridge, each under the name of its constant: the
-three preludes, the four compute texts, then the vertex texts
+three preludes, the five compute texts, then the vertex texts
 `wgsl_dehomogenize_vertex`, `wgsl_s3_camera_vertex` and
 `wgsl_s3_object_vertex`. The names are
-zero-terminated constants. The first seven entries, in this order, make up
+zero-terminated constants. The first eight entries, in this order, make up
 the compute module.)orvik_doc";
 inline constexpr const char WORKGROUP_SIZE[] = R"orvik_doc(Invocations per workgroup of every compute pipeline except
 `idempotent_newton`, which uses 16.)orvik_doc";
@@ -177,7 +177,7 @@ inline constexpr const char ZERO_NORM_EPS[] = R"orvik_doc(Euclidean norm below w
 `normalize` returns (0, 0, 0, 1) for it, `cartesian3` of a point at
 infinity (0, 0, 0), `fsDistance` 0, and the motions of S³ NaN. The shader
 fs_distance_batch compares its f32 norms with the same value.)orvik_doc";
-inline constexpr const char allComputePipelines[] = R"orvik_doc(Returns the descriptors of all four kinds; element k is
+inline constexpr const char allComputePipelines[] = R"orvik_doc(Returns the descriptors of all five kinds; element k is
 forKind(ComputePipelineKind(k)).)orvik_doc";
 inline constexpr const char allVertexPipelines[] = R"orvik_doc(Returns the descriptors of the three vertex kinds; element k is
 VertexPipelineDesc::forKind(VertexPipelineKind(k)).)orvik_doc";
@@ -218,11 +218,11 @@ an output further on may overwrite points not yet read.
 
 An `out` that shares memory with the input is a ValueError: the float32 elements are half the size of the doubles, and a float32 array over the input's own memory serves no caller.)orvik_doc";
 inline constexpr const char buildWgslModule[] = R"orvik_doc(Returns the compute module: wgsl_hom_vec4, wgsl_pgl4, wgsl_geodesic_state,
-wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step and
-wgsl_idempotent_newton (the texts of wgslModuleParts()) joined by single
-line feeds, none before the first or after the last; zero-terminated like
-the texts. It holds the four compute entry points, which reuse bindings
-0..2 of group 0: a pipeline is created for one entry point at a time. The
+wgsl_fs_distance_batch, wgsl_pgl_action_batch, wgsl_geodesic_rk4_step,
+wgsl_idempotent_newton and wgsl_s3_cull_balls (the texts of
+wgslModuleParts()) joined by single line feeds, none before the first or
+after the last; zero-terminated like the texts. It holds the five compute
+entry points, which reuse bindings 0..4 of group 0: a pipeline is created for one entry point at a time. The
 same constant on every call.)orvik_doc";
 inline constexpr const char buildWgslVertexModule[] = R"orvik_doc(Returns the vertex module: wgsl_hom_vec4 and wgsl_dehomogenize_vertex
 joined by a single line feed, zero-terminated, the same constant on every
@@ -311,6 +311,18 @@ GPU draws nothing for it (clip w = 0).)orvik_doc";
 inline constexpr const char cpuS3CameraVertexBatch[] = R"orvik_doc(Writes output[i] = cpuS3CameraVertex(view, projection, input[i]) for i
 from 0 to n − 1 in ascending order, n being the smaller of the two
 lengths. Elements of `output` from n on are left as they were.)orvik_doc";
+inline constexpr const char cpuS3CullBalls[] = R"orvik_doc(Writes the indices of the balls that ballInView(view, projection,
+centers[i], radii[i]) keeps to visible[0 .. count − 1], in ascending
+order, for i from 0 to n − 1, n the smaller of the lengths of centers and
+radii, and returns count: the CPU version of s3_cull_balls, whose
+instance_count is count and whose visible indices are the same set in any
+order for the f32 roundings of the same centres and radii, and a superset
+of it only by balls within the shader's margin (1/1024, about 1e-3 of the
+sine of the radius) of a clip plane. When `visible` is shorter than the
+count, the count is still returned and only the first visible.size()
+indices are written, as the shader does.
+
+Returns a new uint32 array of the count's length.)orvik_doc";
 inline constexpr const char cpuS3ObjectVertex[] = R"orvik_doc(Returns what s3_object_vertex computes for `position`, a vertex in its
 object's frame, in double precision: eye = PGL4::mul(view, model).apply(
 position), the model-view as modelViewToGpu forms it before its one
@@ -320,6 +332,12 @@ position). This is the picture the shader's f32 approaches: the shader
 draws with the model-view and the vertex rounded to f32 and its own f32
 products; the odd instances are cpuS3ObjectVertex(view, model,
 projection, −p).)orvik_doc";
+inline constexpr const char cullPlanesToGpu[] = R"orvik_doc(Returns the uniform block of s3_cull_balls for the camera
+`projection · view`: orvik_kernel::viewPlanes, each normal through
+`homVec4ToGpu` (NaN normals, for a camera that shows nothing, stay NaN and
+make the shader drop every ball).
+
+Returns a float32 array of shape (6, 4).)orvik_doc";
 inline constexpr const char deformedTensorProduct[] = R"orvik_doc(Returns the deformed product x·y + epsilon·(x ∘ y), ∘ the entry-wise
 product: entry k is linear[k] + (epsilon·x[k])·y[k] with linear = mul(x, y),
 multiplied in that order. With epsilon = 0 and finite input it is mul(x, y)
@@ -457,7 +475,9 @@ triangles through those points of RP³ is meant). The line meets the
 w = 1 they are the flat barycentrics of the hit point there.
 
 Accurate at every scale: the vertices are used as given (normalising
-one moves it by 1e-16 rad, all of a triangle of 1e-9); the plane is
+one moves it by 1e-16 rad, all of a triangle of 1e-9), only scaled
+together by one power of two, which is exact and keeps the results of
+vectors of any magnitude from overflowing; the plane is
 spanned by a and the edges e₁ = b − λ·a, e₂ = c − μ·a with λ = ‖b‖/‖a‖,
 μ = ‖c‖/‖a‖, each coordinate formed with its product's rounding error, so
 a small triangle's edges are exact to their last bit; n's components are
@@ -694,7 +714,7 @@ the squared length, so vectors shorter than about 3.16e-8 already fall back.)orv
 inline constexpr const char wFromDistance[] = R"orvik_doc(Returns W = cos(s_meters / (2·R_meters)), the fourth coordinate of the
 point of S³ at world distance s_meters from the pole. Not clamped. Both
 arguments in metres (R_meters = 1000 × R_TOLMERA_KM for that world).)orvik_doc";
-inline constexpr const char wgslModuleParts[] = R"orvik_doc(Returns the texts of the compute module, in module order: the first seven
+inline constexpr const char wgslModuleParts[] = R"orvik_doc(Returns the texts of the compute module, in module order: the first eight
 entries of WGSL_TEXTS, everything but the vertex texts.)orvik_doc";
 inline constexpr const char wgslVertexModuleParts[] = R"orvik_doc(Returns the texts of the vertex module, in module order: the preludes of
 `wgsl_dehomogenize_vertex` (wgsl_hom_vec4), then that text.)orvik_doc";
@@ -738,6 +758,13 @@ image of the point: draw(n, 2) with pglPerspective draws every point's near
 image; the text's header says which projection draws the far images too and
 the depth each gets. Compiles by itself; cpuS3CameraVertex is its CPU
 version.)orvik_doc";
+inline constexpr const char wgsl_s3_cull_balls[] = R"orvik_doc(Entry point `s3_cull_balls`, workgroup size 64: for each ball i (centre
+centers[i], angular radius radii[i]) that ballInView would keep, in single
+precision with a margin that keeps every ball the double test keeps, it
+adds 1 to draw_args[1] (the instance count of an indirect draw) and writes
+i to `visible` at the count's old value: the visible indices compacted, in
+no set order. The camera's six unit normals come from cullPlanesToGpu;
+cpuS3CullBalls is its CPU version. Needs `wgsl_hom_vec4`.)orvik_doc";
 inline constexpr const char wgsl_s3_object_vertex[] = R"orvik_doc(Vertex entry point `s3_object_vertex`, objects on S³ each in its own
 frame: takes `ObjectVertexInput` (location 0 `position`, homogeneous, in
 its object's frame, and the instance index) and returns

@@ -431,7 +431,8 @@ void bindShaders(py::module_& m) {
         .value("fs_distance_batch", og::ComputePipelineKind::fs_distance_batch)
         .value("pgl_action_batch", og::ComputePipelineKind::pgl_action_batch)
         .value("geodesic_rk4_step", og::ComputePipelineKind::geodesic_rk4_step)
-        .value("idempotent_newton", og::ComputePipelineKind::idempotent_newton);
+        .value("idempotent_newton", og::ComputePipelineKind::idempotent_newton)
+        .value("s3_cull_balls", og::ComputePipelineKind::s3_cull_balls);
     m.def("entryPoint", [](og::ComputePipelineKind k) {
         // A Python enum accepts any integer; the library stops the program
         // for a value that names no pipeline.

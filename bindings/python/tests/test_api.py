@@ -197,8 +197,8 @@ def test_compute_descriptors_are_the_catalogue_entries(kind: orvik.ComputePipeli
 def test_compute_kind_that_names_no_pipeline_is_refused() -> None:
     for call, name in ((orvik.ComputePipelineDesc.forKind, "ComputePipelineDesc.forKind"),
                        (orvik.pipelineModuleParts, "pipelineModuleParts")):
-        with pytest.raises(ValueError, match=name + ": 4 is no ComputePipelineKind"):
-            call(orvik.ComputePipelineKind(4))
+        with pytest.raises(ValueError, match=name + ": 5 is no ComputePipelineKind"):
+            call(orvik.ComputePipelineKind(5))
 
 
 def test_vertex_kind_that_names_no_pipeline_is_refused() -> None:

@@ -92,3 +92,23 @@ def test_motion_batches_give_the_single_calls_bits() -> None:
         orvik.geodesicLogBatch(p.astype(np.float32), q)
     with pytest.raises(ValueError):
         orvik.geodesicExpBatch(p, q[:, :3].copy())
+
+
+def test_cull_balls_cpu_version_and_planes() -> None:
+    """cpuS3CullBalls lists, ascending, the balls ballInView keeps; cullPlanesToGpu
+    is the six unit normals the s3_cull_balls shader reads."""
+    view = orvik.pglLookAt(HomVec4(0.1, 0.2, -0.1, 1), HomVec4(0.3, -1, 0.2, 0), HomVec4(0, 0, 1, 0))
+    proj = orvik.pglPerspective(1.0, 1.5, 0.01, 100.0)
+    centers = np.sin(1.3 * np.arange(4 * 300) + 0.2).reshape(300, 4)
+    radii = 0.03 * (np.arange(300) % 9)
+    flags = orvik.ballInViewBatch(view, proj, centers, radii)
+    want = np.flatnonzero(flags)
+    assert 0 < len(want) < 300
+    got = orvik.cpuS3CullBalls(view, proj, centers, radii)
+    assert got.dtype == np.uint32 and list(got) == list(want)
+    assert len(orvik.cpuS3CullBalls(view, proj, centers[:0], radii)) == 0
+    planes = orvik.cullPlanesToGpu(view, proj)
+    assert planes.dtype == np.float32 and planes.shape == (6, 4)
+    assert np.all(np.abs(np.linalg.norm(planes.astype(np.float64), axis=1) - 1) < 1e-6)
+    with pytest.raises(TypeError, match="cpuS3CullBalls: centers"):
+        orvik.cpuS3CullBalls(view, proj, centers.astype(np.float32), radii)

@@ -52,6 +52,15 @@ inline void mathCosSin(double x, double& c, double& s) noexcept {
 #endif
 }
 
+/// Returns the sine of x, the bits mathCosSin stores in `s`.
+inline double mathSin(double x) noexcept {
+#if ORVIK_PORTABLE_MATH
+    return portableSin(x);
+#else
+    return std::sin(x);
+#endif
+}
+
 /// Returns the cosine of x.
 inline double mathCos(double x) noexcept {
 #if ORVIK_PORTABLE_MATH

@@ -102,3 +102,6 @@ export const usedToo = [picked, inView, cullFlags, motionBatches];
 const reversedZ: PGL4 = orvik.pglPerspectiveReversedZ(1.2, 16 / 9, 0.01);
 const objectFrame: PGL4 = orvik.pglFrameAt(p, orvik.homVec4(1, 0, 0, 0), orvik.homVec4(0, 1, 0, 0));
 export const usedAlso = [reversedZ, objectFrame];
+const planes: Float32Array = orvik.cullPlanesToGpu(orvik.identity(), orvik.identity());
+const culled: Uint32Array = orvik.cpuS3CullBalls(orvik.identity(), orvik.identity(), points, new Float64Array(2));
+export const usedForCulling = [planes, culled];

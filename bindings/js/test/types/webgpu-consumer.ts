@@ -6,7 +6,7 @@ import type { BindingData, ComputeKind, ComputeKindName, Runtime, VertexKind, Ve
 
 export async function use(device: GPUDevice, pass: GPURenderPassEncoder, fragment: GPUFragmentState): Promise<number> {
     const rt: Runtime = await createRuntime(device);
-    const kinds: ComputeKindName[] = ['pgl_action_batch', 'fs_distance_batch', 'geodesic_rk4_step', 'idempotent_newton'];
+    const kinds: ComputeKindName[] = ['pgl_action_batch', 'fs_distance_batch', 'geodesic_rk4_step', 'idempotent_newton', 's3_cull_balls'];
     const action: ComputeKind = rt.compute.pgl_action_batch;
     const points: BindingData = orvik.batchToGpu(new Float64Array(8));
     const out = await action.run({ input_points: points, transform: orvik.identity() });
