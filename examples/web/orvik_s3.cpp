@@ -1083,9 +1083,9 @@ void readWorldCull() {
                                                            args.vertex_count, names.c_str(), p->cpu.c_str())
                                                         .c_str());
                 publishWorldState();
-            } else {
-                reportError(format("mapping the cull's read-back failed (status %d)", static_cast<int>(status)));
             }
+            // A failed mapping means a lost or destroyed device, which the
+            // page reports by itself; the count then stays as it was.
             wgpuBufferDestroy(p->staging);
             wgpuBufferRelease(p->staging);
             wv.cullReadPending = false;

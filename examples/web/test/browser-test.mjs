@@ -486,6 +486,12 @@ try {
     await page.keyboard.press('Shift+KeyW');
     const far = await worldCull();
     const farText = await worldReadout();
+    // The one instance drawn is the box the cull kept.
+    await frames(page, 3);
+    const farShot = await litPixels(page, '#world');
+    const tower = (await worldFrame()).objects.find((o) => o.name === '100 m tower');
+    const [tx, ty] = tower.centre.map(Math.floor);
+    assert(farShot.lit.includes(ty * farShot.width + tx), `100 m on, the tower's centre pixel (${tx}, ${ty}) is dark`);
     await page.keyboard.press('Shift+KeyS');
     const back = await worldCull();
     sameCull(far, '100 m on');
