@@ -755,29 +755,62 @@ Scene s;
 
 // ------------------------------------------------------ the world at scale
 
-/// The fragment stage of the world view: the object's colour (group 1, one
-/// per object), lit by the face's direction, which the derivatives of the
-/// eye position give (s3_object_vertex passes no normal). The position is
-/// taken in metres first: in radians a centimetre is 1e-9, and the cross
-/// product of two such differences would underflow f32.
-constexpr const char* WORLD_FRAGMENT_SHADER = R"(
-@group(1) @binding(0) var<uniform> object_colour: vec4<f32>;
+/// The world view's own stages after the library's s3_object_vertex: the
+/// boxes are culled by s3_cull_balls and drawn with one drawIndirect, one
+/// instance per box kept, so the vertex stage reads the kept box's index
+/// from s3_cull_balls's `visible` (as that shader's documentation has it),
+/// its corners from the boxes' meshes and triangles by vertex_index (the
+/// second 36 vertices draw the antipodal image, as the odd instances of
+/// s3_object_vertex do), and carries them with the library's object_apply:
+/// the same products as s3_object_vertex. The fragment stage: the object's
+/// colour, lit by the face's direction, which the derivatives of the eye
+/// position give. The position is taken in metres first: in radians a
+/// centimetre is 1e-9, and the cross product of two such differences would
+/// underflow f32.
+constexpr const char* WORLD_SHADER = R"(
+@group(1) @binding(0) var<uniform> object_colours: array<vec4<f32>, WORLD_OBJECTS>;
+@group(1) @binding(1) var<storage, read> kept_objects: array<u32>;
+@group(1) @binding(2) var<storage, read> box_corners: array<vec4<f32>>;
+@group(1) @binding(3) var<storage, read> box_triangles: array<u32>;
+
+struct WorldVertexOutput {
+    @builtin(position) clip_position: vec4<f32>,
+    @location(0) eye_position: vec4<f32>,
+    @location(1) @interpolate(flat) object: u32,
+}
+
+@vertex
+fn world_vertex(@builtin(vertex_index) v: u32, @builtin(instance_index) i: u32) -> WorldVertexOutput {
+    let object = kept_objects[i];
+    let sign = select(1.0, -1.0, v >= BOX_INDICES);
+    let corner = box_triangles[v % BOX_INDICES];
+    let eye = object_apply(model_views[object], box_corners[object * BOX_VERTICES + corner] * sign);
+    var result: WorldVertexOutput;
+    result.clip_position = object_apply(object_projection, eye);
+    result.eye_position = eye;
+    result.object = object;
+    return result;
+}
 
 @fragment
-fn shade_object(v: ObjectVertexOutput) -> @location(0) vec4<f32> {
+fn shade_object(v: WorldVertexOutput) -> @location(0) vec4<f32> {
     let p = v.eye_position.xyz / v.eye_position.w * 11676800.0;
     let n = normalize(cross(dpdx(p), dpdy(p)));
     let light = 0.55 + 0.45 * abs(dot(n, normalize(vec3<f32>(0.4, 0.8, 0.45))));
-    return vec4<f32>(object_colour.rgb * light, 1.0);
+    return vec4<f32>(object_colours[v.object].rgb * light, 1.0);
 })";
 
-/// The page's binding of the object's colour, in the form the library
-/// describes its own.
-constexpr std::array<gpu::BindingDesc, 1> WORLD_COLOUR_BINDINGS{{
-    {1, 0, "object_colour", gpu::BufferType::uniform, gpu::BufferAccess::read, "vec4<f32>", 16},
+/// The page's bindings of the world view, in the form the library describes
+/// its own.
+constexpr std::array<gpu::BindingDesc, 4> WORLD_BINDINGS{{
+    {1, 0, "object_colours", gpu::BufferType::uniform, gpu::BufferAccess::read, "array<vec4<f32>, 5>",
+     16 * web::WORLD_OBJECTS.size()},
+    {1, 1, "kept_objects", gpu::BufferType::storage, gpu::BufferAccess::read, "array<u32>", 4},
+    {1, 2, "box_corners", gpu::BufferType::storage, gpu::BufferAccess::read, "array<vec4<f32>>", 16},
+    {1, 3, "box_triangles", gpu::BufferType::storage, gpu::BufferAccess::read, "array<u32>", 4},
 }};
-/// The colours sit 256 bytes apart, WebGPU's alignment of uniform offsets.
-constexpr std::uint64_t WORLD_COLOUR_STRIDE = 256;
+/// Both images of a box: its triangles twice.
+constexpr std::uint32_t WORLD_DRAW_VERTICES = 2 * web::WORLD_BOX_INDICES;
 
 /// The world view on its canvas: the boxes' meshes, their model-views
 /// (rewritten when the eye moves), the reversed depth's projection and the
@@ -785,8 +818,9 @@ constexpr std::uint64_t WORLD_COLOUR_STRIDE = 256;
 struct WorldView {
     web::World world;
     Buf mesh, indices, modelViews, projection, colours;
-    WGPUBindGroup objectGroup = nullptr;
-    std::array<WGPUBindGroup, web::WORLD_OBJECTS.size()> colourGroups{};
+    Buf centres, radii, kept, drawArgs, planes;  // s3_cull_balls's
+    WGPUBindGroup objectGroup = nullptr, pageGroup = nullptr, cullGroup = nullptr;
+    ComputeKernel cull;
     WGPURenderPipeline pipeline = nullptr;
     WGPUSurface surface = nullptr;
     WGPUSwapChain swapChain = nullptr;
@@ -795,21 +829,26 @@ struct WorldView {
     bool coloursDirty = true;  // the colours, after a pick
     web::WorldPick picked{SIZE_MAX, 0};
     std::uint64_t picks = 0;  // clicks so far, so that a reader can tell a new pick from the last
+    // The views so far, and the one whose cull was last read back: each new
+    // view's count is read back once, after the first frame that culls it.
+    std::uint64_t views = 1, viewsRead = 0;
+    bool cullReadPending = false;
+    std::uint32_t drawn = 0;  // the GPU's count, as last read back
 };
 WorldView wv;
 
 /// The colours of the objects, the picked one lightened towards white.
 void writeWorldColours() {
-    std::vector<float> data(web::WORLD_OBJECTS.size() * WORLD_COLOUR_STRIDE / sizeof(float), 0.0f);
+    std::array<float, 4 * web::WORLD_OBJECTS.size()> data{};
     for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
         const auto& c = web::WORLD_OBJECTS[k].colour;
-        float* out = &data[k * WORLD_COLOUR_STRIDE / sizeof(float)];
+        float* out = &data[4 * k];
         for (std::size_t i = 0; i < 3; ++i) {
             out[i] = k == wv.picked.object ? 0.45f * c[i] + 0.55f : c[i];
         }
         out[3] = 1.0f;
     }
-    wgpuQueueWriteBuffer(g.queue, wv.colours, 0, data.data(), data.size() * sizeof(float));
+    wgpuQueueWriteBuffer(g.queue, wv.colours, 0, data.data(), sizeof data);
 }
 
 /// The readout under the world view: the eye's distance from the pole and
@@ -819,9 +858,11 @@ void publishWorldState() {
     for (std::size_t k = 1; k < web::WORLD_OBJECTS.size(); ++k) {
         if (wv.world.distanceM(k) < wv.world.distanceM(nearest)) nearest = k;
     }
-    std::string out = format("{\"eyeFromPoleKm\":%.9f,\"walkedCm\":%lld,\"picks\":%llu,\"nearest\":\"%s\",\"nearestCm\":%.3f,\"picked\":",
+    std::string out = format("{\"eyeFromPoleKm\":%.9f,\"walkedCm\":%lld,\"picks\":%llu,\"nearest\":\"%s\",\"nearestCm\":%.3f,"
+                             "\"views\":%llu,\"drawnView\":%llu,\"drawn\":%u,\"objects\":%zu,\"picked\":",
                              wv.world.eyeFromPoleM() / 1000, wv.world.walkedCm(), static_cast<unsigned long long>(wv.picks), web::WORLD_OBJECTS[nearest].name,
-                             100 * wv.world.distanceM(nearest));
+                             100 * wv.world.distanceM(nearest), static_cast<unsigned long long>(wv.views),
+                             static_cast<unsigned long long>(wv.viewsRead), wv.drawn, web::WORLD_OBJECTS.size());
     if (wv.picked.object == SIZE_MAX) {
         out += "null}";
     } else {
@@ -830,21 +871,10 @@ void publishWorldState() {
     orvik_web::pagePublish("world", out.c_str());
 }
 
-WGPURenderPipeline worldPipeline(WGPUShaderModule module, std::array<WGPUBindGroupLayout, 2> layouts,
-                                 const gpu::VertexPipelineDesc& desc) {
+WGPURenderPipeline worldPipeline(WGPUShaderModule module, std::array<WGPUBindGroupLayout, 2> layouts) {
     WGPUPipelineLayoutDescriptor pl{};
     pl.bindGroupLayoutCount = 2;
     pl.bindGroupLayouts = layouts.data();
-    const gpu::VertexAttributeDesc& a = desc.attributes()[0];
-    WGPUVertexAttribute attribute{};
-    attribute.format = WGPUVertexFormat_Float32x4;
-    attribute.offset = 0;
-    attribute.shaderLocation = a.location;
-    WGPUVertexBufferLayout buffer{};
-    buffer.arrayStride = a.byte_size;
-    buffer.stepMode = WGPUVertexStepMode_Vertex;
-    buffer.attributeCount = 1;
-    buffer.attributes = &attribute;
     WGPUColorTargetState target{};
     target.format = canvasFormat();
     target.writeMask = WGPUColorWriteMask_All;
@@ -863,9 +893,7 @@ WGPURenderPipeline worldPipeline(WGPUShaderModule module, std::array<WGPUBindGro
     WGPURenderPipelineDescriptor rp{};
     rp.layout = wgpuDeviceCreatePipelineLayout(g.device, &pl);
     rp.vertex.module = module;
-    rp.vertex.entryPoint = desc.entryPoint().data();
-    rp.vertex.bufferCount = 1;
-    rp.vertex.buffers = &buffer;
+    rp.vertex.entryPoint = "world_vertex";
     rp.primitive.topology = WGPUPrimitiveTopology_TriangleList;
     rp.primitive.cullMode = WGPUCullMode_None;
     rp.depthStencil = &depth;
@@ -886,35 +914,45 @@ EM_BOOL onWorldClick(int, const EmscriptenMouseEvent* e, void*) {
 void startWorld(WGPUSurface surface) {
     const auto desc = gpu::VertexPipelineDesc::forKind(gpu::VertexPipelineKind::s3_object_vertex);
     const auto mesh = wv.world.gpuMesh();
-    wv.mesh = upload(mesh.data(), mesh.size_bytes(), WGPUBufferUsage_Vertex, "world meshes");
-    wv.indices = upload(web::WORLD_BOX_TRIANGLES.data(), sizeof web::WORLD_BOX_TRIANGLES, WGPUBufferUsage_Index,
-                        "box triangles");
+    wv.mesh = upload(mesh.data(), mesh.size_bytes(), WGPUBufferUsage_Storage, "box_corners");
+    wv.indices = upload(web::WORLD_BOX_TRIANGLES.data(), sizeof web::WORLD_BOX_TRIANGLES, WGPUBufferUsage_Storage,
+                        "box_triangles");
     wv.modelViews = makeBuffer(web::WORLD_OBJECTS.size() * sizeof(gpu::GpuPGL4),
                                WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst, "model_views");
     const gpu::GpuPGL4 projection = gpu::pgl4ToGpu(wv.world.projection());
     wv.projection = upload(&projection, sizeof projection, WGPUBufferUsage_Uniform, "object_projection");
-    wv.colours = makeBuffer(web::WORLD_OBJECTS.size() * WORLD_COLOUR_STRIDE,
-                            WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst, "object colours");
+    wv.colours = makeBuffer(web::WORLD_OBJECTS.size() * 16, WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst,
+                            "object_colours");
+
+    // s3_cull_balls over the boxes' bounding balls, as World::cullBalls
+    // gives them, against the projection alone (they are seen from the eye).
+    const std::size_t n = web::WORLD_OBJECTS.size();
+    wv.centres = makeBuffer(n * sizeof(gpu::GpuHomVec4), WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst, "centers");
+    wv.radii = makeBuffer(n * sizeof(float), WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst, "radii");
+    wv.kept = makeBuffer(n * sizeof(std::uint32_t), WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc, "visible");
+    wv.drawArgs = makeBuffer(sizeof(gpu::GpuDrawIndirectArgs),
+                             WGPUBufferUsage_Storage | WGPUBufferUsage_Indirect | WGPUBufferUsage_CopyDst |
+                                 WGPUBufferUsage_CopySrc,
+                             "draw_args");
+    const gpu::GpuCullPlanes planes = gpu::cullPlanesToGpu(PGL4::identity(), wv.world.projection());
+    wv.planes = upload(&planes, sizeof planes, WGPUBufferUsage_Uniform, "cull_planes");
+    const auto cullDesc = gpu::ComputePipelineDesc::forKind(gpu::ComputePipelineKind::s3_cull_balls);
+    const auto cullBindings = gpu::bindingsOf(cullDesc.kind);
+    wv.cull = computeKernel(shaderModule(std::string(cullDesc.module()).c_str(), "s3_cull_balls"),
+                            gpu::entryPoint(cullDesc.kind).data(), cullBindings, cullDesc.workgroup_size);
+    wv.cullGroup = bindGroupOf(wv.cull.layout, cullBindings, {wv.centres, wv.radii, wv.kept, wv.drawArgs, wv.planes});
 
     WGPUBindGroupLayout objectLayout = layoutOf(desc.bindings(), WGPUShaderStage_Vertex);
-    WGPUBindGroupLayout colourLayout = layoutOf(WORLD_COLOUR_BINDINGS, WGPUShaderStage_Fragment);
+    WGPUBindGroupLayout pageLayout = layoutOf(WORLD_BINDINGS, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment);
     wv.objectGroup = bindGroupOf(objectLayout, desc.bindings(), {wv.modelViews, wv.projection});
-    for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
-        WGPUBindGroupEntry entry{};
-        entry.binding = WORLD_COLOUR_BINDINGS[0].binding;
-        entry.buffer = wv.colours;
-        entry.offset = k * WORLD_COLOUR_STRIDE;
-        entry.size = 16;
-        WGPUBindGroupDescriptor d{};
-        d.layout = colourLayout;
-        d.entryCount = 1;
-        d.entries = &entry;
-        wv.colourGroups[k] = wgpuDeviceCreateBindGroup(g.device, &d);
-    }
+    wv.pageGroup = bindGroupOf(pageLayout, WORLD_BINDINGS, {wv.colours, wv.kept, wv.mesh, wv.indices});
     // The library's s3_object_vertex, whose module compiles by itself, with
-    // the page's fragment stage after it.
-    const std::string code = std::string(desc.module()) + "\n" + WORLD_FRAGMENT_SHADER;
-    wv.pipeline = worldPipeline(shaderModule(code.c_str(), "object module"), {objectLayout, colourLayout}, desc);
+    // the page's stages after it.
+    const std::string code = std::string(desc.module()) + "\n" +
+                             format("const WORLD_OBJECTS = %zuu;\nconst BOX_INDICES = %zuu;\nconst BOX_VERTICES = %zuu;\n", n,
+                                    web::WORLD_BOX_INDICES, web::WORLD_BOX_VERTICES) +
+                             WORLD_SHADER;
+    wv.pipeline = worldPipeline(shaderModule(code.c_str(), "object module"), {objectLayout, pageLayout});
 
     wv.surface = surface;
     WGPUSwapChainDescriptor sc{};
@@ -943,27 +981,117 @@ void drawWorld(WGPUCommandEncoder enc) {
         std::array<gpu::GpuPGL4, web::WORLD_OBJECTS.size()> mv{};
         wv.world.modelViews(mv);
         wgpuQueueWriteBuffer(g.queue, wv.modelViews, 0, mv.data(), sizeof mv);
+        std::array<gpu::GpuHomVec4, web::WORLD_OBJECTS.size()> centres{};
+        std::array<float, web::WORLD_OBJECTS.size()> radii{};
+        wv.world.cullBalls(centres, radii);
+        wgpuQueueWriteBuffer(g.queue, wv.centres, 0, centres.data(), sizeof centres);
+        wgpuQueueWriteBuffer(g.queue, wv.radii, 0, radii.data(), sizeof radii);
         wv.dirty = false;
     }
     if (wv.coloursDirty) {
         writeWorldColours();
         wv.coloursDirty = false;
     }
+    // The count starts at 0 each frame; the shader adds the kept boxes.
+    const gpu::GpuDrawIndirectArgs args{WORLD_DRAW_VERTICES, 0, 0, 0};
+    wgpuQueueWriteBuffer(g.queue, wv.drawArgs, 0, &args, sizeof args);
+    encodeDispatch(enc, wv.cull, wv.cullGroup, workgroupsFor(web::WORLD_OBJECTS.size(), wv.cull.workgroupSize));
     WGPUTextureView target = wgpuSwapChainGetCurrentTextureView(wv.swapChain);
     WGPURenderPassEncoder pass = orvik_web::beginClearedDepthPass(enc, target, wv.depthView, 0.0, 0.04, 0.05, 0.08);
     wgpuRenderPassEncoderSetPipeline(pass, wv.pipeline);
     wgpuRenderPassEncoderSetBindGroup(pass, 0, wv.objectGroup, 0, nullptr);
-    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, wv.mesh, 0, wv.mesh.size);
-    wgpuRenderPassEncoderSetIndexBuffer(pass, wv.indices, WGPUIndexFormat_Uint32, 0, wv.indices.size);
-    for (std::size_t k = 0; k < web::WORLD_OBJECTS.size(); ++k) {
-        wgpuRenderPassEncoderSetBindGroup(pass, 1, wv.colourGroups[k], 0, nullptr);
-        wgpuRenderPassEncoderDrawIndexed(pass, static_cast<std::uint32_t>(web::WORLD_BOX_INDICES), 2, 0,
-                                         static_cast<std::int32_t>(k * web::WORLD_BOX_VERTICES),
-                                         static_cast<std::uint32_t>(2 * k));
-    }
+    wgpuRenderPassEncoderSetBindGroup(pass, 1, wv.pageGroup, 0, nullptr);
+    wgpuRenderPassEncoderDrawIndirect(pass, wv.drawArgs, 0);
     wgpuRenderPassEncoderEnd(pass);
     wgpuRenderPassEncoderRelease(pass);
     wgpuTextureViewRelease(target);
+}
+
+/// After a frame is submitted: when the view changed since the count was
+/// last read, reads back the count and the kept indices that frame's cull
+/// wrote (the queue runs the copy after it), publishes them beside
+/// cpuS3CullBalls on the same balls and ballInView in the world's own
+/// numbers, and updates the readout.
+void readWorldCull() {
+    if (wv.cullReadPending || wv.viewsRead == wv.views) {
+        return;
+    }
+    wv.cullReadPending = true;
+    const std::uint64_t view = wv.views;
+    std::array<gpu::GpuHomVec4, web::WORLD_OBJECTS.size()> centres{};
+    std::array<float, web::WORLD_OBJECTS.size()> radii{};
+    wv.world.cullBalls(centres, radii);
+    std::array<HomVec4, web::WORLD_OBJECTS.size()> cpuCentres{};
+    std::array<double, web::WORLD_OBJECTS.size()> cpuRadii{};
+    std::array<bool, web::WORLD_OBJECTS.size()> inView{};
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        cpuCentres[k] = HomVec4::init(centres[k].x, centres[k].y, centres[k].z, centres[k].w);
+        cpuRadii[k] = radii[k];
+        inView[k] = wv.world.ballInView(k);
+    }
+    std::array<std::uint32_t, web::WORLD_OBJECTS.size()> cpuKept{};
+    const std::size_t cpuCount = gpu::cpuS3CullBalls(PGL4::identity(), wv.world.projection(), cpuCentres, cpuRadii, cpuKept);
+    const auto names = [](const std::uint32_t* kept, std::size_t count) {
+        std::vector<std::uint32_t> sorted(kept, kept + std::min(count, web::WORLD_OBJECTS.size()));
+        std::sort(sorted.begin(), sorted.end());
+        std::string out = "[";
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            out += format("%s\"%s\"", i ? "," : "",
+                          sorted[i] < web::WORLD_OBJECTS.size() ? web::WORLD_OBJECTS[sorted[i]].name : "?");
+        }
+        return out + "]";
+    };
+    std::string truth = "[";
+    for (std::size_t k = 0; k < inView.size(); ++k) {
+        if (inView[k]) truth += format("%s\"%s\"", truth.size() > 1 ? "," : "", web::WORLD_OBJECTS[k].name);
+    }
+    truth += "]";
+    const std::string cpu = format("\"walkedCm\":%lld,\"cpuDrawn\":%zu,\"cpuKept\":%s,\"inView\":%s", wv.world.walkedCm(),
+                                   cpuCount, names(cpuKept.data(), cpuCount).c_str(), truth.c_str());
+    constexpr std::uint64_t argsBytes = sizeof(gpu::GpuDrawIndirectArgs);
+    constexpr std::uint64_t keptBytes = web::WORLD_OBJECTS.size() * sizeof(std::uint32_t);
+    WGPUCommandEncoder enc = wgpuDeviceCreateCommandEncoder(g.device, nullptr);
+    Buf staging = makeBuffer(argsBytes + keptBytes, WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst, "cull read-back");
+    wgpuCommandEncoderCopyBufferToBuffer(enc, wv.drawArgs, 0, staging, 0, argsBytes);
+    wgpuCommandEncoderCopyBufferToBuffer(enc, wv.kept, 0, staging, argsBytes, keptBytes);
+    submit(enc);
+    struct Pending {
+        Buf staging;
+        std::uint64_t view;
+        std::string cpu;
+    };
+    wgpuBufferMapAsync(
+        staging, WGPUMapMode_Read, 0, static_cast<std::size_t>(staging.size),
+        [](WGPUBufferMapAsyncStatus status, void* user) {
+            auto* p = static_cast<Pending*>(user);
+            if (status == WGPUBufferMapAsyncStatus_Success) {
+                const auto* words = static_cast<const std::uint32_t*>(
+                    wgpuBufferGetConstMappedRange(p->staging, 0, static_cast<std::size_t>(p->staging.size)));
+                const gpu::GpuDrawIndirectArgs args{words[0], words[1], words[2], words[3]};
+                std::vector<std::uint32_t> kept(words + 4, words + 4 + web::WORLD_OBJECTS.size());
+                wgpuBufferUnmap(p->staging);
+                std::string names = "[";
+                std::sort(kept.begin(), kept.begin() + std::min<std::size_t>(args.instance_count, kept.size()));
+                for (std::size_t i = 0; i < std::min<std::size_t>(args.instance_count, kept.size()); ++i) {
+                    names += format("%s\"%s\"", i ? "," : "",
+                                    kept[i] < web::WORLD_OBJECTS.size() ? web::WORLD_OBJECTS[kept[i]].name : "?");
+                }
+                wv.drawn = args.instance_count;
+                wv.viewsRead = p->view;
+                orvik_web::pagePublish("worldCull", format("{\"view\":%llu,\"drawn\":%u,\"vertexCount\":%u,\"kept\":%s],%s}",
+                                                           static_cast<unsigned long long>(p->view), args.instance_count,
+                                                           args.vertex_count, names.c_str(), p->cpu.c_str())
+                                                        .c_str());
+                publishWorldState();
+            }
+            // A failed mapping means a lost or destroyed device, which the
+            // page reports by itself; the count then stays as it was.
+            wgpuBufferDestroy(p->staging);
+            wgpuBufferRelease(p->staging);
+            wv.cullReadPending = false;
+            delete p;
+        },
+        new Pending{staging, view, cpu});
 }
 
 /// W/S walk the world's eye 1 cm forward and back, with Shift 100 m.
@@ -975,6 +1103,7 @@ EM_BOOL onWorldKey(const EmscriptenKeyboardEvent* e) {
     const long long cm = e->shiftKey ? static_cast<long long>(web::WORLD_LONG_STEP_M / web::WORLD_STEP_M) : 1;
     wv.world.walk(k == 'w' ? cm : -cm);
     wv.dirty = true;
+    ++wv.views;
     publishWorldState();
     return EM_TRUE;
 }
@@ -1264,6 +1393,7 @@ EM_BOOL frame(double now, void*) {
     }
     wgpuTextureViewRelease(view);
     wgpuTextureViewRelease(cameraTarget);
+    readWorldCull();
 
     ++s.frames;
     if (s.firstFrameAt < 0) {

@@ -8,6 +8,7 @@
 // geodesicRayMesh on the boxes' triangles).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -173,6 +174,57 @@ public:
         }
         return best;
     }
+
+    /// The angular radius of object k's bounding ball around its centre: its
+    /// half diagonal. The box's corners sit at (h, 1) in its frame, at the
+    /// arc tangent of |h| from its centre, which is less than |h|.
+    double ballRadius(std::size_t k) const {
+        const auto& s = WORLD_OBJECTS[k].size_m;
+        return 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) / WORLD_TWO_R;
+    }
+
+    /// The bounding balls as s3_cull_balls receives them, seen from the eye
+    /// (view: the identity; projection: the world's). The shader keeps every
+    /// ball within 1/1024 of a clip plane to cover its f32 (see its margin),
+    /// and 1/1024 rad is 11 km here: at the world's own scale it would keep
+    /// everything. What the camera's side planes decide depends only on the
+    /// direction of the centre from the eye and the ratio sin r / sin d of
+    /// the ball's radius r to its distance d, so each ball is moved along its
+    /// ray from the eye to the distance CULL_DISTANCE with that ratio kept:
+    /// the same answer for the four side planes, in numbers the shader's
+    /// margin resolves (1e-3 of the apparent radius). The near plane, 5 mm
+    /// ahead, then lies within 4e-10 rad of the eye's own plane, so balls
+    /// behind the eye are dropped and a ball between the eye and the near
+    /// plane is kept: conservative. A ball around the eye gets radius π/2,
+    /// which the shader always keeps. Rounded to f32 once; the radius
+    /// upwards, so rounding never drops a ball.
+    void cullBalls(std::span<orvik_gpu::GpuHomVec4, WORLD_OBJECTS.size()> centres,
+                   std::span<float, WORLD_OBJECTS.size()> radii) const {
+        constexpr double CULL_DISTANCE = 1.0;
+        for (std::size_t k = 0; k < WORLD_OBJECTS.size(); ++k) {
+            orvik_kernel::HomVec4 e = view_.apply(centres_[k]);
+            if (e.w < 0) {
+                e = orvik_kernel::HomVec4::init(-e.x, -e.y, -e.z, -e.w);
+            }
+            const double v = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+            const double d = std::atan2(v, e.w);
+            const double r = ballRadius(k);
+            double radius = std::numbers::pi / 2;
+            orvik_kernel::HomVec4 c = orvik_kernel::HomVec4::init(0, 0, 0, 1);
+            if (r < d) {
+                const double s = std::sin(CULL_DISTANCE) / v;
+                c = orvik_kernel::HomVec4::init(e.x * s, e.y * s, e.z * s, std::cos(CULL_DISTANCE));
+                radius = std::asin(std::min(1.0, std::sin(r) * std::sin(CULL_DISTANCE) / std::sin(d)));
+            }
+            centres[k] = orvik_gpu::homVec4ToGpu(c);
+            const float rf = static_cast<float>(radius);
+            radii[k] = static_cast<double>(rf) < radius ? std::nextafter(rf, 2.0f) : rf;
+        }
+    }
+
+    /// Whether object k's bounding ball is in view of the eye as it is, in
+    /// the world's own numbers (ballInView in double, no moving of balls).
+    bool ballInView(std::size_t k) const { return orvik_kernel::ballInView(view_, projection_, centres_[k], ballRadius(k)); }
 
     /// The eye's distance from the pole, in metres.
     double eyeFromPoleM() const {

@@ -9,8 +9,10 @@
 // - the canvas lights pixels where the CPU projection of the frame shown puts
 //   the points, and nowhere else (within a pixel), in the colour of their chart;
 // - the world view 3 000 km from the pole keeps its 1 cm marker still, moves
-//   it by a 1 cm step as cpuS3ObjectVertex predicts, and a click picks the
-//   object under the mouse;
+//   it by a 1 cm step as cpuS3ObjectVertex predicts, culls on the GPU
+//   (s3_cull_balls) the boxes left behind by a 100 m step as cpuS3CullBalls
+//   does and counts them in its readout, and a click picks the object under
+//   the mouse;
 // - a drag turns the picture as the rotation predicts, and a click without
 //   movement does not;
 // - a canvas of no area pauses the drawing without an error;
@@ -457,6 +459,51 @@ try {
     const diff = compareMarker(shot, await worldFrame());
     assert(!diff.why, diff.why);
     return `"${farText}"`;
+  });
+  // The GPU's cull of the view as it is now: the count and kept boxes of
+  // s3_cull_balls read back, beside cpuS3CullBalls on the same balls and
+  // ballInView in the world's own numbers.
+  const worldCull = async () => {
+    const views = (await worldState()).views;
+    await page.waitForFunction((v) => orvikPage.results.worldCull?.view === v && orvikPage.results.world.drawnView === v,
+      views, { timeout: TIMEOUT_MS });
+    return page.evaluate(() => orvikPage.results.worldCull);
+  };
+  const sameCull = (cull, where) => {
+    assert(cull.drawn === cull.cpuDrawn && JSON.stringify(cull.kept) === JSON.stringify(cull.cpuKept),
+      `${where}: the GPU kept ${cull.drawn} ${JSON.stringify(cull.kept)}, cpuS3CullBalls ${cull.cpuDrawn} ${JSON.stringify(cull.cpuKept)}`);
+    assert(JSON.stringify(cull.kept) === JSON.stringify(cull.inView),
+      `${where}: the GPU kept ${JSON.stringify(cull.kept)}, ballInView in the world's numbers ${JSON.stringify(cull.inView)}`);
+    assert(cull.vertexCount === 72, `${where}: the indirect draw has ${cull.vertexCount} vertices per box, not 2 × 36`);
+  };
+  await step('s3_cull_balls drops the boxes behind the eye 100 m on, as cpuS3CullBalls does, and the readout counts them', async () => {
+    const start = await worldCull();
+    sameCull(start, 'at the start');
+    assert(start.drawn === 5, `${start.drawn} of 5 boxes drawn at the start, all are ahead`);
+    const startText = await worldReadout();
+    assert(startText.includes('drawn 5 of 5'), `the readout says "${startText}"`);
+    await page.focus('#world');
+    await page.keyboard.press('Shift+KeyW');
+    const far = await worldCull();
+    const farText = await worldReadout();
+    // The one instance drawn is the box the cull kept.
+    await frames(page, 3);
+    const farShot = await litPixels(page, '#world');
+    const tower = (await worldFrame()).objects.find((o) => o.name === '100 m tower');
+    const [tx, ty] = tower.centre.map(Math.floor);
+    assert(farShot.lit.includes(ty * farShot.width + tx), `100 m on, the tower's centre pixel (${tx}, ${ty}) is dark`);
+    await page.keyboard.press('Shift+KeyS');
+    const back = await worldCull();
+    sameCull(far, '100 m on');
+    sameCull(back, 'back');
+    // 100 m on, the marker, the stone, the crate (8 m ahead) and the hut (50
+    // m) are behind the eye; the tower (500 m) is still ahead.
+    assert(far.walkedCm === 10001 && JSON.stringify(far.kept) === '["100 m tower"]',
+      `100 m on (walked ${far.walkedCm} cm) the GPU kept ${JSON.stringify(far.kept)}`);
+    assert(farText.includes('drawn 1 of 5'), `the readout says "${farText}" 100 m on`);
+    assert(back.drawn === 5 && back.walkedCm === 1, `back at ${back.walkedCm} cm, ${back.drawn} drawn`);
+    noMessages(log, await results(page));
+    return `drawn ${start.drawn}, ${far.drawn} 100 m on (${far.kept.join(', ')}), ${back.drawn} back`;
   });
   for (const target of [null, '1 cm marker', '10 m hut', '1 m crate', '100 m tower']) {
     await step(`a click ${target ? `where cpuS3ObjectVertex puts the ${target}'s centre picks it` : 'on empty sky picks nothing'}`, async () => {

@@ -5,8 +5,9 @@
 # GPU result is within its bound of the CPU reference, the page logs no error,
 # the canvas matches the CPU projection of the frame shown, a drag turns the
 # picture as predicted, the world view 3 000 km from the pole keeps its 1 cm
-# marker where cpuS3ObjectVertex puts it, still and after a 1 cm step, a click
-# picks the box under it, and bad input (no WebGPU, a lost device, a validation
+# marker where cpuS3ObjectVertex puts it, still and after a 1 cm step, a 100 m
+# step leaves behind the boxes s3_cull_balls drops as cpuS3CullBalls does and
+# the readout counts what is drawn, a click picks the box under it, and bad input (no WebGPU, a lost device, a validation
 # error, a canvas of no area) is handled; without an adapter it FAILS.
 # Then the s3_object_vertex checks of tests/webgpu in the same Chromium.
 # Then the Node/Dawn demo (examples/webgpu), which ./run-demo --dawn runs.
